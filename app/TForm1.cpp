@@ -1,0 +1,186 @@
+#include "app/TForm1.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "filexfer/ReceiveFileTab.h"
+#include "filexfer/SendFileTab.h"
+#include "link/ComSettingsTab.h"
+#include "link/DebugTab.h"
+#include "link/RxDispatcher.h"
+#include "link/SerialLink.h"
+#include "platform/ErrorBox.h"
+#include "platform/TComPortN.h"
+#include "platform/TLedCheck.h"
+#include "platform/TPrecTimer.h"
+#include "platform/TStatusBar.h"
+#include "plc/PlcConsoleTab.h"
+#include "terminal/TerminalTab.h"
+
+namespace {
+// Status panels 2 and 3: where the program comes from and whom to ask.
+const char *const kWebText = "https://example.org/kestrel-terminal";
+const char *const kContactText = "support@example.org";
+
+// Positions of the tabs on PC_Main.
+enum TabPosition { ComSettingsPage = 0, DebugPage, SendFilePage, ReceiveFilePage, TerminalPage, PlcPage };
+} // namespace
+
+TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(caption());
+    setUiParent(this);
+
+    ComPort = new TComPortN(QStringLiteral("ComPort"), this);
+    Timer_Tx = new TPrecTimer(QStringLiteral("Timer_Tx"), 100, false, this);
+    Timer_Rx = new TPrecTimer(QStringLiteral("Timer_Rx"), 100, true, this);
+    Timer_Repeat = new TPrecTimer(QStringLiteral("Timer_Repeat"), 50, false, this);
+    GPIO_Repeat = new TPrecTimer(QStringLiteral("GPIO_Repeat"), 100, false, this);
+    Toggle_Repeat = new TPrecTimer(QStringLiteral("Toggle_Repeat"), 100, false, this);
+    ADC_Repeat = new TPrecTimer(QStringLiteral("ADC_Repeat"), 100, false, this);
+
+    buildFrame();
+    wireReception();
+    wireInterlocks();
+}
+
+TForm1::~TForm1()
+{
+    ComPort->Close();
+    setUiParent(nullptr);
+}
+
+void TForm1::buildFrame()
+{
+    Label1 = new QLabel(QString::fromUtf8("Terminal-Programm für das Kestrel-Board"));
+    Label1->setObjectName(QStringLiteral("Label1"));
+    QFont bold = Label1->font();
+    bold.setBold(true);
+    bold.setPointSize(bold.pointSize() + 2);
+    Label1->setFont(bold);
+    LED_Comport = new TLedCheck(QStringLiteral("LED_Comport"), QStringLiteral("Comport"));
+    LED_TxD = new TLedCheck(QStringLiteral("LED_TxD"), QStringLiteral("TxD"));
+    LED_RxD = new TLedCheck(QStringLiteral("LED_RxD"), QStringLiteral("RxD"));
+
+    link_ = std::make_unique<SerialLink>(*ComPort, *LED_Comport, *LED_TxD, *Timer_Tx);
+    rx_ = std::make_unique<RxDispatcher>(*ComPort, *LED_RxD, *Timer_Rx);
+
+    StatusBar = new TStatusBar(QStringLiteral("StatusBar"), {200, 200, 0}, this);
+    setStatusBar(StatusBar);
+
+    comSettings = new ComSettingsTab(*ComPort, *LED_Comport, *StatusBar);
+    debug = new DebugTab(*link_, SaveDialog1);
+    sendFile = new SendFileTab(*link_, *Timer_Repeat, OpenDialog1);
+    receiveFile = new ReceiveFileTab(SaveDialog1);
+    terminal = new TerminalTab(*link_, *GPIO_Repeat, *Toggle_Repeat, *ADC_Repeat);
+    plc = new PlcConsoleTab(*link_, OpenDialog1, SaveDialog1);
+
+    PC_Main = new QTabWidget;
+    PC_Main->setObjectName(QStringLiteral("PC_Main"));
+    PC_Main->addTab(comSettings, QStringLiteral("COM-Settings"));
+    PC_Main->addTab(debug, QStringLiteral("Debug"));
+    PC_Main->addTab(sendFile, QStringLiteral("Send-File"));
+    PC_Main->addTab(receiveFile, QStringLiteral("Receive-File"));
+    PC_Main->addTab(terminal, QStringLiteral("Terminal"));
+    PC_Main->addTab(plc, QStringLiteral("SPS / uBasic"));
+    PC_Main->setCurrentIndex(TerminalPage); // the start-up defaults bring "COM-Settings" forward
+
+    auto *header = new QHBoxLayout;
+    header->addWidget(Label1);
+    header->addStretch(1);
+    header->addWidget(LED_Comport);
+    header->addSpacing(12);
+    header->addWidget(LED_TxD);
+    header->addSpacing(12);
+    header->addWidget(LED_RxD);
+    auto *central = new QWidget;
+    auto *layout = new QVBoxLayout(central);
+    layout->addLayout(header);
+    layout->addWidget(PC_Main, 1);
+    setCentralWidget(central);
+    resize(900, 640);
+
+    connect(Timer_Tx, &TPrecTimer::OnTimer, this, [this] { guarded([this] { link_->Timer_TxTimer(); }); });
+}
+
+void TForm1::wireReception()
+{
+    RxRoutes routes;
+    routes.CB_RF_en = receiveFile->CB_RF_en;
+    routes.RB_End_T = receiveFile->RB_End_T;
+    routes.CB_RX_en = debug->CB_RX_en;
+    routes.CB_RX_TS = debug->CB_RX_TS;
+    routes.Memo_RX = debug->Memo_RX;
+    routes.SPS_enable = plc->SPS_enable;
+    routes.SPS_RX = plc->SPS_RX;
+    routes.Terminal_EN = terminal->Terminal_EN;
+    routes.captureByte = [this](unsigned char b) { receiveFile->captureByte(b); };
+    routes.flushCapture = [this] { receiveFile->flushCapture(); };
+    routes.command2 = [this](const QByteArray &line) { plc->command2(line); };
+    routes.command = [this](const QByteArray &line) { terminal->command(line); };
+    rx_->setRoutes(std::move(routes));
+
+    connect(ComPort, &TComPortN::RxChar, this, [this](int count) { guarded([this, count] { rx_->ComPortRxChar(count); }); });
+    connect(Timer_Rx, &TPrecTimer::OnTimer, this, [this] { guarded([this] { rx_->Timer_RxTimer(); }); });
+    comSettings->onClosed = [this] { rx_->clearLine(); };
+}
+
+void TForm1::wireInterlocks()
+{
+    // The file sender's "Cyclic" locks the terminal's cyclic read and scan (not
+    // the toggle); each of the terminal's activities locks the file sender's.
+    sendFile->setPeerCyclicEnabled = [this](bool enabled) {
+        terminal->GPIO_Cyc->setEnabled(enabled);
+        terminal->ADC_Cyc->setEnabled(enabled);
+    };
+    terminal->setCBRepeatEnabled = [this](bool enabled) { sendFile->CBRepeat->setEnabled(enabled); };
+}
+
+void TForm1::FormActivate()
+{
+    StatusBar->setPanelText(0, ComSettingsTab::closedText());
+    PC_Main->setCurrentIndex(ComSettingsPage);
+    comSettings->CB_ComPort->setCurrentIndex(0);
+    comSettings->CB_Baud->setCurrentIndex(6);
+    rx_->startupDefaults(); // rxLine empty, rxActive 0
+    StatusBar->setPanelText(1, QLatin1String(kWebText));
+    StatusBar->setPanelText(2, QLatin1String(kContactText));
+    terminal->startupDefaults(); // page "GPIO", adcIndex, toggleHigh, port and bit lists
+    sendFile->startupDefaults(); // txChunkSize
+    receiveFile->startupDefaults(); // capture buffer, pending listing line
+    plc->startupDefaults(); // button panel height
+}
+
+void TForm1::ensureStarted()
+{
+    if (started_)
+        return;
+    started_ = true;
+    FormActivate();
+}
+
+bool TForm1::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        ensureStarted();
+    return QMainWindow::event(event);
+}
+
+void TForm1::showEvent(QShowEvent *event)
+{
+    ensureStarted();
+    QMainWindow::showEvent(event);
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    ComPort->Close();
+    event->accept();
+}

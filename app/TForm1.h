@@ -1,0 +1,84 @@
+#pragma once
+// The main window. It owns the port, the six timers, the two shared file
+// dialogs and the six tabs, and holds the wiring between them: the receive
+// dispatcher's routes, the interlocks between the cyclic activities of
+// different tabs, and the start-up defaults.
+
+#include <QMainWindow>
+#include <memory>
+
+#include "platform/UiSeam.h"
+
+class QLabel;
+class QTabWidget;
+class ComSettingsTab;
+class DebugTab;
+class PlcConsoleTab;
+class ReceiveFileTab;
+class RxDispatcher;
+class SendFileTab;
+class SerialLink;
+class TComPortN;
+class TerminalTab;
+class TLedCheck;
+class TPrecTimer;
+class TStatusBar;
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    static QString caption() { return QStringLiteral("Kestrel_Terminal  |  Version 1.8"); }
+
+    // Frame
+    QLabel *Label1;
+    TLedCheck *LED_Comport;
+    TLedCheck *LED_TxD;
+    TLedCheck *LED_RxD;
+    QTabWidget *PC_Main;
+    TStatusBar *StatusBar;
+
+    // Components without a place on a tab
+    TComPortN *ComPort;
+    TPrecTimer *Timer_Tx;
+    TPrecTimer *Timer_Rx;
+    TPrecTimer *Timer_Repeat;
+    TPrecTimer *GPIO_Repeat;
+    TPrecTimer *Toggle_Repeat;
+    TPrecTimer *ADC_Repeat;
+    TFileDialog OpenDialog1{TFileDialog::Kind::Open};
+    TFileDialog SaveDialog1{TFileDialog::Kind::Save};
+
+    // The tabs, in their order on PC_Main
+    ComSettingsTab *comSettings;
+    DebugTab *debug;
+    SendFileTab *sendFile;
+    ReceiveFileTab *receiveFile;
+    TerminalTab *terminal;
+    PlcConsoleTab *plc;
+
+    SerialLink &link() { return *link_; }
+    RxDispatcher &rx() { return *rx_; }
+
+    // Sets the start-up defaults; runs once, when the window first becomes
+    // active (or is first shown), before any user action is handled.
+    void FormActivate();
+    bool started() const { return started_; }
+
+protected:
+    bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildFrame();
+    void wireReception();
+    void wireInterlocks();
+    void ensureStarted();
+
+    std::unique_ptr<SerialLink> link_;
+    std::unique_ptr<RxDispatcher> rx_;
+    bool started_ = false;
+};

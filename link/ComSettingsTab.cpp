@@ -1,0 +1,213 @@
+#include "link/ComSettingsTab.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSerialPortInfo>
+#include <QVBoxLayout>
+
+#include "app/IntConv.h"
+#include "platform/ErrorBox.h"
+#include "platform/Handlers.h"
+#include "platform/TComPortN.h"
+#include "platform/TLedCheck.h"
+#include "platform/TStatusBar.h"
+#include "platform/UiSeam.h"
+
+namespace {
+
+// Positions of CB_Baud and the standard rate each one sets.
+constexpr int kStandardRates[] = {4800, 9600, 14400, 19200, 38400, 57600, 115200};
+
+template <class W>
+W *named(W *widget, const char *name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+QLineEdit *readOnlyField(const char *name, const QString &text)
+{
+    auto *field = named(new QLineEdit(text), name);
+    field->setReadOnly(true);
+    field->setFocusPolicy(Qt::NoFocus);
+    field->setMaximumWidth(60);
+    QPalette grey = field->palette();
+    grey.setColor(QPalette::Base, QColor(0xE0, 0xE0, 0xE0));
+    field->setPalette(grey);
+    return field;
+}
+
+} // namespace
+
+QStringList ComSettingsTab::portNames()
+{
+    QStringList names;
+    for (int i = 1; i <= 20; ++i)
+        names << QStringLiteral("COM%1").arg(i);
+    QStringList system;
+    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
+        system << info.portName();
+    system.sort();
+    names << system << TComPortN::virtualPortNames();
+    return names;
+}
+
+ComSettingsTab::ComSettingsTab(TComPortN &port, TLedCheck &portLamp, TStatusBar &statusBar, QWidget *parent)
+    : QWidget(parent), ComPort(port), LED_Comport(portLamp), StatusBar(statusBar)
+{
+    // "Port"
+    CB_ComPort = named(new QComboBox, "CB_ComPort");
+    CB_ComPort->addItems(portNames());
+    CB_ComPort->setCurrentIndex(0);
+    Label7 = named(new QLabel(QStringLiteral("Vorsicht...kein check ob Port frei oder vorhanden")), "Label7");
+    auto *portGroup = new QGroupBox(QStringLiteral("Port"));
+    auto *portLayout = new QVBoxLayout(portGroup);
+    portLayout->addWidget(CB_ComPort);
+    portLayout->addWidget(Label7);
+
+    // "Baudrate"
+    RB_Std = named(new QRadioButton(QStringLiteral("standard")), "RB_Std");
+    RB_Std->setChecked(true);
+    CB_Baud = named(new QComboBox, "CB_Baud");
+    for (int rate : kStandardRates)
+        CB_Baud->addItem(QStringLiteral("%1 bd").arg(rate));
+    CB_Baud->setCurrentIndex(6);
+    RB_User = named(new QRadioButton(QStringLiteral("user defined")), "RB_User");
+    ED_UserBaud = named(new QLineEdit(QStringLiteral("921600")), "ED_UserBaud");
+    ED_UserBaud->setEnabled(false);
+    Label16 = named(new QLabel(QStringLiteral("Baud")), "Label16");
+    auto *baudGroup = new QGroupBox(QStringLiteral("Baudrate"));
+    auto *baudLayout = new QGridLayout(baudGroup);
+    baudLayout->addWidget(RB_Std, 0, 0, 1, 2);
+    baudLayout->addWidget(CB_Baud, 1, 0, 1, 2);
+    baudLayout->addWidget(RB_User, 2, 0, 1, 2);
+    baudLayout->addWidget(ED_UserBaud, 3, 0);
+    baudLayout->addWidget(Label16, 3, 1);
+
+    // "Schnittstelle"
+    Btn_ComOpen = named(new QPushButton(QStringLiteral("Open")), "Btn_ComOpen");
+    Btn_ComCLose = named(new QPushButton(QStringLiteral("Close")), "Btn_ComCLose");
+    auto *ifaceGroup = new QGroupBox(QStringLiteral("Schnittstelle"));
+    auto *ifaceLayout = new QHBoxLayout(ifaceGroup);
+    ifaceLayout->addWidget(Btn_ComOpen);
+    ifaceLayout->addWidget(Btn_ComCLose);
+
+    // "Info": the fixed framing set on the port
+    auto *infoGroup = new QGroupBox(QStringLiteral("Info"));
+    auto *infoLayout = new QVBoxLayout(infoGroup);
+    for (const char *text : {"Databits = 8", "Parity = none", "Stopbits = 1", "Flowcontrol = none"})
+        infoLayout->addWidget(new QLabel(QLatin1String(text)));
+
+    // "Definitionen": documents the line rule of reception; never read
+    Label17 = named(new QLabel(QStringLiteral("Erlaubte Zeichen :")), "Label17");
+    ED_EZ = readOnlyField("ED_EZ", QStringLiteral("20-7E"));
+    Label2 = named(new QLabel(QStringLiteral("Hex")), "Label2");
+    Label15 = named(new QLabel(QStringLiteral("Endekennung :")), "Label15");
+    ED_LZ = readOnlyField("ED_LZ", QStringLiteral("0D"));
+    Label18 = named(new QLabel(QStringLiteral("Hex")), "Label18");
+    auto *defGroup = new QGroupBox(QStringLiteral("Definitionen (String send + receive)"));
+    auto *defLayout = new QGridLayout(defGroup);
+    defLayout->addWidget(Label17, 0, 0);
+    defLayout->addWidget(ED_EZ, 0, 1);
+    defLayout->addWidget(Label2, 0, 2);
+    defLayout->addWidget(Label15, 1, 0);
+    defLayout->addWidget(ED_LZ, 1, 1);
+    defLayout->addWidget(Label18, 1, 2);
+    defLayout->setColumnStretch(3, 1);
+
+    auto *left = new QVBoxLayout;
+    left->addWidget(portGroup);
+    left->addWidget(baudGroup);
+    left->addWidget(ifaceGroup);
+    left->addStretch(1);
+    auto *right = new QVBoxLayout;
+    right->addWidget(infoGroup);
+    right->addWidget(defGroup);
+    right->addStretch(1);
+    auto *columns = new QHBoxLayout(this);
+    columns->addLayout(left, 1);
+    columns->addLayout(right, 1);
+
+    onUserSelect(RB_Std, [this] { RB_StdClick(); });
+    onUserSelect(RB_User, [this] { RB_UserClick(); });
+    onClick(Btn_ComOpen, [this] { Btn_ComOpenClick(); });
+    onClick(Btn_ComCLose, [this] { Btn_ComCLoseClick(); });
+}
+
+void ComSettingsTab::RB_StdClick()
+{
+    ED_UserBaud->setEnabled(false);
+    CB_Baud->setEnabled(true);
+}
+
+void ComSettingsTab::RB_UserClick()
+{
+    CB_Baud->setEnabled(false);
+    ED_UserBaud->setEnabled(true);
+}
+
+void ComSettingsTab::markClosed()
+{
+    StatusBar.setPanelText(0, closedText());
+    LED_Comport.setChecked(false);
+}
+
+void ComSettingsTab::Btn_ComOpenClick()
+{
+    // The name of the selected entry; a typed text that selects no entry gives none.
+    const int entry = CB_ComPort->currentIndex();
+    const QString name =
+        entry >= 0 && CB_ComPort->itemText(entry) == CB_ComPort->currentText() ? CB_ComPort->itemText(entry) : QString();
+
+    if (LED_Comport.Checked()) {
+        ComPort.Close();
+        markClosed();
+    }
+
+    QString baudText;
+    if (RB_Std->isChecked()) {
+        const int pos = CB_Baud->currentIndex();
+        if (pos >= 0 && pos < int(std::size(kStandardRates)))
+            ComPort.setBaudRate(kStandardRates[pos]);
+        baudText = CB_Baud->currentText();
+    } else {
+        ComPort.setCustomBaudRate(StrToInt(ED_UserBaud->text()));
+        baudText = ED_UserBaud->text() + QStringLiteral(" bd");
+    }
+
+    QString reason;
+    try {
+        ComPort.setPort(name);
+        ComPort.Open();
+    } catch (const KError &e) {
+        reason = e.message();
+        ComPort.Close();
+    }
+
+    if (ComPort.Connected()) {
+        StatusBar.setPanelText(0, QStringLiteral("Comport = %1 / %2").arg(name, baudText));
+        LED_Comport.setChecked(true);
+        return;
+    }
+    ComPort.Close();
+    markClosed();
+    // The system's reason goes under the fixed text, with a hint for the most
+    // common cause on Linux.
+    QString detail = reason;
+    if (reason.contains(QLatin1String("ermission")))
+        detail += QString::fromUtf8("\nUnter Linux muss der Benutzer meist in der Gruppe \"dialout\" sein.");
+    ui().messageBox(AppInfo::title(), QString::fromUtf8("Error : Port konnte nicht geöffnet werden"), detail);
+}
+
+void ComSettingsTab::Btn_ComCLoseClick()
+{
+    ComPort.Close();
+    markClosed();
+    if (onClosed)
+        onClosed();
+}

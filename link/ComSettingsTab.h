@@ -1,0 +1,61 @@
+#pragma once
+// The "COM-Settings" tab: port list, baud rate (standard or user defined),
+// "Open" and "Close", and the fixed line definitions for reference.
+
+#include <QWidget>
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class TComPortN;
+class TLedCheck;
+class TStatusBar;
+
+class ComSettingsTab : public QWidget {
+    Q_OBJECT
+public:
+    ComSettingsTab(TComPortN &port, TLedCheck &portLamp, TStatusBar &statusBar, QWidget *parent = nullptr);
+
+    // "Port" group
+    QComboBox *CB_ComPort;
+    QLabel *Label7;
+    // "Baudrate" group
+    QRadioButton *RB_Std;
+    QComboBox *CB_Baud;
+    QRadioButton *RB_User;
+    QLineEdit *ED_UserBaud;
+    QLabel *Label16;
+    // "Schnittstelle" group
+    QPushButton *Btn_ComOpen;
+    QPushButton *Btn_ComCLose;
+    // "Definitionen (String send + receive)" group
+    QLabel *Label17;
+    QLineEdit *ED_EZ;
+    QLabel *Label2;
+    QLabel *Label15;
+    QLineEdit *ED_LZ;
+    QLabel *Label18;
+
+    void RB_StdClick();
+    void RB_UserClick();
+    void Btn_ComOpenClick();
+    void Btn_ComCLoseClick();
+
+    // "Close" drops the partly received line (wired to the receive dispatcher).
+    std::function<void()> onClosed;
+
+    static QString closedText() { return QStringLiteral("Comport = closed"); }
+    // The port list: COM1..COM20, then the system's serial ports, then the
+    // program's virtual ports.
+    static QStringList portNames();
+
+private:
+    void markClosed();
+
+    TComPortN &ComPort;
+    TLedCheck &LED_Comport;
+    TStatusBar &StatusBar;
+};

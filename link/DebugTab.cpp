@@ -1,0 +1,107 @@
+#include "link/DebugTab.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+#include "link/SerialLink.h"
+#include "platform/Handlers.h"
+#include "platform/TLogView.h"
+#include "platform/UiSeam.h"
+
+namespace {
+template <class W>
+W *named(W *widget, const char *name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+// A log filling its group, with a bar of controls under it.
+QGroupBox *logGroup(const QString &caption, TLogView *log, std::initializer_list<QWidget *> bar)
+{
+    auto *group = new QGroupBox(caption);
+    auto *layout = new QVBoxLayout(group);
+    layout->addWidget(log, 1);
+    auto *row = new QHBoxLayout;
+    for (QWidget *w : bar)
+        row->addWidget(w);
+    row->addStretch(1);
+    layout->addLayout(row);
+    return group;
+}
+} // namespace
+
+DebugTab::DebugTab(SerialLink &link, TFileDialog &saveDialog, QWidget *parent)
+    : QWidget(parent), link_(link), SaveDialog1(saveDialog)
+{
+    Edit_TX = named(new QLineEdit(QStringLiteral("HELP")), "Edit_TX");
+    Btn_Send = named(new QPushButton(QStringLiteral("Send")), "Btn_Send");
+    Label70 = named(new QLabel(QStringLiteral("> hier kann ein beliebiger String per V24 gesendet werden")), "Label70");
+    Label70->setWordWrap(true);
+    auto *commandGroup = new QGroupBox(QStringLiteral("Kommando"));
+    auto *commandLayout = new QVBoxLayout(commandGroup);
+    commandLayout->addWidget(Edit_TX);
+    commandLayout->addWidget(Btn_Send);
+    commandLayout->addWidget(Label70);
+
+    CB_RX_TS = named(new QCheckBox(QStringLiteral("RX-Timestamp")), "CB_RX_TS");
+    auto *settingsGroup = new QGroupBox(QStringLiteral("Settings"));
+    auto *settingsLayout = new QVBoxLayout(settingsGroup);
+    settingsLayout->addWidget(CB_RX_TS);
+
+    Memo_TX = new TLogView(QStringLiteral("Memo_TX"));
+    CB_TX_en = named(new QCheckBox(QStringLiteral("enable")), "CB_TX_en");
+    Btn_TX_CLR = named(new QPushButton(QStringLiteral("CLR")), "Btn_TX_CLR");
+    Memo_RX = new TLogView(QStringLiteral("Memo_RX"));
+    CB_RX_en = named(new QCheckBox(QStringLiteral("enable")), "CB_RX_en");
+    Btn_RX_CLR = named(new QPushButton(QStringLiteral("CLR")), "Btn_RX_CLR");
+    Btn_RX_Save = named(new QPushButton(QStringLiteral("Save")), "Btn_RX_Save");
+
+    Splitter1 = named(new QSplitter(Qt::Horizontal), "Splitter1");
+    Splitter1->addWidget(logGroup(QStringLiteral("Sende-Puffer"), Memo_TX, {CB_TX_en, Btn_TX_CLR}));
+    Splitter1->addWidget(logGroup(QStringLiteral("Empfangs-Puffer"), Memo_RX, {CB_RX_en, Btn_RX_CLR, Btn_RX_Save}));
+    Splitter1->setStretchFactor(0, 1);
+    Splitter1->setStretchFactor(1, 1);
+    Splitter1->setChildrenCollapsible(false);
+
+    Label71 = named(new QLabel(QStringLiteral("Fensteraufteilung kann per Maus angepasst werden")), "Label71");
+    Label71->setAlignment(Qt::AlignCenter);
+
+    auto *left = new QVBoxLayout;
+    left->addWidget(commandGroup);
+    left->addWidget(settingsGroup);
+    left->addStretch(1);
+    auto *top = new QHBoxLayout;
+    top->addLayout(left, 0);
+    top->addWidget(Splitter1, 1);
+    auto *page = new QVBoxLayout(this);
+    page->addLayout(top, 1);
+    page->addWidget(Label71);
+
+    link_.setTransmitLog(CB_TX_en, Memo_TX);
+    onClick(Btn_Send, [this] { Btn_SendClick(); });
+    onClick(Btn_TX_CLR, [this] { Btn_TX_CLRClick(); });
+    onClick(Btn_RX_CLR, [this] { Btn_RX_CLRClick(); });
+    onClick(Btn_RX_Save, [this] { Btn_RX_SaveClick(); });
+}
+
+void DebugTab::Btn_SendClick() { link_.sendV24(Edit_TX->text()); }
+
+void DebugTab::Btn_TX_CLRClick() { Memo_TX->clear(); }
+
+void DebugTab::Btn_RX_CLRClick() { Memo_RX->clear(); }
+
+void DebugTab::Btn_RX_SaveClick()
+{
+    SaveDialog1.DefaultExt = QStringLiteral(".txt");
+    SaveDialog1.Filter = QStringLiteral("Text-Files (*.txt)|*.txt");
+    if (!SaveDialog1.Execute())
+        return;
+    Memo_RX->saveToFile(SaveDialog1.FileName);
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The "Debug" tab: a command field with "Send", the transmit log on the left
+// and the receive log on the right of a splitter, each with its bar of
+// controls, and the receive time-stamp option.
+
+#include <QWidget>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSplitter;
+class SerialLink;
+class TFileDialog;
+class TLogView;
+
+class DebugTab : public QWidget {
+    Q_OBJECT
+public:
+    DebugTab(SerialLink &link, TFileDialog &saveDialog, QWidget *parent = nullptr);
+
+    // "Kommando"
+    QLineEdit *Edit_TX;
+    QPushButton *Btn_Send;
+    QLabel *Label70;
+    // "Settings"
+    QCheckBox *CB_RX_TS;
+    // "Sende-Puffer"
+    TLogView *Memo_TX;
+    QCheckBox *CB_TX_en;
+    QPushButton *Btn_TX_CLR;
+    // "Empfangs-Puffer"
+    TLogView *Memo_RX;
+    QCheckBox *CB_RX_en;
+    QPushButton *Btn_RX_CLR;
+    QPushButton *Btn_RX_Save;
+    QSplitter *Splitter1;
+    QLabel *Label71;
+
+    void Btn_SendClick();
+    void Btn_TX_CLRClick();
+    void Btn_RX_CLRClick();
+    void Btn_RX_SaveClick();
+
+private:
+    SerialLink &link_;
+    TFileDialog &SaveDialog1;
+};

@@ -1,0 +1,46 @@
+#pragma once
+// Assembles received bytes into lines: the bytes 0x20..0x7E are added to the
+// line, CR completes it, every other byte is dropped. Empty lines are never
+// reported. The line survives across calls until CR or clear().
+
+#include <QByteArray>
+
+class LineAssembler {
+public:
+    // Returns true when b completed a non-empty line, which line() then holds
+    // until the next call (the assembler is empty again afterwards).
+    bool feed(unsigned char b)
+    {
+        if (b >= 0x20 && b <= 0x7E) {
+            if (done_) {
+                line_.clear();
+                done_ = false;
+            }
+            line_.append(char(b));
+            return false;
+        }
+        if (b != 0x0D)
+            return false;
+        if (done_) {
+            line_.clear();
+            done_ = false;
+        }
+        if (line_.isEmpty())
+            return false;
+        done_ = true;
+        return true;
+    }
+    // The completed line after feed() returned true, else the partial line.
+    const QByteArray &line() const { return line_; }
+    // The line being assembled (empty right after a completed line).
+    QByteArray pending() const { return done_ ? QByteArray() : line_; }
+    void clear()
+    {
+        line_.clear();
+        done_ = false;
+    }
+
+private:
+    QByteArray line_;
+    bool done_ = false;
+};

@@ -1,0 +1,43 @@
+#pragma once
+// The sending side of the serial link, shared by every tab: the port lamp as
+// the record that the port is open, the transmit indication (TxD lamp and its
+// 100 ms off-timer), raw writes, and command lines (sendV24) with the
+// transmit log.
+
+#include <QString>
+
+class QCheckBox;
+class TComPortN;
+class TLedCheck;
+class TLogView;
+class TPrecTimer;
+
+class SerialLink {
+public:
+    SerialLink(TComPortN &port, TLedCheck &portLamp, TLedCheck &txLamp, TPrecTimer &txTimer);
+
+    TComPortN &ComPort;
+
+    // Every sender tests this lamp, and only this lamp, before it writes.
+    bool portLampOn() const;
+    // LED_TxD on and Timer_Tx enabled, before the first byte is written.
+    void txIndication();
+    // Blocking write of raw bytes; throws the port's failure.
+    void write(const char *data, int count);
+    void writeByte(char byte) { write(&byte, 1); }
+
+    // Sends text + CR when the text is not empty and the port lamp is on, and
+    // logs the text when the transmit log is enabled.
+    void sendV24(const QString &text);
+    void setTransmitLog(QCheckBox *enable, TLogView *log);
+
+    // Tick of Timer_Tx.
+    void Timer_TxTimer();
+
+private:
+    TLedCheck &LED_Comport;
+    TLedCheck &LED_TxD;
+    TPrecTimer &Timer_Tx;
+    QCheckBox *CB_TX_en = nullptr;
+    TLogView *Memo_TX = nullptr;
+};

@@ -1,0 +1,15 @@
+// Kestrel Terminal: a serial terminal for microcontroller evaluation boards.
+
+#include <QApplication>
+
+#include "app/TForm1.h"
+#include "platform/ErrorBox.h"
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(AppInfo::title());
+    TForm1 form;
+    form.show();
+    return app.exec();
+}

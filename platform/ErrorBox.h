@@ -1,0 +1,45 @@
+#pragma once
+// The standard error box and the guard that every handler runs under.
+//
+// A handler's failure ends the handler; guarded() catches it and hands the
+// message to reportError(). The box itself is shown from the event loop after
+// the handler has returned, so a receive notification is never re-entered by
+// the box's own event loop. At most one error box is open at a time: failures
+// reported while one is open (or already queued) are not shown, only counted,
+// so a failure that repeats at every notification or tick cannot stack boxes.
+
+#include <QString>
+#include <utility>
+
+#include "platform/KError.h"
+
+namespace AppInfo {
+// The application title: the task bar text and the error box's caption.
+inline QString title() { return QStringLiteral("Kestrel_Terminal"); }
+} // namespace AppInfo
+
+// The text the error box shows for a failure message: a "." is appended when
+// the message is not empty and its last character's code is above that of ".".
+QString errorBoxText(const QString &message);
+
+// Queues a failure for the standard error box.
+void reportError(const QString &message);
+
+// Failures that were not shown because a box was open or queued at the time.
+int suppressedErrorCount();
+
+template <class F>
+void guarded(F &&handler) noexcept
+{
+    try {
+        std::forward<F>(handler)();
+    } catch (const KError &e) {
+        reportError(e.message());
+    } catch (const std::bad_alloc &) {
+        reportError(QStringLiteral("Expandieren des Speicher-Stream wegen Speichermangel nicht möglich"));
+    } catch (const std::exception &e) {
+        reportError(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        reportError(QStringLiteral("Unbekannter Fehler"));
+    }
+}

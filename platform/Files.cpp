@@ -1,0 +1,116 @@
+#include "platform/Files.h"
+
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/KError.h"
+
+namespace {
+constexpr qint64 kBufferSize = 64 * 1024;
+
+QString systemReason(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+QString fullPath(const QString &path) { return QFileInfo(path).absoluteFilePath(); }
+} // namespace
+
+namespace FileMessages {
+QString cannotOpen(const QString &path, const QString &reason)
+{
+    return QString::fromUtf8("Datei %1 kann nicht geöffnet werden. %2").arg(path, reason);
+}
+QString cannotCreate(const QString &path, const QString &reason)
+{
+    return QString::fromUtf8("Datei \"%1\" kann nicht erstellt werden. %2").arg(path, reason);
+}
+QString writeError() { return QStringLiteral("Stream-Schreibfehler"); }
+} // namespace FileMessages
+
+TWriteFile::TWriteFile(const QString &path)
+{
+    const QByteArray native = QFileInfo(path).absoluteFilePath().toLocal8Bit();
+    fd_ = ::open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd_ < 0)
+        raise(FileMessages::cannotCreate(fullPath(path), systemReason(errno)));
+    buffer_.reserve(kBufferSize);
+}
+
+TWriteFile::~TWriteFile()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+void TWriteFile::write(const char *data, qint64 size)
+{
+    if (buffer_.size() + size > kBufferSize)
+        flushBuffer();
+    if (size >= kBufferSize) {
+        buffer_ = QByteArray(data, size);
+        flushBuffer();
+        return;
+    }
+    buffer_.append(data, size);
+}
+
+void TWriteFile::writeLine(const QByteArray &latin1)
+{
+    write(latin1.constData(), latin1.size());
+    write("\r\n", 2);
+}
+
+void TWriteFile::flushBuffer()
+{
+    const char *p = buffer_.constData();
+    qint64 left = buffer_.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd_, p, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            buffer_.clear();
+            raise(FileMessages::writeError());
+        }
+        p += n;
+        left -= n;
+    }
+    buffer_.clear();
+}
+
+void TWriteFile::close()
+{
+    if (fd_ < 0)
+        return;
+    flushBuffer();
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0)
+        raise(FileMessages::writeError());
+}
+
+QByteArray readWholeFile(const QString &path)
+{
+    const QByteArray native = QFileInfo(path).absoluteFilePath().toLocal8Bit();
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        raise(FileMessages::cannotOpen(fullPath(path), systemReason(errno)));
+    QByteArray all;
+    char chunk[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int err = errno;
+            ::close(fd);
+            raise(FileMessages::cannotOpen(fullPath(path), systemReason(err)));
+        }
+        if (n == 0)
+            break;
+        all.append(chunk, n);
+    }
+    ::close(fd);
+    return all;
+}

@@ -1,0 +1,39 @@
+#pragma once
+// File access with the failure messages the user sees. Files are opened and
+// closed inside the handler that uses them.
+
+#include <QByteArray>
+#include <QString>
+
+// Messages shared by every handler that opens or creates files.
+namespace FileMessages {
+QString cannotOpen(const QString &path, const QString &reason);   // Datei %s kann nicht geöffnet werden. %s
+QString cannotCreate(const QString &path, const QString &reason); // Datei "%s" kann nicht erstellt werden. %s
+QString writeError();                                             // Stream-Schreibfehler
+} // namespace FileMessages
+
+// A file created (or replaced) for writing, buffered, written with write(2) so
+// that a full device is reported at once. The constructor throws the "kann
+// nicht erstellt werden" failure, write() and close() throw "Stream-Schreibfehler".
+class TWriteFile {
+public:
+    explicit TWriteFile(const QString &path);
+    ~TWriteFile();
+    TWriteFile(const TWriteFile &) = delete;
+    TWriteFile &operator=(const TWriteFile &) = delete;
+
+    void write(const char *data, qint64 size);
+    void write(const QByteArray &bytes) { write(bytes.constData(), bytes.size()); }
+    // Writes the line's Latin-1 bytes and CR LF.
+    void writeLine(const QByteArray &latin1);
+    // Flushes and closes; the destructor closes without reporting.
+    void close();
+
+private:
+    void flushBuffer();
+    int fd_ = -1;
+    QByteArray buffer_;
+};
+
+// Reads a whole file; throws the "kann nicht geöffnet werden" failure.
+QByteArray readWholeFile(const QString &path);

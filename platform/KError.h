@@ -1,0 +1,21 @@
+#pragma once
+// The one exception type of the program. A handler that meets a failure it
+// does not handle itself throws a KError with the message the user sees; the
+// signal connection around the handler (guarded) catches it and hands the
+// message to the standard error box.
+
+#include <QString>
+#include <exception>
+
+class KError : public std::exception {
+public:
+    explicit KError(QString message) : msg_(std::move(message)), utf8_(msg_.toUtf8()) {}
+    const QString &message() const noexcept { return msg_; }
+    const char *what() const noexcept override { return utf8_.constData(); }
+
+private:
+    QString msg_;
+    QByteArray utf8_;
+};
+
+[[noreturn]] inline void raise(const QString &message) { throw KError(message); }

@@ -1,0 +1,81 @@
+#pragma once
+// The serial port component: one port, opened with a name and a standard or
+// user-defined baud rate and the fixed framing 8N1, no flow control, DTR and
+// RTS inactive. Writes block until the driver has taken the bytes; reads
+// return at once with what is waiting. The receive notification RxChar runs on
+// the user-interface thread when bytes have arrived, and never while a
+// previous one is still running (bytes that arrive meanwhile lead to a later
+// notification).
+//
+// Besides the system's devices the component knows virtual ports: names
+// registered by the program whose opener provides a device to open (the demo
+// board serves one end of a pseudo-terminal pair and hands out the other).
+
+#include <QObject>
+#include <QSerialPort>
+#include <QStringList>
+#include <functional>
+
+class TComPortN : public QObject {
+    Q_OBJECT
+public:
+    explicit TComPortN(const QString &name, QObject *parent = nullptr);
+    ~TComPortN() override;
+
+    // Stored; takes effect at the next Open().
+    void setPort(const QString &name) { port_ = name; }
+    QString Port() const { return port_; }
+    // One of 4800, 9600, 14400, 19200, 38400, 57600, 115200.
+    void setBaudRate(int standardRate) { baud_ = standardRate; custom_ = false; }
+    // Any integer; the driver decides at Open() whether it accepts it.
+    void setCustomBaudRate(int rate) { baud_ = rate; custom_ = true; }
+    int baudRate() const { return baud_; }
+    bool customBaudRate() const { return custom_; }
+
+    // Opens the named port with all settings; on any failure throws KError and
+    // leaves the port closed. Does nothing when the port is open.
+    void Open();
+    // Closes an open port and ends its notifications; never throws.
+    void Close() noexcept;
+    bool Connected() const { return serial_.isOpen(); }
+
+    // Writes all bytes in order; returns when the driver has taken them. Throws
+    // "WriteFile function failed (win error code: N)" with the system's error
+    // number; the time-out is 100 ms per byte plus 1000 ms.
+    void Write(const char *data, int count);
+    // Number of received bytes waiting.
+    int InputCount();
+    // Up to count waiting bytes, at once; throws "ReadFile function failed ...".
+    int Read(char *buffer, int count);
+    // Copies up to count waiting bytes without taking them, and takes the first
+    // count waiting bytes (for readers that handle bytes one by one and leave
+    // the rest waiting when they stop).
+    int Peek(char *buffer, int count);
+    void Discard(int count);
+
+    // Virtual ports, looked up by name at Open().
+    struct VirtualPort {
+        std::function<QString()> open; // returns the device path to open, or throws KError
+        std::function<void()> close;   // called when the port is closed again
+    };
+    static void registerVirtualPort(const QString &name, VirtualPort port);
+    static QStringList virtualPortNames();
+
+signals:
+    // The receive notification; count is the number of bytes waiting.
+    void RxChar(int count);
+
+private:
+    void scheduleRx();
+    void deliverRx();
+
+    QSerialPort serial_;
+    QString port_ = QStringLiteral("COM1");
+    int baud_ = 115200;
+    bool custom_ = false;
+    std::function<void()> virtualClose_;
+    bool rxScheduled_ = false;
+    bool inRx_ = false;
+    bool inWrite_ = false;
+    bool rxPending_ = false;
+};

@@ -1,0 +1,25 @@
+#pragma once
+// A lamp: a small rectangle, bright green when on and dark green when off, with
+// its caption to the right. Display only: clicks change nothing.
+
+#include <QWidget>
+
+class TLedCheck : public QWidget {
+    Q_OBJECT
+public:
+    TLedCheck(const QString &name, const QString &caption, QWidget *parent = nullptr);
+
+    bool Checked() const { return on_; }
+    void setChecked(bool on);
+    QString caption() const { return caption_; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QString caption_;
+    bool on_ = false;
+};

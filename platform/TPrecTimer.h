@@ -1,0 +1,34 @@
+#pragma once
+// A timer with 1 ms resolution, one-shot or periodic, and an enabled flag.
+//
+// Enabling a disabled timer starts its interval afresh; enabling an enabled
+// one changes nothing (also after a one-shot tick: the flag stays set until the
+// program clears it, which is what the tick handlers test). Ticks run on the
+// user-interface thread. Every timer is created disabled.
+
+#include <QObject>
+#include <QTimer>
+
+class TPrecTimer : public QObject {
+    Q_OBJECT
+public:
+    explicit TPrecTimer(const QString &name, int intervalMs, bool periodic, QObject *parent = nullptr);
+
+    bool Enabled() const { return enabled_; }
+    void setEnabled(bool on);
+    int Interval() const { return timer_.interval(); }
+    // A new interval restarts a running timer.
+    void setInterval(int ms);
+    bool Periodic() const { return !timer_.isSingleShot(); }
+    // Takes effect from the next tick on; a running timer keeps its phase.
+    void setPeriodic(bool periodic) { timer_.setSingleShot(!periodic); }
+    // True while a tick is still to come.
+    bool running() const { return timer_.isActive(); }
+
+signals:
+    void OnTimer();
+
+private:
+    QTimer timer_;
+    bool enabled_ = false;
+};

@@ -1,0 +1,48 @@
+#pragma once
+// Stands in for the message boxes, the error box and the file dialogs: records
+// what would have been shown and answers the dialogs from a queue.
+
+#include <QList>
+#include <QStringList>
+
+#include "platform/UiSeam.h"
+
+class FakeUi : public UiSeam {
+public:
+    struct Box {
+        QString caption, text, detail;
+    };
+    struct DialogUse {
+        TFileDialog::Kind kind;
+        QString defaultExt, filter, startName;
+    };
+
+    QList<Box> messages; // plain message boxes
+    QList<Box> errors;   // standard error boxes
+    QList<DialogUse> dialogs;
+    // Answers for the next file dialogs; an empty string cancels. With no
+    // answer queued a dialog is cancelled.
+    QStringList fileAnswers;
+
+    void messageBox(const QString &caption, const QString &text, const QString &detail) override
+    {
+        messages.append({caption, text, detail});
+    }
+    void errorBox(const QString &caption, const QString &text) override { errors.append({caption, text, {}}); }
+    bool runFileDialog(TFileDialog &dialog) override
+    {
+        dialogs.append({dialog.kind(), dialog.DefaultExt, dialog.Filter, dialog.FileName});
+        const QString answer = fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
+        if (answer.isEmpty())
+            return false;
+        dialog.FileName = answer;
+        return true;
+    }
+    QStringList errorTexts() const
+    {
+        QStringList texts;
+        for (const Box &b : errors)
+            texts << b.text;
+        return texts;
+    }
+};

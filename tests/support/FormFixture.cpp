@@ -1,0 +1,79 @@
+#include "FormFixture.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QThread>
+
+#include "link/ComSettingsTab.h"
+#include "platform/TComPortN.h"
+#include "platform/TLedCheck.h"
+
+FormFixture::FormFixture()
+{
+    setUi(&ui);
+    form = std::make_unique<TForm1>();
+    form->show();
+}
+
+FormFixture::~FormFixture()
+{
+    form.reset();
+    pump(0);
+    setUi(nullptr);
+}
+
+bool FormFixture::openPort()
+{
+    QComboBox *list = form->comSettings->CB_ComPort;
+    int index = list->findText(board.slavePath());
+    if (index < 0) {
+        list->addItem(board.slavePath());
+        index = list->count() - 1;
+    }
+    list->setCurrentIndex(index);
+    form->comSettings->Btn_ComOpen->click();
+    return form->LED_Comport->Checked();
+}
+
+void FormFixture::boardSends(const QByteArray &bytes)
+{
+    board.write(bytes);
+    // Wait until the bytes have passed the port and the notifications ran.
+    QElapsedTimer clock;
+    clock.start();
+    int quiet = 0;
+    while (clock.elapsed() < 3000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (form->ComPort->InputCount() == 0)
+            ++quiet;
+        else
+            quiet = 0;
+        if (quiet >= 4 && clock.elapsed() >= 20)
+            break;
+        QThread::msleep(2);
+    }
+}
+
+void FormFixture::pump(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (clock.elapsed() < ms)
+            QThread::msleep(1);
+    } while (clock.elapsed() < ms);
+}
+
+QStringList FormFixture::errors()
+{
+    pump(5);
+    return ui.errorTexts();
+}
+
+void FormFixture::userPick(QComboBox *list, int index)
+{
+    list->setCurrentIndex(index);
+    emit list->activated(index);
+}

@@ -1,0 +1,41 @@
+#pragma once
+// A main window as the user gets it after start-up, with the fake dialogs
+// installed and a pseudo-terminal "board" ready to be opened as the port.
+
+#include <QByteArray>
+#include <QComboBox>
+#include <QTest>
+#include <memory>
+
+#include "FakeUi.h"
+#include "PtyPair.h"
+#include "app/TForm1.h"
+
+class FormFixture {
+public:
+    FormFixture();
+    ~FormFixture();
+
+    FakeUi ui;
+    PtyPair board;
+    std::unique_ptr<TForm1> form;
+
+    // Selects the board's pty in the port list and presses "Open"; true when
+    // the port lamp is on afterwards.
+    bool openPort();
+    // The board sends bytes; returns after the program has handled them.
+    void boardSends(const QByteArray &bytes);
+    // Lets the event loop run for ms milliseconds (queued notifications, the
+    // error box, batched log updates).
+    static void pump(int ms = 20);
+    // Error boxes shown so far (after letting queued ones come up).
+    QStringList errors();
+
+    template <class W>
+    W *find(const QString &name) const
+    {
+        return form->findChild<W *>(name);
+    }
+    // A user's pick in a drop-down list: runs its change handler.
+    static void userPick(QComboBox *list, int index);
+};
