@@ -1,0 +1,210 @@
+// Opening and closing the port and sending command lines, against a real
+// pseudo-terminal standing in for the board.
+
+#include <QtTest>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "FormFixture.h"
+#include "link/ComSettingsTab.h"
+#include "link/DebugTab.h"
+#include "link/SerialLink.h"
+#include "platform/TComPortN.h"
+#include "platform/TLedCheck.h"
+#include "platform/TLogView.h"
+#include "platform/TPrecTimer.h"
+#include "platform/TStatusBar.h"
+
+namespace {
+QString panel1(FormFixture &f) { return f.form->StatusBar->panelText(0); }
+} // namespace
+
+class SerialLinkTest : public QObject {
+    Q_OBJECT
+private slots:
+    void opensAtStandardRate_data()
+    {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("rate");
+        QTest::newRow("115200") << 6 << 115200;
+        QTest::newRow("57600 is not 56000") << 5 << 57600;
+        QTest::newRow("4800") << 0 << 4800;
+    }
+    void opensAtStandardRate()
+    {
+        QFETCH(int, position);
+        QFETCH(int, rate);
+        FormFixture f;
+        f.form->comSettings->CB_Baud->setCurrentIndex(position);
+        QVERIFY(f.openPort());
+        QVERIFY(f.form->ComPort->Connected());
+        QCOMPARE(f.form->ComPort->baudRate(), rate);
+        QCOMPARE(panel1(f), QStringLiteral("Comport = %1 / %2 bd").arg(f.board.slavePath()).arg(rate));
+    }
+
+    void opensAtUserDefinedRate()
+    {
+        FormFixture f;
+        f.form->comSettings->RB_User->click();
+        f.form->comSettings->ED_UserBaud->setText(QStringLiteral("921600"));
+        QVERIFY(f.openPort());
+        QVERIFY(f.form->ComPort->customBaudRate());
+        QCOMPARE(f.form->ComPort->baudRate(), 921600);
+        QCOMPARE(panel1(f), QStringLiteral("Comport = %1 / 921600 bd").arg(f.board.slavePath()));
+    }
+
+    void closeAndReopen()
+    {
+        FormFixture f;
+        QVERIFY(f.openPort());
+        f.form->comSettings->Btn_ComCLose->click();
+        QVERIFY(!f.form->LED_Comport->Checked());
+        QVERIFY(!f.form->ComPort->Connected());
+        QCOMPARE(panel1(f), QStringLiteral("Comport = closed"));
+        // "Close" while closed changes nothing and raises nothing.
+        f.form->comSettings->Btn_ComCLose->click();
+        QVERIFY(f.errors().isEmpty());
+        QVERIFY(f.openPort());
+        QVERIFY(f.openPort()); // "Open" while open closes and opens again
+        QVERIFY(f.form->ComPort->Connected());
+    }
+
+    void missingPortGivesTheMessageBox_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("COM3 has no device here") << "COM3";
+        QTest::newRow("no such device") << "/dev/does-not-exist";
+    }
+    void missingPortGivesTheMessageBox()
+    {
+        QFETCH(QString, name);
+        FormFixture f;
+        QVERIFY(f.openPort());
+        QComboBox *list = f.form->comSettings->CB_ComPort;
+        if (list->findText(name) < 0)
+            list->addItem(name);
+        list->setCurrentIndex(list->findText(name));
+        f.form->comSettings->Btn_ComOpen->click();
+        QCOMPARE(f.ui.messages.size(), 1);
+        QCOMPARE(f.ui.messages[0].caption, QStringLiteral("Kestrel_Terminal"));
+        QCOMPARE(f.ui.messages[0].text, QString::fromUtf8("Error : Port konnte nicht geöffnet werden"));
+        QVERIFY(!f.ui.messages[0].detail.isEmpty()); // the system's reason
+        QVERIFY(!f.form->LED_Comport->Checked());
+        QVERIFY(!f.form->ComPort->Connected());
+        QCOMPARE(panel1(f), QStringLiteral("Comport = closed"));
+        QVERIFY(f.errors().isEmpty());
+    }
+
+    void userRateThatIsNoNumberClosesThePort()
+    {
+        FormFixture f;
+        QVERIFY(f.openPort());
+        f.form->comSettings->RB_User->click();
+        f.form->comSettings->ED_UserBaud->setText(QStringLiteral("abc"));
+        f.form->comSettings->Btn_ComOpen->click();
+        QCOMPARE(f.errors(), QStringList{QString::fromUtf8("'abc' ist kein gültiger Integerwert.")});
+        QVERIFY(f.ui.messages.isEmpty());
+        QVERIFY(!f.form->LED_Comport->Checked());
+        QVERIFY(!f.form->ComPort->Connected());
+        QCOMPARE(panel1(f), QStringLiteral("Comport = closed"));
+        f.form->debug->Btn_SendClick();
+        QCOMPARE(f.board.read(50), QByteArray());
+    }
+
+    void sendsHelpAndLogsIt()
+    {
+        FormFixture f;
+        QVERIFY(f.openPort());
+        f.form->debug->CB_TX_en->setChecked(true);
+        QVERIFY(!f.form->LED_TxD->Checked());
+        f.form->debug->Btn_Send->click();
+        QCOMPARE(f.board.read(), QByteArray::fromHex("48454C500D"));
+        QCOMPARE(f.form->debug->Memo_TX->lines(), QStringList{"HELP"});
+        QVERIFY(f.form->LED_TxD->Checked());
+        QVERIFY(f.form->Timer_Tx->Enabled());
+        f.form->link().Timer_TxTimer(); // the off-timer's tick
+        QVERIFY(!f.form->LED_TxD->Checked());
+        QVERIFY(!f.form->Timer_Tx->Enabled());
+    }
+
+    void sendsTextUnchangedAsLatin1()
+    {
+        FormFixture f;
+        QVERIFY(f.openPort());
+        f.form->debug->Edit_TX->setText(QString::fromUtf8("  ä ÿ "));
+        f.form->debug->Btn_SendClick();
+        QCOMPARE(f.board.read(), QByteArray("  \xE4 \xFF \r"));
+    }
+
+    void logOffSendsButDoesNotLog()
+    {
+        FormFixture f;
+        QVERIFY(f.openPort());
+        f.form->debug->Btn_SendClick();
+        QCOMPARE(f.board.read(), QByteArray("HELP\r"));
+        QCOMPARE(f.form->debug->Memo_TX->count(), 0);
+    }
+
+    void nothingToSend_data()
+    {
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty text") << true << "";
+        QTest::newRow("port closed") << false << "HELP";
+    }
+    void nothingToSend()
+    {
+        QFETCH(bool, open);
+        QFETCH(QString, text);
+        FormFixture f;
+        if (open)
+            QVERIFY(f.openPort());
+        f.form->debug->CB_TX_en->setChecked(true);
+        f.form->debug->Edit_TX->setText(text);
+        f.form->debug->Btn_Send->click();
+        QCOMPARE(f.board.read(50), QByteArray());
+        QCOMPARE(f.form->debug->Memo_TX->count(), 0);
+        QVERIFY(!f.form->LED_TxD->Checked());
+        QVERIFY(!f.form->Timer_Tx->Enabled());
+        QVERIFY(f.errors().isEmpty());
+    }
+
+    void txLampKeepsItsFirstPeriod()
+    {
+        FormFixture f;
+        QVERIFY(f.openPort());
+        f.form->debug->Btn_SendClick();
+        QVERIFY(f.form->Timer_Tx->running());
+        // A second send while lit changes nothing about the timer.
+        f.form->debug->Btn_SendClick();
+        QVERIFY(f.form->Timer_Tx->Enabled());
+        f.form->link().Timer_TxTimer();
+        QVERIFY(!f.form->LED_TxD->Checked());
+        // A late tick after the timer was switched off does nothing.
+        f.form->LED_TxD->setChecked(true);
+        f.form->link().Timer_TxTimer();
+        QVERIFY(f.form->LED_TxD->Checked());
+    }
+
+    void failedWriteEndsTheSendAndKeepsThePortLamp()
+    {
+        FormFixture f;
+        QVERIFY(f.openPort());
+        f.form->debug->CB_TX_en->setChecked(true);
+        f.board.closeMaster(); // the board is gone
+        f.form->debug->Btn_Send->click();
+        const QStringList errors = f.errors();
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors[0].startsWith(QStringLiteral("WriteFile function failed (win error code: ")), qPrintable(errors[0]));
+        QVERIFY(f.form->LED_Comport->Checked());
+        QCOMPARE(f.form->debug->Memo_TX->count(), 0);
+        QVERIFY(f.form->LED_TxD->Checked()); // goes off through its timer
+    }
+};
+
+QTEST_MAIN(SerialLinkTest)
+#include "test_serial_link.moc"

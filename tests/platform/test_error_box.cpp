@@ -1,0 +1,99 @@
+// The standard error box: its text rule, the guard around handlers, and that
+// repeated failures never stack boxes.
+
+#include <QtTest>
+
+#include "FakeUi.h"
+#include "platform/ErrorBox.h"
+
+namespace {
+// A seam whose error box runs something while it is open, the way a real
+// modal box keeps handling ticks and notifications in its own event loop.
+class BlockingUi : public FakeUi {
+public:
+    std::function<void()> whileOpen;
+    void errorBox(const QString &caption, const QString &text) override
+    {
+        FakeUi::errorBox(caption, text);
+        if (auto run = std::exchange(whileOpen, nullptr))
+            run();
+        QCoreApplication::processEvents();
+    }
+};
+} // namespace
+
+class ErrorBoxTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { setUi(nullptr); }
+
+    void appendsFullStop_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("word") << "Stream-Schreibfehler" << "Stream-Schreibfehler.";
+        QTest::newRow("quote") << "'abc' ist kein gültiger Integerwert" << "'abc' ist kein gültiger Integerwert.";
+        QTest::newRow("closing parenthesis") << "failed (win error code: 5)" << "failed (win error code: 5)";
+        QTest::newRow("already a full stop") << "Done." << "Done.";
+        QTest::newRow("digit") << "code 5" << "code 5.";
+        QTest::newRow("empty") << "" << "";
+    }
+    void appendsFullStop()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        QCOMPARE(errorBoxText(message), shown);
+    }
+
+    void showsAfterTheHandlerReturned()
+    {
+        FakeUi fake;
+        setUi(&fake);
+        bool boxDuringHandler = false;
+        guarded([&] {
+            reportError(QStringLiteral("first"));
+            boxDuringHandler = !fake.errors.isEmpty();
+        });
+        QVERIFY(!boxDuringHandler);
+        QTRY_COMPARE(fake.errors.size(), 1);
+        QCOMPARE(fake.errors[0].caption, QStringLiteral("Kestrel_Terminal"));
+        QCOMPARE(fake.errors[0].text, QStringLiteral("first."));
+    }
+
+    void guardEndsTheHandlerAndReports()
+    {
+        FakeUi fake;
+        setUi(&fake);
+        bool after = false;
+        guarded([&] {
+            raise(QStringLiteral("boom"));
+            after = true;
+        });
+        QVERIFY(!after);
+        guarded([] { throw std::bad_alloc(); });
+        QTRY_COMPARE(fake.errors.size(), 1); // the second came while the first was queued
+        QCOMPARE(fake.errors[0].text, QStringLiteral("boom."));
+    }
+
+    void oneBoxAtATime()
+    {
+        BlockingUi fake;
+        setUi(&fake);
+        const int before = suppressedErrorCount();
+        fake.whileOpen = [] {
+            for (int i = 0; i < 5; ++i) // e.g. one failure per timer tick behind the box
+                reportError(QStringLiteral("repeating"));
+        };
+        reportError(QStringLiteral("repeating"));
+        QTRY_COMPARE(fake.errors.size(), 1);
+        QTest::qWait(20);
+        QCOMPARE(fake.errors.size(), 1);
+        QCOMPARE(suppressedErrorCount() - before, 5);
+        reportError(QStringLiteral("later"));
+        QTRY_COMPARE(fake.errors.size(), 2);
+        QCOMPARE(fake.errors[1].text, QStringLiteral("later."));
+    }
+};
+
+QTEST_MAIN(ErrorBoxTest)
+#include "test_error_box.moc"
