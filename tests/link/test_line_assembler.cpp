@@ -1,0 +1,40 @@
+// Line assembly of received bytes.
+
+#include <QtTest>
+
+#include "link/LineAssembler.h"
+
+class LineAssemblerTest : public QObject {
+    Q_OBJECT
+private slots:
+    void lines_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QList<QByteArray>>("lines");
+        QTest::addColumn<QByteArray>("pending");
+        QTest::newRow("CR LF twice") << QByteArray("OK\r\nOK\r\n") << QList<QByteArray>{"OK", "OK"} << QByteArray();
+        QTest::newRow("LF only") << QByteArray("OK\nOK\n") << QList<QByteArray>{} << QByteArray("OKOK");
+        QTest::newRow("CR CR") << QByteArray("\r\r") << QList<QByteArray>{} << QByteArray();
+        QTest::newRow("TAB dropped") << QByteArray("A\tB\r") << QList<QByteArray>{"AB"} << QByteArray();
+        QTest::newRow("0xB0 and DEL dropped") << QByteArray("A\xB0\x7F" "B\r") << QList<QByteArray>{"AB"} << QByteArray();
+        QTest::newRow("NUL dropped") << QByteArray("A\0B\r", 4) << QList<QByteArray>{"AB"} << QByteArray();
+        QTest::newRow("blank and tilde kept") << QByteArray(" ~\r") << QList<QByteArray>{" ~"} << QByteArray();
+        QTest::newRow("partial stays") << QByteArray("ADC_RD_A0") << QList<QByteArray>{} << QByteArray("ADC_RD_A0");
+    }
+    void lines()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QList<QByteArray>, lines);
+        QFETCH(QByteArray, pending);
+        LineAssembler assembler;
+        QList<QByteArray> got;
+        for (char c : bytes)
+            if (assembler.feed(static_cast<unsigned char>(c)))
+                got.append(assembler.line());
+        QCOMPARE(got, lines);
+        QCOMPARE(assembler.pending(), pending);
+    }
+};
+
+QTEST_APPLESS_MAIN(LineAssemblerTest)
+#include "test_line_assembler.moc"
