@@ -1,25 +1,105 @@
 #include "terminal/TerminalTab.h"
 
 #include <QCheckBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
-TerminalTab::TerminalTab(SerialLink &link, TPrecTimer &, TPrecTimer &, TPrecTimer &, QWidget *parent)
-    : QWidget(parent), link_(link)
-{
-    Terminal_EN = new QCheckBox(QStringLiteral("enable"));
-    Terminal_EN->setObjectName(QStringLiteral("Terminal_EN"));
-    GPIO_Cyc = new QCheckBox(QStringLiteral("Cyclic"));
-    GPIO_Cyc->setObjectName(QStringLiteral("GPIO_Cyc"));
-    GPIO_Toggle = new QCheckBox(QStringLiteral("Toggle"));
-    GPIO_Toggle->setObjectName(QStringLiteral("GPIO_Toggle"));
-    ADC_Cyc = new QCheckBox(QStringLiteral("Cyclic"));
-    ADC_Cyc->setObjectName(QStringLiteral("ADC_Cyc"));
-    auto *layout = new QVBoxLayout(this);
-    for (QWidget *w : {static_cast<QWidget *>(Terminal_EN), static_cast<QWidget *>(GPIO_Cyc),
-                       static_cast<QWidget *>(GPIO_Toggle), static_cast<QWidget *>(ADC_Cyc)})
-        layout->addWidget(w);
-    layout->addStretch(1);
+#include "platform/Handlers.h"
+#include "terminal/AdcPage.h"
+#include "terminal/GpioPage.h"
+#include "terminal/TerminalProtocol.h"
+
+namespace {
+constexpr int kGpioPage = 0;
 }
 
-void TerminalTab::command(const QByteArray &) {}
-void TerminalTab::startupDefaults() {}
+TerminalTab::TerminalTab(SerialLink &link, TPrecTimer &gpioRepeat, TPrecTimer &toggleRepeat, TPrecTimer &adcRepeat,
+                         QWidget *parent)
+    : QWidget(parent)
+{
+    TabSheet5 = new GpioPage(link, gpioRepeat, toggleRepeat);
+    TabSheet5->setObjectName(QStringLiteral("TabSheet5"));
+    TabSheet6 = new AdcPage(link, adcRepeat);
+    TabSheet6->setObjectName(QStringLiteral("TabSheet6"));
+    GPIO_Cyc = TabSheet5->GPIO_Cyc;
+    GPIO_Toggle = TabSheet5->GPIO_Toggle;
+    ADC_Cyc = TabSheet6->ADC_Cyc;
+
+    Terminal_Main = new QTabWidget;
+    Terminal_Main->setObjectName(QStringLiteral("Terminal_Main"));
+    Terminal_Main->addTab(TabSheet5, QStringLiteral("GPIO"));
+    Terminal_Main->addTab(TabSheet6, QStringLiteral("ADC"));
+    Terminal_Main->setCurrentIndex(kGpioPage);
+    Terminal_Main->setEnabled(false);
+
+    // "enable" sits beside the page tabs but is not a child of the page
+    // control, which would lock it together with the pages.
+    Terminal_EN = new QCheckBox(QStringLiteral("enable"));
+    Terminal_EN->setObjectName(QStringLiteral("Terminal_EN"));
+
+    Label9 = new QLabel(
+        QString::fromUtf8("Hinweis : zum benutzen muß im STM32F4 die \"Terminal Library\" aktiviert sein."));
+    Label9->setObjectName(QStringLiteral("Label9"));
+
+    auto *frame = new QGridLayout;
+    frame->addWidget(Terminal_Main, 0, 0);
+    frame->addWidget(Terminal_EN, 0, 0, Qt::AlignTop | Qt::AlignRight);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(frame, 1);
+    layout->addWidget(Label9);
+
+    // Each page locks the other page's switches and the file sender's.
+    TabSheet5->setPeersEnabled = [this](bool enabled) {
+        setCBRepeat(enabled);
+        ADC_Cyc->setEnabled(enabled);
+    };
+    TabSheet6->setPeersEnabled = [this](bool enabled) {
+        setCBRepeat(enabled);
+        GPIO_Cyc->setEnabled(enabled);
+        GPIO_Toggle->setEnabled(enabled);
+    };
+
+    onCheckChange(Terminal_EN, [this] { Terminal_ENClick(); });
+}
+
+void TerminalTab::setCBRepeat(bool enabled)
+{
+    if (setCBRepeatEnabled)
+        setCBRepeatEnabled(enabled);
+}
+
+void TerminalTab::Terminal_ENClick()
+{
+    if (Terminal_EN->isChecked()) {
+        Terminal_Main->setEnabled(true);
+        return;
+    }
+    // Unchecking from code runs their handlers, which stop the cyclic read and
+    // the scan and unlock what they had locked. A running toggle goes on.
+    GPIO_Cyc->setChecked(false);
+    ADC_Cyc->setChecked(false);
+    Terminal_Main->setEnabled(false);
+}
+
+void TerminalTab::command(const QByteArray &line)
+{
+    switch (TerminalProtocol::answerKind(line)) {
+    case TerminalProtocol::Answer::Gpio:
+        TabSheet5->showGPIO(line);
+        break;
+    case TerminalProtocol::Answer::Adc:
+        TabSheet6->showADC(line);
+        break;
+    case TerminalProtocol::Answer::None:
+        break;
+    }
+}
+
+void TerminalTab::startupDefaults()
+{
+    Terminal_Main->setCurrentIndex(kGpioPage);
+    TabSheet5->startupDefaults();
+    TabSheet6->startupDefaults();
+}

@@ -6,7 +6,11 @@
 #include <QWidget>
 #include <functional>
 
+class AdcPage;
+class GpioPage;
 class QCheckBox;
+class QLabel;
+class QTabWidget;
 class SerialLink;
 class TPrecTimer;
 
@@ -16,7 +20,13 @@ public:
     TerminalTab(SerialLink &link, TPrecTimer &gpioRepeat, TPrecTimer &toggleRepeat, TPrecTimer &adcRepeat,
                 QWidget *parent = nullptr);
 
+    QTabWidget *Terminal_Main;
+    GpioPage *TabSheet5; // "GPIO"
+    AdcPage *TabSheet6;  // "ADC"
     QCheckBox *Terminal_EN;
+    QLabel *Label9;
+
+    // The cyclic switches of the two pages, for the interlocks across tabs.
     QCheckBox *GPIO_Cyc;
     QCheckBox *GPIO_Toggle;
     QCheckBox *ADC_Cyc;
@@ -24,10 +34,12 @@ public:
     // Enables or disables the file sender's cyclic switch (CBRepeat).
     std::function<void(bool enabled)> setCBRepeatEnabled;
 
+    void Terminal_ENClick();
     // The terminal decoder: every completed received line while enabled.
+    // A value answer that cannot be converted throws.
     void command(const QByteArray &line);
     void startupDefaults();
 
 private:
-    SerialLink &link_;
+    void setCBRepeat(bool enabled);
 };

@@ -1,0 +1,61 @@
+#pragma once
+// The page "ADC" of the Terminal tab: 16 channel rows (check box, bar, value
+// field), the board's averaging and a cyclic scan that asks for one checked
+// channel per tick, in turn.
+
+#include <QByteArray>
+#include <QWidget>
+#include <array>
+#include <functional>
+
+#include "terminal/TerminalProtocol.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class SerialLink;
+class TPrecTimer;
+
+class AdcPage : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kChannels = TerminalProtocol::kChannelCount;
+    static constexpr int kBarMaximum = 4095;
+
+    AdcPage(SerialLink &link, TPrecTimer &adcRepeat, QWidget *parent = nullptr);
+
+    // Channel rows by channel index: ADC_0.., ProgressBar1.., Value1..
+    std::array<QCheckBox *, kChannels> ADC;
+    std::array<QProgressBar *, kChannels> ProgressBar;
+    std::array<QLineEdit *, kChannels> Value;
+
+    QLabel *Label12;
+    QLabel *Label10;
+    QComboBox *ADC_MW;
+    QCheckBox *ADC_Cyc;
+    QComboBox *ADC_Time;
+
+    // Enables or disables the switches of the other cyclic activities
+    // (CBRepeat, GPIO_Cyc, GPIO_Toggle) while the scan runs.
+    std::function<void(bool enabled)> setPeersEnabled;
+
+    void setADC(QCheckBox *box);
+    void ADC_MWChange();
+    void ADC_TimeChange();
+    void ADC_CycClick();
+    void ADC_RepeatTimer();
+    void searchNext();
+    // A received "ADC_RD_" line; a value that is not a number throws.
+    void showADC(const QByteArray &line);
+
+    // The channel index of the last scan step.
+    int adcIndex() const { return adcIndex_; }
+    void startupDefaults();
+
+private:
+    SerialLink &link_;
+    TPrecTimer &ADC_Repeat;
+    int adcIndex_ = 0;
+};

@@ -1,0 +1,91 @@
+#pragma once
+// The page "GPIO" of the Terminal tab: one pin at a time, chosen by port and
+// bit; its mode, Lo/Hi, a toggle at a chosen interval, and reading its level
+// once or cyclically. Every command is a fixed prefix plus the pin code.
+
+#include <QByteArray>
+#include <QWidget>
+#include <array>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class SerialLink;
+class TPrecTimer;
+
+class GpioPage : public QWidget {
+    Q_OBJECT
+public:
+    GpioPage(SerialLink &link, TPrecTimer &gpioRepeat, TPrecTimer &toggleRepeat, QWidget *parent = nullptr);
+
+    // "PIN"
+    QComboBox *GPIO_Port;
+    QComboBox *GPIO_Bit;
+    QLabel *Label21;
+    QLabel *Label22;
+    // "SET-Mode"
+    QRadioButton *Mode_0;
+    QRadioButton *Mode_1;
+    QRadioButton *Mode_2;
+    QRadioButton *Mode_3;
+    // "SET Output"
+    QPushButton *GPIO_Lo;
+    QPushButton *GPIO_Hi;
+    QCheckBox *GPIO_Toggle;
+    QComboBox *Toggle_Time;
+    // "Read Input"
+    QPushButton *GPIO_Read;
+    QLabel *Label11;
+    QLineEdit *GPIO_Val;
+    QCheckBox *GPIO_Cyc;
+    QComboBox *GPIO_Time;
+
+    // Enables or disables the switches of the other cyclic activities
+    // (CBRepeat, ADC_Cyc) while the cyclic read or the toggle runs.
+    std::function<void(bool enabled)> setPeersEnabled;
+
+    QString PinToStr() const;
+
+    void Mode_0Click();
+    void Mode_1Click();
+    void Mode_2Click();
+    void Mode_3Click();
+    void GPIO_LoClick();
+    void GPIO_HiClick();
+    void GPIO_ReadClick();
+    void GPIO_CycClick();
+    void GPIO_ToggleClick();
+    void GPIO_RepeatTimer();
+    void Toggle_RepeatTimer();
+    void GPIO_TimeChange();
+    void Toggle_TimeChange();
+    void GPIO_PortChange();
+    void GPIO_BitChange();
+
+    // A received "GPIO_RD_" line: a 13-character one shows its level.
+    void showGPIO(const QByteArray &line);
+
+    // The toggle's phase: 1 when the last toggle tick sent "GPIO_HI_".
+    int toggleHigh() const { return toggleHigh_; }
+    void startupDefaults();
+
+private:
+    void sendCommand(const char *prefix);
+    void sendMode(int mode);
+    void deselectModes();
+    // The page's controls that the cyclic read and the toggle both lock, apart
+    // from the other one's switch.
+    void setPinControlsEnabled(bool enabled);
+    void setOthersEnabled(bool enabled);
+
+    SerialLink &link_;
+    TPrecTimer &GPIO_Repeat;
+    TPrecTimer &Toggle_Repeat;
+    std::array<QRadioButton *, 4> modes_;
+    QString gpioCmd;
+    int toggleHigh_ = 0;
+};
