@@ -45,6 +45,7 @@ void RxDispatcher::ComPortRxChar(int)
     Timer_Rx.setEnabled(true);
     LED_RxD.setChecked(true);
     rxActive_ = 1;
+    stamp_.clear();
     int waiting = ComPort.InputCount(); // taken once
     char buffer[kChunk];
     while (waiting > 0) {
@@ -73,8 +74,11 @@ void RxDispatcher::handleByte(unsigned char b)
 void RxDispatcher::route(const QByteArray &line)
 {
     if (checked(routes_.CB_RX_en)) {
-        if (checked(routes_.CB_RX_TS))
-            routes_.Memo_RX->appendLatin1(timeStamp());
+        if (checked(routes_.CB_RX_TS)) {
+            if (stamp_.isEmpty())
+                stamp_ = timeStamp();
+            routes_.Memo_RX->appendLatin1(stamp_);
+        }
         routes_.Memo_RX->appendLatin1(line);
     }
     if (checked(routes_.SPS_enable)) {

@@ -57,8 +57,11 @@ public:
     // The time-stamp text of a logged line (hours, minutes, seconds, ms).
     static QByteArray timeStamp();
 
-private:
+    // One received byte through capture, line assembly and routing (the body
+    // of a notification's loop; public for benchmarks).
     void handleByte(unsigned char b);
+
+private:
     void route(const QByteArray &line);
 
     TComPortN &ComPort;
@@ -67,4 +70,7 @@ private:
     RxRoutes routes_;
     LineAssembler rxLine_;
     int rxActive_ = 0;
+    // The bytes of one notification arrived together: their lines share one
+    // time stamp, taken when the first of them is logged.
+    QByteArray stamp_;
 };

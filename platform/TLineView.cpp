@@ -1,0 +1,227 @@
+#include "platform/TLineView.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStringList>
+
+namespace {
+constexpr int kFrameMs = 16;
+constexpr int kMargin = 3;
+// Copying is bounded so that "select all" on a huge log cannot freeze the window.
+constexpr int kMaxCopyRows = 1000000;
+} // namespace
+
+TLineView::TLineView(const QString &name, QWidget *parent) : QAbstractScrollArea(parent)
+{
+    setObjectName(name);
+    setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setBackgroundRole(QPalette::Base);
+    viewport()->setAutoFillBackground(true);
+    frame_.setSingleShot(true);
+    frame_.setInterval(kFrameMs);
+    connect(&frame_, &QTimer::timeout, this, &TLineView::publish);
+    updateMetrics();
+}
+
+void TLineView::setSource(const TLineSource *source)
+{
+    source_ = source;
+    sourceReset();
+}
+
+void TLineView::rowsChanged(bool followEnd)
+{
+    follow_ = follow_ || followEnd;
+    if (!frame_.isActive())
+        frame_.start();
+}
+
+void TLineView::sourceReset()
+{
+    anchor_ = current_ = -1;
+    frame_.stop();
+    updateScrollBars();
+    viewport()->update();
+}
+
+void TLineView::flush() { publish(); }
+
+void TLineView::publish()
+{
+    frame_.stop();
+    updateScrollBars();
+    if (follow_)
+        scrollToEnd();
+    follow_ = false;
+    viewport()->update();
+}
+
+void TLineView::updateMetrics()
+{
+    const QFontMetrics fm(font());
+    rowHeight_ = fm.height() + 1;
+    charWidth_ = qMax(1, fm.horizontalAdvance(QLatin1Char('0')));
+    updateScrollBars();
+}
+
+void TLineView::updateScrollBars()
+{
+    const int page = qMax(1, viewport()->height() / rowHeight_);
+    verticalScrollBar()->setPageStep(page);
+    verticalScrollBar()->setSingleStep(1);
+    verticalScrollBar()->setRange(0, qMax(0, rows() - page));
+    const int width = source_ ? source_->maxRowLength() * charWidth_ + 2 * kMargin : 0;
+    horizontalScrollBar()->setPageStep(viewport()->width());
+    horizontalScrollBar()->setSingleStep(charWidth_);
+    horizontalScrollBar()->setRange(0, qMax(0, width - viewport()->width()));
+}
+
+int TLineView::firstVisibleRow() const { return verticalScrollBar()->value(); }
+
+int TLineView::visibleRowCount() const { return viewport()->height() / rowHeight_ + 1; }
+
+void TLineView::scrollToRow(int row)
+{
+    updateScrollBars();
+    verticalScrollBar()->setValue(row);
+}
+
+void TLineView::scrollToEnd()
+{
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+}
+
+void TLineView::selectRows(int from, int to)
+{
+    const int n = rows();
+    if (n == 0)
+        return clearSelection();
+    anchor_ = qBound(0, from, n - 1);
+    current_ = qBound(0, to, n - 1);
+    viewport()->update();
+}
+
+void TLineView::selectAll() { selectRows(0, rows() - 1); }
+
+void TLineView::clearSelection()
+{
+    anchor_ = current_ = -1;
+    viewport()->update();
+}
+
+QString TLineView::selectedText() const
+{
+    if (anchor_ < 0 || !source_)
+        return {};
+    const int first = qMin(anchor_, current_);
+    const int last = qMin(qMax(anchor_, current_), qMin(rows() - 1, first + kMaxCopyRows - 1));
+    QStringList out;
+    for (int row = first; row <= last; ++row)
+        out.append(source_->rowText(row));
+    return out.join(QLatin1Char('\n'));
+}
+
+void TLineView::copySelection() const
+{
+    const QString text = selectedText();
+    if (!text.isEmpty())
+        QApplication::clipboard()->setText(text);
+}
+
+void TLineView::paintEvent(QPaintEvent *)
+{
+    QPainter p(viewport());
+    const int n = rows();
+    const int first = firstVisibleRow();
+    const int last = qMin(n - 1, first + visibleRowCount());
+    const int x = kMargin - horizontalScrollBar()->value();
+    const int selFirst = anchor_ < 0 ? -1 : qMin(anchor_, current_);
+    const int selLast = anchor_ < 0 ? -2 : qMax(anchor_, current_);
+    const QFontMetrics fm(font());
+    for (int row = first; row <= last; ++row) {
+        const int y = (row - first) * rowHeight_;
+        const bool selected = row >= selFirst && row <= selLast;
+        if (selected)
+            p.fillRect(0, y, viewport()->width(), rowHeight_, palette().color(QPalette::Highlight));
+        p.setPen(palette().color(selected ? QPalette::HighlightedText : QPalette::Text));
+        p.drawText(x, y + fm.ascent(), source_->rowText(row));
+    }
+}
+
+void TLineView::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    const bool atEnd = verticalScrollBar()->value() >= verticalScrollBar()->maximum();
+    updateScrollBars();
+    if (atEnd)
+        scrollToEnd();
+}
+
+void TLineView::scrollContentsBy(int, int) { viewport()->update(); }
+
+int TLineView::rowAt(int y) const { return firstVisibleRow() + y / rowHeight_; }
+
+void TLineView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || rows() == 0)
+        return QAbstractScrollArea::mousePressEvent(event);
+    const int row = qMin(rowAt(int(event->position().y())), rows() - 1);
+    if ((event->modifiers() & Qt::ShiftModifier) && anchor_ >= 0)
+        selectRows(anchor_, row);
+    else
+        selectRows(row, row);
+}
+
+void TLineView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!(event->buttons() & Qt::LeftButton) || anchor_ < 0)
+        return QAbstractScrollArea::mouseMoveEvent(event);
+    const int y = int(event->position().y());
+    if (y < 0)
+        verticalScrollBar()->setValue(firstVisibleRow() - 1);
+    else if (y > viewport()->height())
+        verticalScrollBar()->setValue(firstVisibleRow() + 1);
+    selectRows(anchor_, qMax(0, rowAt(qBound(0, y, viewport()->height()))));
+}
+
+void TLineView::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Copy))
+        return copySelection();
+    if (event->matches(QKeySequence::SelectAll))
+        return selectAll();
+    QScrollBar *v = verticalScrollBar();
+    switch (event->key()) {
+    case Qt::Key_Home: v->setValue(0); return;
+    case Qt::Key_End: v->setValue(v->maximum()); return;
+    case Qt::Key_PageUp: v->setValue(v->value() - v->pageStep()); return;
+    case Qt::Key_PageDown: v->setValue(v->value() + v->pageStep()); return;
+    case Qt::Key_Up: v->setValue(v->value() - 1); return;
+    case Qt::Key_Down: v->setValue(v->value() + 1); return;
+    default: QAbstractScrollArea::keyPressEvent(event);
+    }
+}
+
+void TLineView::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("Kopieren"), this, [this] { copySelection(); })->setEnabled(hasSelection());
+    menu.addAction(QStringLiteral("Alles markieren"), this, [this] { selectAll(); });
+    menu.exec(event->globalPos());
+}
+
+void TLineView::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange)
+        updateMetrics();
+    QAbstractScrollArea::changeEvent(event);
+}

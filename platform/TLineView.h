@@ -1,0 +1,73 @@
+#pragma once
+// A read-only view of any number of text lines that draws only the rows in
+// sight: the lines come from a TLineSource (a log's store, a hex listing
+// computed from bytes), so the view holds no text of its own and the cost of
+// a screen update does not grow with the number of lines. Changes reach the
+// screen at most once per frame. Rows can be selected with the mouse or the
+// keyboard and copied (Ctrl+C, context menu).
+
+#include <QAbstractScrollArea>
+#include <QString>
+#include <QTimer>
+
+class TLineSource {
+public:
+    virtual ~TLineSource() = default;
+    virtual int rowCount() const = 0;
+    virtual QString rowText(int row) const = 0;
+    // The longest row in characters (for the horizontal scroll range).
+    virtual int maxRowLength() const = 0;
+};
+
+class TLineView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit TLineView(const QString &name, QWidget *parent = nullptr);
+
+    void setSource(const TLineSource *source);
+    // Rows were appended (or the source changed): the screen follows within
+    // a frame and, when followEnd is set, shows the last row.
+    void rowsChanged(bool followEnd = true);
+    // The source was emptied or replaced: drops the selection.
+    void sourceReset();
+    // Brings pending changes to the screen now.
+    void flush();
+
+    int rowHeight() const { return rowHeight_; }
+    int firstVisibleRow() const;
+    int visibleRowCount() const;
+    void scrollToRow(int row);
+    void scrollToEnd();
+
+    bool hasSelection() const { return anchor_ >= 0; }
+    void selectRows(int from, int to);
+    void selectAll();
+    void clearSelection();
+    QString selectedText() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    void publish();
+    void updateScrollBars();
+    void updateMetrics();
+    int rowAt(int y) const;
+    int rows() const { return source_ ? source_->rowCount() : 0; }
+    void copySelection() const;
+
+    const TLineSource *source_ = nullptr;
+    QTimer frame_;
+    bool follow_ = false;
+    int rowHeight_ = 16;
+    int charWidth_ = 8;
+    int anchor_ = -1; // selection: rows anchor_..current_
+    int current_ = -1;
+};
