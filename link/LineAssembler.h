@@ -13,7 +13,7 @@ public:
     {
         if (b >= 0x20 && b <= 0x7E) {
             if (done_) {
-                line_.clear();
+                line_.resize(0); // keeps the capacity: no allocation per line
                 done_ = false;
             }
             line_.append(char(b));
@@ -22,7 +22,7 @@ public:
         if (b != 0x0D)
             return false;
         if (done_) {
-            line_.clear();
+            line_.resize(0);
             done_ = false;
         }
         if (line_.isEmpty())

@@ -35,17 +35,12 @@ void RxDispatcher::startupDefaults()
     rxActive_ = 0;
 }
 
-QByteArray RxDispatcher::timeStamp()
-{
-    return QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz")).toLatin1();
-}
-
 void RxDispatcher::ComPortRxChar(int)
 {
     Timer_Rx.setEnabled(true);
     LED_RxD.setChecked(true);
     rxActive_ = 1;
-    stamp_.clear();
+    stamp_ = -1;
     int waiting = ComPort.InputCount(); // taken once
     char buffer[kChunk];
     while (waiting > 0) {
@@ -75,9 +70,9 @@ void RxDispatcher::route(const QByteArray &line)
 {
     if (checked(routes_.CB_RX_en)) {
         if (checked(routes_.CB_RX_TS)) {
-            if (stamp_.isEmpty())
-                stamp_ = timeStamp();
-            routes_.Memo_RX->appendLatin1(stamp_);
+            if (stamp_ < 0)
+                stamp_ = QTime::currentTime().msecsSinceStartOfDay();
+            routes_.Memo_RX->appendTimeStamp(stamp_);
         }
         routes_.Memo_RX->appendLatin1(line);
     }

@@ -54,8 +54,6 @@ public:
     int rxActive() const { return rxActive_; }
     void startupDefaults();
 
-    // The time-stamp text of a logged line (hours, minutes, seconds, ms).
-    static QByteArray timeStamp();
 
     // One received byte through capture, line assembly and routing (the body
     // of a notification's loop; public for benchmarks).
@@ -71,6 +69,6 @@ private:
     LineAssembler rxLine_;
     int rxActive_ = 0;
     // The bytes of one notification arrived together: their lines share one
-    // time stamp, taken when the first of them is logged.
-    QByteArray stamp_;
+    // time stamp (ms since midnight), taken when the first of them is logged.
+    int stamp_ = -1;
 };

@@ -1,6 +1,6 @@
 #pragma once
 // A read-only multi-line log for any number of lines. Lines are kept in a
-// LineStore (Latin-1, four bytes of bookkeeping a line) and drawn by a
+// LineStore (Latin-1, about a byte of bookkeeping a line) and drawn by a
 // TLineView that paints only the visible rows. Appends are stored at once
 // (lines(), count() and save see them immediately) and reach the screen
 // batched, at most once per frame, after which the log shows its last line.
@@ -17,6 +17,12 @@ public:
     void appendLatin1(const QByteArray &line)
     {
         store_.append(line);
+        rowsChanged(true);
+    }
+    // A line showing the time of day, kept as four bytes.
+    void appendTimeStamp(int msecsSinceMidnight)
+    {
+        store_.appendTimeStamp(msecsSinceMidnight);
         rowsChanged(true);
     }
     void clear();
