@@ -1,0 +1,214 @@
+// Loading and saving programs and saving the console's RX log.
+#include <QtTest>
+
+#include <QCheckBox>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+
+#include "DefaultPrograms.h"
+#include "FormFixture.h"
+#include "platform/TLedCheck.h"
+#include "platform/TLogView.h"
+#include "plc/PlcConsoleTab.h"
+
+namespace {
+struct Console : FormFixture {
+    PlcConsoleTab &plc = *form->plc;
+    QTemporaryDir dir;
+    Console() { plc.SPS_enable->setChecked(true); }
+    QString path(const char *name) const { return dir.filePath(QLatin1String(name)); }
+};
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return "<missing>";
+    return f.readAll();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+QByteArray highBytes(int from, int to)
+{
+    QByteArray bytes;
+    for (int b = from; b <= to; ++b)
+        bytes.append(char(b));
+    return bytes;
+}
+} // namespace
+
+class ConsoleFiles : public QObject {
+    Q_OBJECT
+private slots:
+    void everyDialogIsSetForTextFiles()
+    {
+        Console c;
+        c.plc.Btn_AWL_Load->click();
+        c.plc.Btn_AWL_Save->click();
+        c.plc.Btn_Prg_Save->click();
+        QCOMPARE(c.ui.dialogs.size(), 3);
+        const TFileDialog::Kind kinds[] = {TFileDialog::Kind::Open, TFileDialog::Kind::Save, TFileDialog::Kind::Save};
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(c.ui.dialogs[i].kind, kinds[i]);
+            QCOMPARE(c.ui.dialogs[i].defaultExt, QStringLiteral(".txt"));
+            QCOMPARE(c.ui.dialogs[i].filter, QStringLiteral("Text-Files (*.txt)|*.txt"));
+        }
+        // Cancelled: nothing changed, nothing reported.
+        QCOMPARE(c.plc.programText(), Expected::awlProgram());
+        QVERIFY(c.errors().isEmpty());
+    }
+
+    void loadThenSaveGivesTheSameBytes_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArray>("saved");
+        const QByteArray a = highBytes(0x80, 0x9F), b = highBytes(0xA0, 0xBF), c = highBytes(0xC0, 0xDF),
+                         d = highBytes(0xE0, 0xFF);
+        QTest::newRow("CR LF breaks") << a + "\r\n" + b + "\r\n" + c + "\r\n" + d + "\r\n"
+                                      << a + "\r\n" + b + "\r\n" + c + "\r\n" + d + "\r\n";
+        QTest::newRow("mixed breaks, none at the end") << a + "\n" + b + "\r" + c + "\r\n" + d
+                                                       << a + "\r\n" + b + "\r\n" + c + "\r\n" + d;
+        QTest::newRow("LF CR and empty lines") << a + "\n\r\n\n" + b << a + "\r\n\r\n\r\n" + b;
+        QTest::newRow("empty file") << QByteArray() << QByteArray();
+        QByteArray controls;
+        for (int ch = 0; ch < 0x20; ++ch)
+            if (ch != '\r' && ch != '\n')
+                controls.append(char(ch));
+        QTest::newRow("control characters") << controls + "\x7F\r\nx" << controls + "\x7F\r\nx";
+    }
+    void loadThenSaveGivesTheSameBytes()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, saved);
+        Console c;
+        writeBytes(c.path("in.txt"), file);
+        c.ui.fileAnswers << c.path("in.txt") << c.path("out.txt");
+        c.plc.Btn_AWL_Load->click();
+        c.plc.Btn_AWL_Save->click();
+        QVERIFY(c.errors().isEmpty());
+        QCOMPARE(fileBytes(c.path("out.txt")), saved);
+    }
+
+    void loadedBytesReachTheWire()
+    {
+        Console c;
+        QVERIFY(c.openPort());
+        writeBytes(c.path("in.txt"), highBytes(0x80, 0xFF) + "\n");
+        c.ui.fileAnswers << c.path("in.txt");
+        c.plc.Btn_AWL_Load->click();
+        c.plc.Btn_AWL_Send->click();
+        QCOMPARE(c.board.readExactly(130), highBytes(0x80, 0xFF) + "\r\n");
+    }
+
+    void savingTheDefaultPrograms_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("STM32-SPS") << "RB_SPS" << Expected::awlProgram();
+        QTest::newRow("XMC-Vesto") << "RB_uBasic" << Expected::xmcProgram();
+        QTest::newRow("STM32F429-BASIC") << "RB_uBasic2" << Expected::f429Program();
+    }
+    void savingTheDefaultPrograms()
+    {
+        QFETCH(QString, target);
+        QFETCH(QByteArray, bytes);
+        Console c;
+        c.plc.SPS_enable->setChecked(false);
+        if (target != QLatin1String("RB_SPS"))
+            c.find<QRadioButton>(target)->click();
+        c.plc.SPS_enable->setChecked(true);
+        c.ui.fileAnswers << c.path("prog.txt");
+        c.plc.Btn_AWL_Save->click();
+        QCOMPARE(fileBytes(c.path("prog.txt")), bytes);
+    }
+
+    void saveWritesTheBoxUnchanged()
+    {
+        Console c;
+        c.plc.SPS_AWL->setPlainText(QStringLiteral("A\nB"));
+        writeBytes(c.path("old.txt"), "a much longer previous content\r\n");
+        c.ui.fileAnswers << c.path("old.txt");
+        c.plc.Btn_AWL_Save->click();
+        QCOMPARE(fileBytes(c.path("old.txt")), QByteArray("A\r\nB"));
+    }
+
+    void rxLogSave_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("A and B") << QStringList{"A", "B"} << QByteArray::fromHex("410D0A420D0A");
+        QTest::newRow("empty log") << QStringList{} << QByteArray();
+    }
+    void rxLogSave()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(QByteArray, bytes);
+        Console c;
+        for (const QString &line : lines)
+            c.plc.SPS_RX->appendLine(line);
+        writeBytes(c.path("rx.txt"), "previous content");
+        c.ui.fileAnswers << c.path("rx.txt");
+        c.plc.Btn_Prg_Save->click();
+        QVERIFY(c.errors().isEmpty());
+        QCOMPARE(fileBytes(c.path("rx.txt")), bytes);
+    }
+
+    void cancelledLoadKeepsTheProgram()
+    {
+        Console c;
+        c.plc.SPS_AWL->setPlainText(QStringLiteral("mine"));
+        c.ui.fileAnswers << QString();
+        c.plc.Btn_AWL_Load->click();
+        QCOMPARE(c.plc.SPS_AWL->toPlainText(), QStringLiteral("mine"));
+    }
+
+    void loadFailureKeepsTheProgram()
+    {
+        Console c;
+        c.plc.SPS_AWL->setPlainText(QStringLiteral("mine"));
+        const QString missing = c.path("missing.txt");
+        c.ui.fileAnswers << missing;
+        c.plc.Btn_AWL_Load->click();
+        QCOMPARE(c.errors(),
+                 QStringList{QString::fromUtf8("Datei %1 kann nicht geöffnet werden. No such file or directory.")
+                                 .arg(missing)});
+        QCOMPARE(c.plc.SPS_AWL->toPlainText(), QStringLiteral("mine"));
+    }
+
+    void saveFailures_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("program") << "Btn_AWL_Save";
+        QTest::newRow("RX log") << "Btn_Prg_Save";
+    }
+    void saveFailures()
+    {
+        QFETCH(QString, button);
+        Console c;
+        c.plc.SPS_RX->appendLine(QStringLiteral("A"));
+        const QString noDir = c.path("nodir/x.txt");
+        const QString dir = c.dir.path();
+        c.ui.fileAnswers << noDir << dir << QStringLiteral("/dev/full");
+        for (int i = 0; i < 3; ++i) {
+            c.find<QPushButton>(button)->click();
+            c.errors(); // let each box come up before the next failure
+        }
+        const QString create = QString::fromUtf8("Datei \"%1\" kann nicht erstellt werden. %2.");
+        QCOMPARE(c.errors(), (QStringList{create.arg(noDir, QStringLiteral("No such file or directory")),
+                                          create.arg(dir, QStringLiteral("Is a directory")),
+                                          QStringLiteral("Stream-Schreibfehler.")}));
+        QVERIFY(!QFile::exists(noDir));
+    }
+};
+
+QTEST_MAIN(ConsoleFiles)
+#include "test_console_files.moc"

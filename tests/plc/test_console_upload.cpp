@@ -1,0 +1,250 @@
+// Program upload and interpreter commands, against a pseudo-terminal board.
+#include <QtTest>
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "DefaultPrograms.h"
+#include "FormFixture.h"
+#include "link/DebugTab.h"
+#include "platform/TLedCheck.h"
+#include "platform/TLogView.h"
+#include "plc/PlcConsoleTab.h"
+
+namespace {
+// A window with the port open on the board and the console switched on.
+struct Console : FormFixture {
+    PlcConsoleTab &plc = *form->plc;
+    bool ready()
+    {
+        if (!openPort())
+            return false;
+        plc.SPS_enable->setChecked(true);
+        return plc.Btn_AWL_Send->isEnabled();
+    }
+    // Everything the program wrote to the board so far.
+    QByteArray wire(int expected)
+    {
+        QByteArray got = board.readExactly(expected);
+        return got + board.read(20, 20);
+    }
+};
+} // namespace
+
+class ConsoleUpload : public QObject {
+    Q_OBJECT
+private slots:
+    void defaultProgramsGoOutWhole_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("size");
+        QTest::newRow("STM32-SPS") << "RB_SPS" << Expected::awlProgram() << 257;
+        QTest::newRow("XMC-Vesto") << "RB_uBasic" << Expected::xmcProgram() << 128;
+        QTest::newRow("STM32F429-BASIC") << "RB_uBasic2" << Expected::f429Program() << 159;
+    }
+    void defaultProgramsGoOutWhole()
+    {
+        QFETCH(QString, target);
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, size);
+        Console c;
+        if (target != QLatin1String("RB_SPS"))
+            c.find<QRadioButton>(target)->click();
+        QVERIFY(c.ready());
+        c.plc.Btn_AWL_Send->click();
+        const QByteArray got = c.wire(size);
+        QCOMPARE(got.size(), size);
+        QCOMPARE(got, bytes);
+        QVERIFY(c.errors().isEmpty());
+    }
+
+    void awlEmptyLinesAreCrLfAlone()
+    {
+        Console c;
+        QVERIFY(c.ready());
+        c.plc.Btn_AWL_Send->click();
+        const QByteArrayList lines = c.wire(257).split('\n');
+        QCOMPARE(lines.size(), 16); // 15 lines, each ended by LF
+        for (int n : {3, 7, 11})
+            QCOMPARE(lines[n - 1], QByteArray("\r"));
+        QCOMPARE(lines[5], QByteArray("END_VAR\r"));
+    }
+
+    void lineBreaksAtTheEnd_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("last line without break") << "A\nB" << QByteArray("A\r\nB\r\n");
+        QTest::newRow("one break: no extra line") << "A\nB\n" << QByteArray("A\r\nB\r\n");
+        QTest::newRow("two breaks: one empty line") << "A\nB\n\n" << QByteArray("A\r\nB\r\n\r\n");
+        QTest::newRow("empty lines inside") << "A\n\n\nB" << QByteArray("A\r\n\r\n\r\nB\r\n");
+        QTest::newRow("only a break") << "\n" << QByteArray("\r\n");
+        QTest::newRow("8-bit characters") << QString::fromLatin1("\xB0\xFF\xA0") << QByteArray("\xB0\xFF\xA0\r\n");
+    }
+    void lineBreaksAtTheEnd()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, bytes);
+        Console c;
+        QVERIFY(c.ready());
+        c.plc.SPS_AWL->setPlainText(text);
+        c.plc.Btn_AWL_Send->click();
+        QCOMPARE(c.wire(bytes.size()), bytes);
+        QCOMPARE(c.plc.programText(), text.toLatin1().replace("\n", "\r\n")); // the box is not changed
+    }
+
+    void emptyProgramSendsNothing()
+    {
+        Console c;
+        QVERIFY(c.ready());
+        c.plc.SPS_AWL->clear();
+        c.plc.Btn_AWL_Send->click();
+        QCOMPARE(c.board.read(100), QByteArray());
+        QVERIFY(!c.form->LED_TxD->Checked());
+    }
+
+    void sendAwlFraming()
+    {
+        Console c;
+        QVERIFY(c.ready());
+        c.plc.sendAWL(QStringLiteral("END_VAR"));
+        QCOMPARE(c.wire(9), QByteArray::fromHex("454E445F5641520D0A"));
+        QVERIFY(c.form->LED_TxD->Checked());
+    }
+
+    void emptyLinesLeaveTheTxdLampAlone()
+    {
+        Console c;
+        QVERIFY(c.ready());
+        QVERIFY(!c.form->LED_TxD->Checked());
+        c.plc.SPS_AWL->setPlainText(QStringLiteral("\n\n"));
+        c.plc.Btn_AWL_Send->click();
+        QCOMPARE(c.wire(4), QByteArray("\r\n\r\n"));
+        QVERIFY(!c.form->LED_TxD->Checked());
+    }
+
+    void longLinesAreSentWhole_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::newRow("4096") << 4096;
+        QTest::newRow("5000") << 5000;
+    }
+    void longLinesAreSentWhole()
+    {
+        QFETCH(int, length);
+        Console c;
+        QVERIFY(c.ready());
+        QByteArray line(length, 'x');
+        line[length - 1] = 'E';
+        c.plc.SPS_AWL->setPlainText(QString::fromLatin1(line + "\nEND"));
+        c.plc.Btn_AWL_Send->click();
+        QCOMPARE(c.wire(length + 7), line + "\r\nEND\r\n");
+    }
+
+    void programLinesNeverReachTheTransmitLog()
+    {
+        Console c;
+        QVERIFY(c.ready());
+        c.form->debug->CB_TX_en->setChecked(true);
+        c.plc.Btn_AWL_Send->click();
+        c.wire(257);
+        QCOMPARE(c.form->debug->Memo_TX->count(), 0);
+        c.plc.Btn_SPS_Stop->click();
+        QCOMPARE(c.wire(9), QByteArray("SPS_STOP\r"));
+        QCOMPARE(c.form->debug->Memo_TX->lines(), QStringList{"SPS_STOP"});
+    }
+
+    void commandsOnTheWire_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("Stop") << "Btn_SPS_Stop" << QByteArray::fromHex("5350535F53544F500D");
+        QTest::newRow("RUN") << "Btn_B_Run" << QByteArray::fromHex("52554E0D");
+        QTest::newRow("EXIT") << "Btn_B_Exit" << QByteArray::fromHex("455849540D");
+        QTest::newRow("LOAD") << "Btn_B_Load" << QByteArray::fromHex("4C4F414420""22220D");
+        QTest::newRow("LIST") << "Btn_B_List" << QByteArray::fromHex("4C4953540D");
+        QTest::newRow("NEW") << "Btn_B_New" << QByteArray::fromHex("4E45570D");
+        QTest::newRow("Send of row 2") << "Btn_BasicCmd_Send" << QByteArray("TERMINAL 1\r");
+    }
+    void commandsOnTheWire()
+    {
+        QFETCH(QString, button);
+        QFETCH(QByteArray, bytes);
+        Console c;
+        QVERIFY(c.ready());
+        c.find<QPushButton>(button)->click();
+        QCOMPARE(c.wire(bytes.size()), bytes);
+    }
+
+    void interpreterCommandsDoNotDependOnTheTarget()
+    {
+        Console c;
+        c.plc.RB_uBasic->click();
+        QVERIFY(c.ready());
+        c.plc.ED_BASIC_CMD->setText(QStringLiteral("PRINT 1"));
+        c.plc.Btn_BasicCmd_Send->click();
+        c.plc.Btn_B_List->click();
+        QCOMPARE(c.wire(13), QByteArray("PRINT 1\rLIST\r"));
+        QCOMPARE(c.plc.ED_BASIC_CMD->text(), QStringLiteral("PRINT 1"));
+    }
+
+    void emptyCommandFieldSendsNothing()
+    {
+        Console c;
+        QVERIFY(c.ready());
+        c.plc.ED_BASIC_CMD->clear();
+        c.plc.Btn_BasicCmd_Send->click();
+        QCOMPARE(c.board.read(100), QByteArray());
+    }
+
+    void stopOfTheOtherTargetsSendsNothing()
+    {
+        Console c;
+        c.plc.RB_uBasic->click();
+        QVERIFY(c.ready());
+        c.plc.Btn_SPS_StopClick(); // hidden with this target: does nothing
+        QCOMPARE(c.plc.Btn_SPS_Stop->text(), QStringLiteral("Stop"));
+        QCOMPARE(c.plc.Panel11->height(), 38);
+        c.plc.SPS_enable->setChecked(false);
+        c.plc.RB_uBasic2->click();
+        c.plc.SPS_enable->setChecked(true);
+        c.plc.Btn_SPS_Stop->click(); // the row-3 toggle
+        QCOMPARE(c.board.read(100), QByteArray());
+    }
+
+    void closedPortSendsNothing()
+    {
+        Console c;
+        c.plc.SPS_enable->setChecked(true);
+        QVERIFY(!c.form->LED_Comport->Checked());
+        for (QPushButton *b : {c.plc.Btn_AWL_Send, c.plc.Btn_SPS_Stop, c.plc.Btn_BasicCmd_Send, c.plc.Btn_B_Run,
+                               c.plc.Btn_B_Exit, c.plc.Btn_B_Load, c.plc.Btn_B_List, c.plc.Btn_B_New})
+            b->click();
+        c.plc.sendAWL(QString());
+        // Opened afterwards: nothing was queued for the board either.
+        QVERIFY(c.openPort());
+        QCOMPARE(c.board.read(100), QByteArray());
+        QVERIFY(!c.form->LED_TxD->Checked());
+        QVERIFY(c.errors().isEmpty());
+        QVERIFY(c.ui.messages.isEmpty());
+    }
+
+    void failingWriteEndsTheUpload()
+    {
+        Console c;
+        QVERIFY(c.ready());
+        c.board.closeMaster();
+        c.plc.Btn_AWL_Send->click();
+        const QStringList errors = c.errors();
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors[0].startsWith(QStringLiteral("WriteFile function failed")), qPrintable(errors[0]));
+        QCOMPARE(QByteArray(c.plc.programText()), Expected::awlProgram());
+    }
+};
+
+QTEST_MAIN(ConsoleUpload)
+#include "test_console_upload.moc"
