@@ -3,12 +3,14 @@
 #include <QApplication>
 
 #include "app/TForm1.h"
+#include "board/DemoBoard.h"
 #include "platform/ErrorBox.h"
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(AppInfo::title());
+    DemoBoard::registerPort(); // "Demo-Board (simuliert)" at the end of the port list
     TForm1 form;
     form.show();
     return app.exec();
