@@ -1,21 +1,157 @@
 #include "filexfer/ReceiveFileTab.h"
 
 #include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-ReceiveFileTab::ReceiveFileTab(TFileDialog &saveDialog, QWidget *parent) : QWidget(parent), SaveDialog1(saveDialog)
+#include <cstring>
+
+#include "app/IntConv.h"
+#include "filexfer/HexListView.h"
+#include "platform/Files.h"
+#include "platform/Handlers.h"
+#include "platform/KError.h"
+#include "platform/UiSeam.h"
+
+namespace {
+template <class W>
+W *named(W *widget, const char *name)
 {
-    CB_RF_en = new QCheckBox(QStringLiteral("enable"));
-    CB_RF_en->setObjectName(QStringLiteral("CB_RF_en"));
-    RB_End_T = new QRadioButton(QStringLiteral("Timeout [100ms]"));
-    RB_End_T->setObjectName(QStringLiteral("RB_End_T"));
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(CB_RF_en);
-    layout->addWidget(RB_End_T);
-    layout->addStretch(1);
+    widget->setObjectName(QLatin1String(name));
+    return widget;
 }
 
-void ReceiveFileTab::captureByte(unsigned char) {}
-void ReceiveFileTab::flushCapture() {}
-void ReceiveFileTab::startupDefaults() {}
+void saveText(const HexCapture &capture, const QString &path)
+{
+    TWriteFile file(path);
+    capture.forEachLine([&file](const char *text, int length) {
+        char line[hexlisting::kMaxLineChars + 2];
+        std::memcpy(line, text, size_t(length));
+        line[length] = '\r';
+        line[length + 1] = '\n';
+        file.write(line, length + 2);
+    });
+    file.close();
+}
+
+void saveBinary(const HexCapture &capture, const QString &path)
+{
+    TWriteFile file(path);
+    capture.forEachPiece([&file](const char *data, qint64 size) { file.write(data, size); });
+    file.close();
+}
+} // namespace
+
+ReceiveFileTab::ReceiveFileTab(TFileDialog &saveDialog, QWidget *parent) : QWidget(parent), SaveDialog1(saveDialog)
+{
+    RFile = new HexListView(QStringLiteral("RFile"), rfCapture_);
+    CB_RF_en = named(new QCheckBox(QStringLiteral("enable")), "CB_RF_en");
+    Btn_CF_CLR = named(new QPushButton(QStringLiteral("CLR")), "Btn_CF_CLR");
+    GroupBox15 = named(new QGroupBox(QStringLiteral("File")), "GroupBox15");
+    auto *fileLayout = new QVBoxLayout(GroupBox15);
+    fileLayout->addWidget(RFile, 1);
+    auto *bar = new QHBoxLayout;
+    bar->addWidget(CB_RF_en);
+    bar->addWidget(Btn_CF_CLR);
+    bar->addStretch(1);
+    fileLayout->addLayout(bar);
+
+    // Each pair of radio buttons sits in a group of its own.
+    RB_FT = named(new QRadioButton(QStringLiteral("Textfile")), "RB_FT");
+    RB_FT->setChecked(true);
+    BtnSave = named(new QPushButton(QStringLiteral("Save")), "BtnSave");
+    RB_FB = named(new QRadioButton(QString::fromUtf8("Binärfile")), "RB_FB");
+    GroupBox18 = named(new QGroupBox(QStringLiteral("Save")), "GroupBox18");
+    auto *saveLayout = new QGridLayout(GroupBox18);
+    saveLayout->addWidget(RB_FT, 0, 0);
+    saveLayout->addWidget(BtnSave, 0, 1);
+    saveLayout->addWidget(RB_FB, 1, 0);
+
+    RB_End_B = named(new QRadioButton(QStringLiteral("Endbyte")), "RB_End_B");
+    RB_End_B->setChecked(true);
+    EndbyteR = named(new QLineEdit(QStringLiteral("13")), "EndbyteR");
+    EndbyteR->setMaximumWidth(60);
+    Label14 = named(new QLabel(QStringLiteral("[dec]")), "Label14");
+    RB_End_T = named(new QRadioButton(QStringLiteral("Timeout [100ms]")), "RB_End_T");
+    GroupBox17 = named(new QGroupBox(QStringLiteral("Endekennung")), "GroupBox17");
+    auto *endLayout = new QGridLayout(GroupBox17);
+    endLayout->addWidget(RB_End_B, 0, 0);
+    endLayout->addWidget(EndbyteR, 0, 1);
+    endLayout->addWidget(Label14, 0, 2);
+    endLayout->addWidget(RB_End_T, 1, 0, 1, 3);
+
+    GroupBox16 = named(new QGroupBox(QStringLiteral("Receive")), "GroupBox16");
+    auto *receiveLayout = new QVBoxLayout(GroupBox16);
+    receiveLayout->addWidget(GroupBox18);
+    receiveLayout->addWidget(GroupBox17);
+    receiveLayout->addStretch(1);
+
+    auto *page = new QHBoxLayout(this);
+    page->addWidget(GroupBox15, 1);
+    page->addWidget(GroupBox16, 0);
+
+    convertEndByte();
+    connect(EndbyteR, &QLineEdit::textChanged, this, [this] { convertEndByte(); });
+    onClick(Btn_CF_CLR, [this] { Btn_CF_CLRClick(); });
+    onClick(BtnSave, [this] { BtnSaveClick(); });
+}
+
+void ReceiveFileTab::startupDefaults()
+{
+    // rfByteCount 0, rfHexLine empty, a new empty rfCapture.
+    rfCapture_.clear();
+    RFile->linesReset();
+}
+
+void ReceiveFileTab::captureByte(unsigned char b)
+{
+    RFile->setListShown(false);
+    if (rfCapture_.append(b))
+        RFile->linesAdded();
+    if (!RB_End_B->isChecked())
+        return;
+    if (!endNumber_)
+        ::raise(notAnIntegerMessage(endText_));
+    if (isEndByte(*endNumber_, b))
+        flushCapture();
+}
+
+void ReceiveFileTab::convertEndByte()
+{
+    endText_ = EndbyteR->text();
+    endNumber_ = tryStrToInt(endText_);
+}
+
+void ReceiveFileTab::flushCapture()
+{
+    if (rfCapture_.endBlock())
+        RFile->linesAdded();
+    RFile->setListShown(true);
+}
+
+void ReceiveFileTab::Btn_CF_CLRClick()
+{
+    // The list keeps its visibility: hidden in the middle of a block, it stays
+    // hidden until the next block ends.
+    rfCapture_.clear();
+    RFile->linesReset();
+}
+
+void ReceiveFileTab::BtnSaveClick()
+{
+    const bool text = RB_FT->isChecked();
+    SaveDialog1.DefaultExt = text ? QStringLiteral(".txt") : QStringLiteral(".*");
+    SaveDialog1.Filter = text ? QStringLiteral("Text-Files (*.txt)|*.txt") : QStringLiteral("All-Files (*.*)|*.*");
+    if (!SaveDialog1.Execute())
+        return;
+    if (text)
+        saveText(rfCapture_, SaveDialog1.FileName);
+    else
+        saveBinary(rfCapture_, SaveDialog1.FileName);
+}

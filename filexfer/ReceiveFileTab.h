@@ -3,10 +3,19 @@
 // capture buffer and a hex listing, cut into blocks at an end byte or a pause;
 // the capture can be cleared and saved as text or binary.
 
+#include <QString>
 #include <QWidget>
+#include <optional>
+
+#include "filexfer/HexCapture.h"
 
 class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
 class QRadioButton;
+class HexListView;
 class TFileDialog;
 
 class ReceiveFileTab : public QWidget {
@@ -14,13 +23,41 @@ class ReceiveFileTab : public QWidget {
 public:
     ReceiveFileTab(TFileDialog &saveDialog, QWidget *parent = nullptr);
 
+    // "File"
+    QGroupBox *GroupBox15;
+    HexListView *RFile;
     QCheckBox *CB_RF_en;
+    QPushButton *Btn_CF_CLR;
+    // "Receive": "Save" and "Endekennung"
+    QGroupBox *GroupBox16;
+    QGroupBox *GroupBox18;
+    QRadioButton *RB_FT;
+    QPushButton *BtnSave;
+    QRadioButton *RB_FB;
+    QGroupBox *GroupBox17;
+    QRadioButton *RB_End_B;
+    QLineEdit *EndbyteR;
+    QLabel *Label14;
     QRadioButton *RB_End_T;
 
     void captureByte(unsigned char b);
     void flushCapture();
+    void Btn_CF_CLRClick();
+    void BtnSaveClick();
     void startupDefaults();
 
+    // The captured bytes with their listing, the pending line and its count.
+    const HexCapture &rfCapture() const { return rfCapture_; }
+    QString rfHexLine() const { return QString::fromLatin1(rfCapture_.pendingLine()); }
+    int rfByteCount() const { return rfCapture_.pendingCount(); }
+
 private:
+    void convertEndByte();
+
     TFileDialog &SaveDialog1;
+    HexCapture rfCapture_;
+    // EndbyteR's text and its conversion, renewed at every change of the text:
+    // the same as converting it anew for every byte, without the cost.
+    QString endText_;
+    std::optional<int> endNumber_;
 };

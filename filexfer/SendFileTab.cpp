@@ -1,16 +1,234 @@
 #include "filexfer/SendFileTab.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
+
+#include "app/IntConv.h"
+#include "filexfer/HexListView.h"
+#include "link/SerialLink.h"
+#include "platform/Handlers.h"
+#include "platform/KError.h"
+#include "platform/TPrecTimer.h"
+#include "platform/UiSeam.h"
+
+namespace {
+template <class W>
+W *named(W *widget, const char *name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+// A read-only field with a grey background.
+QLineEdit *infoField(const char *name)
+{
+    auto *field = named(new QLineEdit(QStringLiteral("- / -")), name);
+    field->setReadOnly(true);
+    QPalette grey = field->palette();
+    grey.setColor(QPalette::Base, grey.color(QPalette::Window));
+    field->setPalette(grey);
+    return field;
+}
+
+QLineEdit *byteField(const char *name, const char *text)
+{
+    auto *field = named(new QLineEdit(QLatin1String(text)), name);
+    field->setMaximumWidth(60);
+    return field;
+}
+
+// CBTime's items and the interval each selects, by position.
+struct IntervalItem {
+    const char *text;
+    int ms;
+};
+constexpr IntervalItem kIntervals[] = {{"10ms", 10},   {"20ms", 20},   {"25ms", 25},   {"50ms", 50}, {"100ms", 100},
+                                       {"200ms", 200}, {"250ms", 250}, {"500ms", 500}, {"1s", 1000}};
+} // namespace
 
 SendFileTab::SendFileTab(SerialLink &link, TPrecTimer &repeatTimer, TFileDialog &openDialog, QWidget *parent)
     : QWidget(parent), link_(link), Timer_Repeat(repeatTimer), OpenDialog1(openDialog)
 {
-    CBRepeat = new QCheckBox(QStringLiteral("Cyclic"));
-    CBRepeat->setObjectName(QStringLiteral("CBRepeat"));
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(CBRepeat);
-    layout->addStretch(1);
+    BtnLoad = named(new QPushButton(QStringLiteral("Load")), "BtnLoad");
+    Name = named(new QLabel(QStringLiteral("Name")), "Name");
+    QName = infoField("QName");
+    Bytes = named(new QLabel(QStringLiteral("Bytes")), "Bytes");
+    QLen = infoField("QLen");
+    QFile = new HexListView(QStringLiteral("QFile"), listing_);
+
+    GroupBox4 = named(new QGroupBox(QStringLiteral("File")), "GroupBox4");
+    auto *fileLayout = new QVBoxLayout(GroupBox4);
+    fileLayout->addWidget(BtnLoad, 0, Qt::AlignLeft);
+    auto *info = new QGridLayout;
+    info->addWidget(Name, 0, 0);
+    info->addWidget(QName, 0, 1);
+    info->addWidget(Bytes, 1, 0);
+    info->addWidget(QLen, 1, 1);
+    fileLayout->addLayout(info);
+    fileLayout->addWidget(QFile, 1);
+
+    BtnSend = named(new QPushButton(QStringLiteral("Send")), "BtnSend");
+    CBRepeat = named(new QCheckBox(QStringLiteral("Cyclic")), "CBRepeat");
+    CBTime = named(new QComboBox, "CBTime");
+    CBTime->setEditable(true);
+    CBTime->setInsertPolicy(QComboBox::NoInsert); // typing never adds an item
+    CBTime->setCompleter(nullptr);                // the typed text is the text
+    for (const IntervalItem &item : kIntervals)
+        CBTime->addItem(QLatin1String(item.text));
+    CBTime->setCurrentIndex(-1);
+    CBTime->setEditText(QStringLiteral("50ms"));
+    CBLast = named(new QCheckBox(QStringLiteral("Endbyte-1")), "CBLast");
+    CBLast->setChecked(true);
+    Endbyte = byteField("Endbyte", "13");
+    Label8 = named(new QLabel(QStringLiteral("[dec]")), "Label8");
+    CBLast2 = named(new QCheckBox(QStringLiteral("Endbyte-2")), "CBLast2");
+    Endbyte2 = byteField("Endbyte2", "10");
+    Endbyte2->setEnabled(false);
+    Label13 = named(new QLabel(QStringLiteral("[dec]")), "Label13");
+
+    GroupBox5 = named(new QGroupBox(QStringLiteral("Send")), "GroupBox5");
+    auto *sendLayout = new QGridLayout(GroupBox5);
+    sendLayout->addWidget(BtnSend, 0, 0, 1, 3);
+    sendLayout->addWidget(CBRepeat, 1, 0, 1, 3);
+    sendLayout->addWidget(CBTime, 2, 0, 1, 3);
+    sendLayout->addWidget(CBLast, 3, 0);
+    sendLayout->addWidget(Endbyte, 3, 1);
+    sendLayout->addWidget(Label8, 3, 2);
+    sendLayout->addWidget(CBLast2, 4, 0);
+    sendLayout->addWidget(Endbyte2, 4, 1);
+    sendLayout->addWidget(Label13, 4, 2);
+    sendLayout->setRowStretch(5, 1);
+
+    auto *page = new QHBoxLayout(this);
+    page->addWidget(GroupBox4, 1);
+    page->addWidget(GroupBox5, 0);
+
+    onClick(BtnLoad, [this] { BtnLoadClick(); });
+    onClick(BtnSend, [this] { BtnSendClick(); });
+    onCheckChange(CBRepeat, [this] { CBRepeatClick(); });
+    onCheckChange(CBLast, [this] { CBLastClick(); });
+    onCheckChange(CBLast2, [this] { CBLast2Click(); });
+    onUserChange(CBTime, [this] { CBTimeChange(); });
+    connect(&Timer_Repeat, &TPrecTimer::OnTimer, this, [this] { guarded([this] { Timer_RepeatTimer(); }); });
 }
 
-void SendFileTab::startupDefaults() {}
+SendFileTab::~SendFileTab() = default;
+
+void SendFileTab::startupDefaults() { txChunkSize_ = int(txBuffer_.size()); }
+
+QString SendFileTab::tooLargeMessage(const QString &path)
+{
+    return QString::fromUtf8("Datei %1 kann nicht geladen werden: Dateien ab 2 GiB (2147483648 Bytes) "
+                             "werden nicht unterstützt")
+        .arg(path);
+}
+
+void SendFileTab::BtnLoadClick()
+{
+    OpenDialog1.DefaultExt = QStringLiteral(".*");
+    OpenDialog1.Filter = QStringLiteral("All-Files (*.*)|*.*");
+    if (!OpenDialog1.Execute())
+        return;
+
+    // Everything that can fail comes before the file loaded so far is let go:
+    // a failure leaves it loaded and the page as it was.
+    std::unique_ptr<ExclusiveFile> file = ExclusiveFile::open(OpenDialog1.FileName);
+    const qint64 size = file->size();
+    if (size > kMaxFileSize)
+        ::raise(tooLargeMessage(file->path()));
+    // The listing is computed from the bytes as read now; sends read the file
+    // again.
+    QByteArray bytes(size, Qt::Uninitialized);
+    qint64 got = 0;
+    while (got < size) {
+        const qint64 n = file->read(bytes.data() + got, size - got);
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    bytes.truncate(got);
+
+    txFileStream_ = std::move(file); // closes the file loaded before
+    txFileSize_ = int(size);
+    QFile->setListShown(false);
+    listing_.setBytes(std::move(bytes));
+    QFile->linesReset();
+    QName->setText(QFileInfo(txFileStream_->path()).fileName());
+    QLen->setText(QString::number(txFileSize_));
+    QFile->setListShown(true);
+}
+
+void SendFileTab::BtnSendClick() { sendFile(); }
+
+void SendFileTab::sendFile()
+{
+    if (txFileSize_ <= 0 || !txFileStream_ || !link_.portLampOn())
+        return;
+    link_.txIndication();
+    txFileStream_->seekToStart();
+    qint64 remaining = txFileSize_;
+    const qint64 chunk = qMin<qint64>(txChunkSize_, qint64(txBuffer_.size()));
+    while (remaining > 0) {
+        const qint64 n = txFileStream_->read(txBuffer_.data(), chunk);
+        if (n <= 0)
+            break;
+        link_.write(txBuffer_.data(), int(n));
+        remaining -= n;
+    }
+    sendEndByte(CBLast, Endbyte);
+    sendEndByte(CBLast2, Endbyte2);
+}
+
+void SendFileTab::sendEndByte(const QCheckBox *enabled, const QLineEdit *field)
+{
+    // Read at every send, whether or not the controls are enabled.
+    if (!enabled->isChecked())
+        return;
+    link_.writeByte(char(StrToInt(field->text()) & 0xFF));
+}
+
+void SendFileTab::CBLastClick() { Endbyte->setEnabled(CBLast->isChecked()); }
+
+void SendFileTab::CBLast2Click() { Endbyte2->setEnabled(CBLast2->isChecked()); }
+
+void SendFileTab::CBRepeatClick()
+{
+    const bool on = CBRepeat->isChecked();
+    if (on) {
+        Timer_Repeat.setEnabled(true);
+        Timer_Repeat.setPeriodic(true);
+    } else {
+        Timer_Repeat.setEnabled(false);
+        Timer_Repeat.setPeriodic(false);
+    }
+    for (QWidget *control : {static_cast<QWidget *>(CBTime), static_cast<QWidget *>(BtnSend),
+                             static_cast<QWidget *>(CBLast), static_cast<QWidget *>(Endbyte)})
+        control->setEnabled(!on);
+    if (setPeerCyclicEnabled)
+        setPeerCyclicEnabled(!on);
+}
+
+void SendFileTab::CBTimeChange()
+{
+    // The selected position is the item whose text is the field's text; a
+    // typed text that is no item selects none and changes nothing.
+    const int position = CBTime->findText(CBTime->currentText());
+    if (position < 0 || position >= int(std::size(kIntervals)))
+        return;
+    Timer_Repeat.setInterval(kIntervals[position].ms);
+}
+
+void SendFileTab::Timer_RepeatTimer()
+{
+    if (!CBRepeat->isChecked())
+        return;
+    sendFile();
+}

@@ -3,9 +3,20 @@
 // and send it as raw bytes once or cyclically, with optional end bytes.
 
 #include <QWidget>
+#include <array>
 #include <functional>
+#include <memory>
+
+#include "filexfer/ExclusiveFile.h"
+#include "filexfer/HexListing.h"
 
 class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class HexListView;
 class SerialLink;
 class TFileDialog;
 class TPrecTimer;
@@ -14,16 +25,62 @@ class SendFileTab : public QWidget {
     Q_OBJECT
 public:
     SendFileTab(SerialLink &link, TPrecTimer &repeatTimer, TFileDialog &openDialog, QWidget *parent = nullptr);
+    ~SendFileTab() override;
 
+    // "File"
+    QGroupBox *GroupBox4;
+    QPushButton *BtnLoad;
+    QLabel *Name;
+    QLineEdit *QName;
+    QLabel *Bytes;
+    QLineEdit *QLen;
+    HexListView *QFile;
+    // "Send"
+    QGroupBox *GroupBox5;
+    QPushButton *BtnSend;
     QCheckBox *CBRepeat;
+    QComboBox *CBTime;
+    QCheckBox *CBLast;
+    QLineEdit *Endbyte;
+    QLabel *Label8;
+    QCheckBox *CBLast2;
+    QLineEdit *Endbyte2;
+    QLabel *Label13;
 
     // Enables or disables the other tabs' cyclic switches (GPIO_Cyc, ADC_Cyc).
     std::function<void(bool enabled)> setPeerCyclicEnabled;
 
+    void BtnLoadClick();
+    void BtnSendClick();
+    void sendFile();
+    void CBLastClick();
+    void CBLast2Click();
+    void CBRepeatClick();
+    void CBTimeChange();
+    void Timer_RepeatTimer();
+
     void startupDefaults();
 
+    // The largest file that can be loaded: the size is a signed 32-bit count.
+    static constexpr qint64 kMaxFileSize = 0x7FFFFFFF;
+    static QString tooLargeMessage(const QString &path);
+
+    // The loaded file (none before the first successful load) and its size.
+    const ExclusiveFile *txFileStream() const { return txFileStream_.get(); }
+    int txFileSize() const { return txFileSize_; }
+    int txChunkSize() const { return txChunkSize_; }
+    const HexFileListing &listing() const { return listing_; }
+
 private:
+    void sendEndByte(const QCheckBox *enabled, const QLineEdit *field);
+
     SerialLink &link_;
     TPrecTimer &Timer_Repeat;
     TFileDialog &OpenDialog1;
+
+    std::unique_ptr<ExclusiveFile> txFileStream_;
+    int txFileSize_ = 0;
+    int txChunkSize_ = 0;
+    std::array<char, 1000> txBuffer_{};
+    HexFileListing listing_;
 };

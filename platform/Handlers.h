@@ -60,16 +60,17 @@ void onUserChange(QComboBox *list, F handler)
         *changed = true;
         QTimer::singleShot(0, list, [changed] { *changed = false; });
     });
-    QObject::connect(list, &QComboBox::activated, list, [changed, handler] {
-        if (!*changed)
+    // In a list that accepts typing, a pick of the entry that is already
+    // current can still change the text, so every pick counts there.
+    const bool editable = list->isEditable();
+    QObject::connect(list, &QComboBox::activated, list, [changed, editable, handler] {
+        if (!*changed && !editable)
             return;
         *changed = false;
         guarded(handler);
     });
-    if (list->isEditable())
-        QObject::connect(list, &QComboBox::editTextChanged, list, [list, handler] {
-            // Typing only: a pick from the list was handled above.
-            if (list->lineEdit() && list->lineEdit()->hasFocus() && list->findText(list->currentText()) < 0)
-                guarded(handler);
-        });
+    // Typing: every edit by the user, whatever the text. A pick from the list
+    // sets the text from code, which reports no edit.
+    if (editable && list->lineEdit())
+        QObject::connect(list->lineEdit(), &QLineEdit::textEdited, list, [handler] { guarded(handler); });
 }

@@ -1,0 +1,58 @@
+#include "filexfer/ExclusiveFile.h"
+
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/Files.h"
+#include "platform/KError.h"
+
+namespace {
+[[noreturn]] void cannotOpen(const QString &path, int err)
+{
+    raise(FileMessages::cannotOpen(path, QString::fromLocal8Bit(std::strerror(err))));
+}
+} // namespace
+
+std::unique_ptr<ExclusiveFile> ExclusiveFile::open(const QString &path)
+{
+    const QString full = QFileInfo(path).absoluteFilePath();
+    const QByteArray native = full.toLocal8Bit();
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        cannotOpen(full, errno);
+    std::unique_ptr<ExclusiveFile> file(new ExclusiveFile(fd, full));
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        cannotOpen(full, errno);
+    if (S_ISDIR(st.st_mode))
+        cannotOpen(full, EISDIR);
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        cannotOpen(full, errno);
+    return file;
+}
+
+ExclusiveFile::~ExclusiveFile() { ::close(fd_); } // closing releases the lock
+
+qint64 ExclusiveFile::size() const
+{
+    struct stat st;
+    return ::fstat(fd_, &st) == 0 ? qint64(st.st_size) : 0;
+}
+
+void ExclusiveFile::seekToStart() { ::lseek(fd_, 0, SEEK_SET); }
+
+qint64 ExclusiveFile::read(char *buffer, qint64 n)
+{
+    for (;;) {
+        const ssize_t got = ::read(fd_, buffer, size_t(n));
+        if (got < 0 && errno == EINTR)
+            continue;
+        return got < 0 ? 0 : qint64(got);
+    }
+}
