@@ -12,9 +12,17 @@ QByteArray withoutComment(const QByteArray &line)
     return (at < 0 ? line : line.left(at)).simplified();
 }
 
-QByteArray lineError(int number, const QByteArray &what)
+QByteArray lineError(int number, const QByteArray &what, const QByteArray &text)
 {
-    return "line " + QByteArray::number(number) + ": " + what;
+    return "line " + QByteArray::number(number) + ": " + what + ": '" + text + "'";
+}
+
+bool isSectionKeyword(const QByteArray &upper)
+{
+    for (const char *keyword : {"VAR_INPUT", "VAR_OUTPUT", "VAR", "AWL_START", "END_AWL"})
+        if (upper == keyword)
+            return true;
+    return false;
 }
 
 // "PA0" .. "PI15" as a pin index; -1 for anything else.
@@ -48,7 +56,7 @@ bool AwlProgram::compile(const QList<QByteArray> &lines, QByteArray *error)
         const QByteArray upper = text.toUpper();
         QByteArray message;
         if (section == Section::Done) {
-            *error = lineError(i + 1, "text after END_AWL");
+            *error = lineError(i + 1, "text after END_AWL", text);
             return false;
         }
         if (inDeclaration) {
@@ -56,11 +64,15 @@ bool AwlProgram::compile(const QList<QByteArray> &lines, QByteArray *error)
                 inDeclaration = false;
                 continue;
             }
+            if (isSectionKeyword(upper)) {
+                *error = lineError(i + 1, "END_VAR missing", text);
+                return false;
+            }
             const Kind kind = section == Section::Input ? Kind::Input
                               : section == Section::Output ? Kind::Output
                                                            : Kind::Flag;
             if (!declare(upper.split(' '), kind, &message)) {
-                *error = lineError(i + 1, message);
+                *error = lineError(i + 1, message, text);
                 return false;
             }
             continue;
@@ -71,7 +83,7 @@ bool AwlProgram::compile(const QList<QByteArray> &lines, QByteArray *error)
                 continue;
             }
             if (!instruction(upper.split(' '), &message)) {
-                *error = lineError(i + 1, message + " '" + text + "'");
+                *error = lineError(i + 1, message, text);
                 return false;
             }
             continue;
@@ -82,7 +94,7 @@ bool AwlProgram::compile(const QList<QByteArray> &lines, QByteArray *error)
         } else if (upper == "AWL_START") {
             section = Section::Code;
         } else {
-            *error = lineError(i + 1, "unexpected '" + text + "'");
+            *error = lineError(i + 1, "unexpected", text);
             return false;
         }
     }
@@ -101,18 +113,18 @@ bool AwlProgram::declare(const QList<QByteArray> &words, Kind kind, QByteArray *
 {
     const QByteArray &name = words[0];
     if (names_.contains(name)) {
-        *error = "'" + name + "' declared twice";
+        *error = "declared twice";
         return false;
     }
     int pin = -1;
     if (kind == Kind::Flag) {
         if (words.size() != 1) {
-            *error = "a flag takes no address: '" + words.join(' ') + "'";
+            *error = "a flag takes no address";
             return false;
         }
     } else {
         if (words.size() != 3 || words[1] != "AT" || (pin = directPin(words[2])) < 0) {
-            *error = "expected 'name AT P<port><bit>', got '" + words.join(' ') + "'";
+            *error = "expected name AT P<port><bit>";
             return false;
         }
     }

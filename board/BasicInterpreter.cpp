@@ -347,12 +347,14 @@ BasicInterpreter::Flow BasicInterpreter::execute(const QByteArray &statement, QB
 
 void BasicInterpreter::print(Cursor &c, QByteArray &out, QByteArray *error)
 {
+    // The line is built aside, so that a faulty statement prints nothing.
+    QByteArray line = openLine_;
     bool newline = true;
     while (!c.atEnd()) {
         QByteArray text;
         bool unclosed = false;
         if (c.string(&text, &unclosed)) {
-            openLine_ += text;
+            line += text;
         } else {
             qint64 value = 0;
             if (unclosed || !expression(c, &value, error)) {
@@ -360,7 +362,7 @@ void BasicInterpreter::print(Cursor &c, QByteArray &out, QByteArray *error)
                     *error = unclosed ? "string not closed" : "syntax error";
                 return;
             }
-            openLine_ += QByteArray::number(value);
+            line += QByteArray::number(value);
         }
         newline = true;
         if (c.take(';')) {
@@ -368,19 +370,21 @@ void BasicInterpreter::print(Cursor &c, QByteArray &out, QByteArray *error)
         } else if (c.take(',')) {
             newline = false;
             do
-                openLine_ += ' ';
-            while (openLine_.size() % kPrintZone != 0);
+                line += ' ';
+            while (line.size() % kPrintZone != 0);
         } else if (!c.atEnd()) {
             *error = "syntax error";
             return;
         }
-        if (openLine_.size() >= kMaxOpenLine)
-            finishLine(out);
     }
     if (newline) {
-        out += openLine_ + "\r\n";
+        out += line + "\r\n";
         openLine_.clear();
+        return;
     }
+    openLine_ = line;
+    if (openLine_.size() >= kMaxOpenLine)
+        finishLine(out);
 }
 
 bool BasicInterpreter::expression(Cursor &c, qint64 *value, QByteArray *error) { return comparison(c, value, error); }
