@@ -143,5 +143,7 @@ void AdcPage::showADC(const QByteArray &line)
         return;
     // The bar keeps to its range; the field shows the number itself.
     ProgressBar[size_t(reading->channel)]->setValue(qBound(0, reading->value, kBarMaximum));
-    Value[size_t(reading->channel)]->setText(QString::number(reading->value));
+    const QString text = QString::number(reading->value);
+    if (Value[size_t(reading->channel)]->text() != text) // a field set to its own text still relayouts
+        Value[size_t(reading->channel)]->setText(text);
 }

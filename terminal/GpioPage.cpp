@@ -220,6 +220,9 @@ void GpioPage::Toggle_TimeChange()
 
 void GpioPage::showGPIO(const QByteArray &line)
 {
-    if (const auto level = tp::gpioLevel(line))
-        GPIO_Val->setText(QString(QLatin1Char(*level)));
+    if (const auto level = tp::gpioLevel(line)) {
+        const QString text{QLatin1Char(*level)};
+        if (GPIO_Val->text() != text) // a field set to its own text still relayouts
+            GPIO_Val->setText(text);
+    }
 }

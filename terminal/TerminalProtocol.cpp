@@ -1,6 +1,7 @@
 #include "terminal/TerminalProtocol.h"
 
 #include "app/IntConv.h"
+#include "platform/KError.h"
 
 namespace TerminalProtocol {
 
@@ -70,11 +71,13 @@ QString channelCaption(int index)
 
 int channelIndex(const QByteArray &code)
 {
+    if (code.size() != 3)
+        return -1;
+    // The letter may come in upper or lower case; the digits must match.
+    const char letter = code[0] >= 'a' && code[0] <= 'z' ? char(code[0] - 'a' + 'A') : code[0];
     for (int i = 0; i < kChannelCount; ++i) {
-        const QByteArray exact(kChannelCodes[size_t(i)]);
-        QByteArray lowerLetter = exact;
-        lowerLetter[0] = char(exact[0] - 'A' + 'a');
-        if (code == exact || code == lowerLetter)
+        const char *exact = kChannelCodes[size_t(i)];
+        if (letter == exact[0] && code[1] == exact[1] && code[2] == exact[2])
             return i;
     }
     return -1;
@@ -141,13 +144,15 @@ std::optional<AdcReading> decodeAdc(const QByteArray &line)
 {
     if (line.size() != kAdcAnswerLength)
         return std::nullopt;
-    const QByteArray code = line.mid(kAdcCodeAt, kAdcCodeLength);
     // Converted before the code is looked up: a bad number fails for any code.
-    const int value = StrToInt(QString::fromLatin1(line.mid(kAdcValueAt, kAdcValueLength)));
-    const int channel = channelIndex(code);
+    const char *valueText = line.constData() + kAdcValueAt;
+    const std::optional<int> value = tryStrToInt(valueText, kAdcValueLength);
+    if (!value)
+        raise(notAnIntegerMessage(QString::fromLatin1(valueText, kAdcValueLength)));
+    const int channel = channelIndex(QByteArray::fromRawData(line.constData() + kAdcCodeAt, kAdcCodeLength));
     if (channel < 0)
         return std::nullopt;
-    return AdcReading{channel, value};
+    return AdcReading{channel, *value};
 }
 
 } // namespace TerminalProtocol
