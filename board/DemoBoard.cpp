@@ -74,6 +74,4 @@ void registerPort()
 
 bool running() { return board() != nullptr; }
 
-QString devicePath() { return board() ? board()->pty.slavePath() : QString(); }
-
 } // namespace DemoBoard

@@ -17,8 +17,7 @@ inline QString portName() { return QStringLiteral("Demo-Board (simuliert)"); }
 // window is created.
 void registerPort();
 
-// For tests: whether a demo board is running, and its slave device.
+// Whether a demo board is running (the port is open on it).
 bool running();
-QString devicePath();
 
 } // namespace DemoBoard
