@@ -1,0 +1,309 @@
+// Hex listing lines, the listing of a file and the capture's blocks, computed
+// from bytes.
+
+#include <QtTest>
+
+#include <cstdlib>
+#include <new>
+#include <random>
+
+#include "filexfer/HexCapture.h"
+#include "filexfer/HexListing.h"
+
+namespace {
+
+QByteArray bytesOf(std::initializer_list<int> values)
+{
+    QByteArray out;
+    for (int v : values)
+        out.append(char(v));
+    return out;
+}
+
+QByteArray counting(int n)
+{
+    QByteArray out;
+    for (int i = 0; i < n; ++i)
+        out.append(char(i));
+    return out;
+}
+
+QStringList linesOf(const HexLines &lines)
+{
+    QStringList out;
+    for (int i = 0; i < lines.lineCount(); ++i)
+        out << QString::fromLatin1(lines.line(i));
+    return out;
+}
+
+// The capture as the receiver describes it, kept as text: the reference the
+// computed listing is compared with.
+struct TextCapture {
+    QByteArray bytes;
+    QStringList lines;
+    QByteArray pending;
+    void append(unsigned char b)
+    {
+        bytes.append(char(b));
+        pending.append(char(b));
+        if (pending.size() == 8) {
+            lines << QString::fromLatin1(hexlisting::hexLine(pending));
+            pending.clear();
+        }
+    }
+    void endBlock()
+    {
+        if (!pending.isEmpty())
+            lines << QString::fromLatin1(hexlisting::hexLine(pending));
+        pending.clear();
+    }
+};
+
+// Feeds a script to a capture: a byte value, or -1 for the end of a block.
+void feed(HexCapture &capture, const QList<int> &script)
+{
+    for (int v : script) {
+        if (v < 0)
+            capture.endBlock();
+        else
+            capture.append(static_cast<unsigned char>(v));
+    }
+}
+
+// While set, array allocations of this size or more fail as when memory is
+// exhausted.
+std::size_t g_failArraysFrom = 0;
+
+} // namespace
+
+void *operator new[](std::size_t size)
+{
+    if (g_failArraysFrom != 0 && size >= g_failArraysFrom)
+        throw std::bad_alloc();
+    if (void *p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete[](void *p) noexcept { std::free(p); }
+void operator delete[](void *p, std::size_t) noexcept { std::free(p); }
+
+class HexListingTest : public QObject {
+    Q_OBJECT
+private slots:
+    void lineText_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("none") << QByteArray() << QString();
+        QTest::newRow("one") << bytesOf({0x41}) << "0x41,";
+        QTest::newRow("41 42 43") << bytesOf({0x41, 0x42, 0x43}) << "0x41,0x42,0x43,";
+        QTest::newRow("0x00 and 0xFF") << bytesOf({0x00, 0xFF}) << "0x00,0xFF,";
+        QTest::newRow("upper-case digits") << bytesOf({0xab, 0x0c}) << "0xAB,0x0C,";
+        QTest::newRow("eight") << bytesOf({1, 2, 3, 4, 5, 6, 7, 0x80})
+                               << "0x01,0x02,0x03,0x04,0x05,0x06,0x07,0x80,";
+    }
+    void lineText()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, line);
+        QCOMPARE(QString::fromLatin1(hexlisting::hexLine(bytes)), line);
+    }
+
+    void fileListing_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("0 bytes") << 0 << QStringList{};
+        QTest::newRow("1 byte") << 1 << QStringList{"0x00,"};
+        QTest::newRow("8 bytes") << 8 << QStringList{"0x00,0x01,0x02,0x03,0x04,0x05,0x06,0x07,"};
+        QTest::newRow("9 bytes") << 9 << QStringList{"0x00,0x01,0x02,0x03,0x04,0x05,0x06,0x07,", "0x08,"};
+        QTest::newRow("15 bytes") << 15
+                                  << QStringList{"0x00,0x01,0x02,0x03,0x04,0x05,0x06,0x07,",
+                                                 "0x08,0x09,0x0A,0x0B,0x0C,0x0D,0x0E,"};
+    }
+    void fileListing()
+    {
+        QFETCH(int, size);
+        QFETCH(QStringList, lines);
+        HexFileListing listing;
+        listing.setBytes(counting(size));
+        QCOMPARE(linesOf(listing), lines);
+        QCOMPARE(listing.maxLineLength(), qMin(size, 8) * 5);
+    }
+
+    void fileListingOfEveryByteValue()
+    {
+        QByteArray all;
+        for (int v = 255; v >= 0; --v)
+            all.append(char(v));
+        HexFileListing listing;
+        listing.setBytes(all);
+        QCOMPARE(listing.lineCount(), 32);
+        QCOMPARE(QString::fromLatin1(listing.line(0)), "0xFF,0xFE,0xFD,0xFC,0xFB,0xFA,0xF9,0xF8,");
+        QCOMPARE(QString::fromLatin1(listing.line(31)), "0x07,0x06,0x05,0x04,0x03,0x02,0x01,0x00,");
+    }
+
+    void captureBlocks_data()
+    {
+        QTest::addColumn<QList<int>>("script"); // -1: the block ends
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("pending");
+        QTest::newRow("41 42 0D, end") << QList<int>{0x41, 0x42, 0x0D, -1} << QStringList{"0x41,0x42,0x0D,"}
+                                       << QString();
+        QTest::newRow("eighth byte ends the block")
+            << QList<int>{1, 2, 3, 4, 5, 6, 7, 0x0D, -1} << QStringList{"0x01,0x02,0x03,0x04,0x05,0x06,0x07,0x0D,"}
+            << QString();
+        QList<int> seventeen;
+        for (int i = 0; i < 17; ++i)
+            seventeen << 0x20 + i;
+        QTest::newRow("17 bytes, no end")
+            << seventeen
+            << QStringList{"0x20,0x21,0x22,0x23,0x24,0x25,0x26,0x27,", "0x28,0x29,0x2A,0x2B,0x2C,0x2D,0x2E,0x2F,"}
+            << "0x30,";
+        QTest::newRow("end without bytes") << QList<int>{-1, -1} << QStringList{} << QString();
+        QTest::newRow("each block starts a line")
+            << QList<int>{1, 2, 3, -1, 4, 5, -1, 6} << QStringList{"0x01,0x02,0x03,", "0x04,0x05,"} << "0x06,";
+        QTest::newRow("blocks of 8 and 9")
+            << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, -1, 8, 9, 10, 11, 12, 13, 14, 15, 16, -1}
+            << QStringList{"0x00,0x01,0x02,0x03,0x04,0x05,0x06,0x07,", "0x08,0x09,0x0A,0x0B,0x0C,0x0D,0x0E,0x0F,",
+                           "0x10,"}
+            << QString();
+    }
+    void captureBlocks()
+    {
+        QFETCH(QList<int>, script);
+        QFETCH(QStringList, lines);
+        QFETCH(QString, pending);
+        HexCapture capture;
+        feed(capture, script);
+        QCOMPARE(linesOf(capture), lines);
+        QCOMPARE(QString::fromLatin1(capture.pendingLine()), pending);
+        QCOMPARE(capture.pendingCount(), int(pending.size() / 5));
+        QByteArray bytes;
+        for (int v : script)
+            if (v >= 0)
+                bytes.append(char(v));
+        QCOMPARE(capture.bytes(), bytes);
+    }
+
+    void appendReportsCompletedLines()
+    {
+        HexCapture capture;
+        for (int i = 0; i < 7; ++i)
+            QVERIFY(!capture.append(0x55));
+        QVERIFY(capture.append(0x55));
+        QVERIFY(!capture.endBlock()); // the line is listed already: no empty line
+        QCOMPARE(capture.lineCount(), 1);
+        QVERIFY(!capture.append(0x01));
+        QVERIFY(capture.endBlock());
+        QCOMPARE(capture.lineCount(), 2);
+    }
+
+    // Megabytes of bytes cut at random points, across chunk boundaries and
+    // many short lines: every line, read at random and in order, is the line
+    // the text form of the capture holds.
+    void largeCaptureMatchesTheTextForm()
+    {
+        std::mt19937 random(20261220);
+        HexCapture capture;
+        TextCapture reference;
+        const int total = 3 * 1024 * 1024 + 77;
+        for (int i = 0; i < total; ++i) {
+            const auto b = static_cast<unsigned char>(random());
+            capture.append(b);
+            reference.append(b);
+            // Short blocks at first, long ones later.
+            const unsigned cut = i < 200000 ? 5 : 300;
+            if (random() % cut == 0) {
+                capture.endBlock();
+                reference.endBlock();
+            }
+        }
+        QCOMPARE(capture.size(), qint64(total));
+        QCOMPARE(capture.lineCount(), int(reference.lines.size()));
+        QCOMPARE(capture.pendingLine(), hexlisting::hexLine(reference.pending));
+        QCOMPARE(capture.bytes(), reference.bytes);
+        for (int row = 0; row < capture.lineCount(); ++row)
+            if (QString::fromLatin1(capture.line(row)) != reference.lines[row])
+                QFAIL(qPrintable(QStringLiteral("row %1: %2 instead of %3")
+                                     .arg(row)
+                                     .arg(QString::fromLatin1(capture.line(row)), reference.lines[row])));
+        int row = 0;
+        bool inOrder = true;
+        capture.forEachLine([&](const char *text, int length) {
+            inOrder = inOrder && QString::fromLatin1(text, length) == reference.lines[row];
+            ++row;
+        });
+        QVERIFY(inOrder);
+        QCOMPARE(row, capture.lineCount());
+    }
+
+    void clearGivesAnEmptyCapture()
+    {
+        HexCapture capture;
+        feed(capture, {1, 2, 3, -1, 4, 5});
+        capture.clear();
+        QCOMPARE(capture.size(), 0);
+        QCOMPARE(capture.lineCount(), 0);
+        QCOMPARE(capture.pendingCount(), 0);
+        QCOMPARE(capture.maxLineLength(), 0);
+        feed(capture, {9, -1});
+        QCOMPARE(linesOf(capture), QStringList{"0x09,"});
+    }
+
+    void endByteRule_data()
+    {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<int>("byte");
+        QTest::addColumn<bool>("matches");
+        QTest::newRow("13 / 0x0D") << 13 << 0x0D << true;
+        QTest::newRow("0 / 0x00") << 0 << 0x00 << true;
+        QTest::newRow("255 / 0xFF") << 255 << 0xFF << true;
+        QTest::newRow("269 is not 0x0D") << 269 << 0x0D << false;
+        QTest::newRow("-243 is not 0x0D") << -243 << 0x0D << false;
+        QTest::newRow("256 is not 0x00") << 256 << 0x00 << false;
+        QTest::newRow("-1 is not 0xFF") << -1 << 0xFF << false;
+    }
+    void endByteRule()
+    {
+        QFETCH(int, number);
+        QFETCH(int, byte);
+        QFETCH(bool, matches);
+        QCOMPARE(isEndByte(number, static_cast<unsigned char>(byte)), matches);
+    }
+
+    // When the next chunk cannot be had, the byte is neither in the buffer
+    // nor in the listing, and capturing goes on once memory is there again.
+    void failedGrowthChangesNothing()
+    {
+        HexCapture capture;
+        const int chunk = 1 << 20;
+        for (int i = 0; i < chunk - 3; ++i)
+            capture.append(0x11);
+        capture.endBlock();
+        for (int i = 0; i < 3; ++i)
+            capture.append(0x22);
+        const int lines = capture.lineCount();
+        const QByteArray pending = capture.pendingLine();
+
+        bool failed = false;
+        g_failArraysFrom = chunk;
+        try {
+            capture.append(0x33);
+        } catch (const std::bad_alloc &) {
+            failed = true;
+        }
+        g_failArraysFrom = 0;
+        QVERIFY(failed);
+        QCOMPARE(capture.size(), qint64(chunk));
+        QCOMPARE(capture.lineCount(), lines);
+        QCOMPARE(capture.pendingLine(), pending);
+
+        capture.append(0x33);
+        QCOMPARE(capture.size(), qint64(chunk) + 1);
+        QCOMPARE(capture.pendingLine(), QByteArray("0x22,0x22,0x22,0x33,"));
+    }
+};
+
+QTEST_MAIN(HexListingTest)
+#include "test_hex_listing.moc"

@@ -1,0 +1,521 @@
+// The "Send-File" tab: loading with exclusive access, the hex listing, sends
+// through a real pseudo-terminal board, cyclic sending and its interlock.
+
+#include <QtTest>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include "FormFixture.h"
+#include "filexfer/HexListView.h"
+#include "filexfer/SendFileTab.h"
+#include "platform/ErrorBox.h"
+#include "platform/Files.h"
+#include "platform/TLedCheck.h"
+#include "platform/TPrecTimer.h"
+#include "terminal/TerminalTab.h"
+
+namespace {
+
+QString reasonOf(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+
+// A form with the board's port open and a folder for the files to load. The
+// cyclic timer is slowed down so that only ticks the test gives count.
+struct SendFixture {
+    FormFixture f;
+    QTemporaryDir dir;
+    SendFileTab *tab = nullptr;
+
+    SendFixture()
+    {
+        tab = f.form->sendFile;
+        f.form->Timer_Repeat->setInterval(3600 * 1000);
+    }
+    QString file(const QString &name, const QByteArray &content)
+    {
+        const QString path = dir.filePath(name);
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size())
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
+    void load(const QString &path)
+    {
+        f.ui.fileAnswers << path;
+        tab->BtnLoad->click();
+    }
+    void tick() { emit f.form->Timer_Repeat->OnTimer(); } // through the guarded connection
+};
+
+bool canLock(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return locked;
+}
+
+// A control's own enabled state (the Terminal tab's pages may be disabled as
+// a whole, which is not the control's state).
+bool ownEnabled(const QWidget *w) { return !w->testAttribute(Qt::WA_ForceDisabled); }
+
+} // namespace
+
+class SendFileTest : public QObject {
+    Q_OBJECT
+private slots:
+    void controlsAtStart()
+    {
+        FormFixture f;
+        SendFileTab *t = f.form->sendFile;
+        QCOMPARE(t->GroupBox4->title(), "File");
+        QCOMPARE(t->GroupBox5->title(), "Send");
+        QCOMPARE(t->BtnLoad->text(), "Load");
+        QCOMPARE(t->Name->text(), "Name");
+        QCOMPARE(t->Bytes->text(), "Bytes");
+        QCOMPARE(t->QName->text(), "- / -");
+        QCOMPARE(t->QLen->text(), "- / -");
+        QVERIFY(t->QName->isReadOnly() && t->QLen->isReadOnly());
+        QCOMPARE(t->QFile->count(), 0);
+        QVERIFY(t->QFile->listShown());
+        QCOMPARE(t->BtnSend->text(), "Send");
+        QCOMPARE(t->CBRepeat->text(), "Cyclic");
+        QVERIFY(!t->CBRepeat->isChecked() && t->CBRepeat->isEnabled());
+        QCOMPARE(t->CBTime->currentText(), "50ms");
+        QCOMPARE(t->CBTime->currentIndex(), -1);
+        QStringList items;
+        for (int i = 0; i < t->CBTime->count(); ++i)
+            items << t->CBTime->itemText(i);
+        QCOMPARE(items, (QStringList{"10ms", "20ms", "25ms", "50ms", "100ms", "200ms", "250ms", "500ms", "1s"}));
+        QCOMPARE(t->CBLast->text(), "Endbyte-1");
+        QVERIFY(t->CBLast->isChecked());
+        QCOMPARE(t->Endbyte->text(), "13");
+        QVERIFY(t->Endbyte->isEnabled());
+        QCOMPARE(t->CBLast2->text(), "Endbyte-2");
+        QVERIFY(!t->CBLast2->isChecked());
+        QCOMPARE(t->Endbyte2->text(), "10");
+        QVERIFY(!t->Endbyte2->isEnabled());
+        QCOMPARE(t->Label8->text(), "[dec]");
+        QCOMPARE(t->Label13->text(), "[dec]");
+        QCOMPARE(t->txChunkSize(), 1000);
+        QCOMPARE(t->txFileSize(), 0);
+        QVERIFY(!t->txFileStream());
+        QCOMPARE(f.form->Timer_Repeat->Interval(), 50);
+        QVERIFY(!f.form->Timer_Repeat->Enabled());
+        for (const char *name : {"GroupBox4", "BtnLoad", "Name", "QName", "Bytes", "QLen", "QFile", "GroupBox5",
+                                 "BtnSend", "CBRepeat", "CBTime", "CBLast", "Endbyte", "Label8", "CBLast2",
+                                 "Endbyte2", "Label13"})
+            QVERIFY2(f.find<QWidget>(QLatin1String(name)), name);
+    }
+
+    void loadShowsNameSizeAndListing()
+    {
+        SendFixture s;
+        const QString path = s.file(QStringLiteral("nine.bin"), QByteArray::fromHex("000102030405060708"));
+        s.load(path);
+        QCOMPARE(s.f.ui.dialogs.size(), 1);
+        QCOMPARE(s.f.ui.dialogs[0].kind, TFileDialog::Kind::Open);
+        QCOMPARE(s.f.ui.dialogs[0].defaultExt, ".*");
+        QCOMPARE(s.f.ui.dialogs[0].filter, "All-Files (*.*)|*.*");
+        QCOMPARE(s.tab->QName->text(), "nine.bin");
+        QCOMPARE(s.tab->QLen->text(), "9");
+        QCOMPARE(s.tab->txFileSize(), 9);
+        QCOMPARE(s.tab->QFile->lines(), (QStringList{"0x00,0x01,0x02,0x03,0x04,0x05,0x06,0x07,", "0x08,"}));
+        QVERIFY(s.tab->QFile->listShown());
+        QVERIFY(s.f.errors().isEmpty());
+    }
+
+    void cancelledDialogChangesNothing()
+    {
+        SendFixture s;
+        s.load(s.file(QStringLiteral("a.bin"), "ABC"));
+        s.load(QString()); // cancel
+        QCOMPARE(s.tab->QName->text(), "a.bin");
+        QCOMPARE(s.tab->QFile->count(), 1);
+        QVERIFY(s.f.errors().isEmpty());
+    }
+
+    void sendWritesFileThenEndBytes_data()
+    {
+        QTest::addColumn<bool>("last");
+        QTest::addColumn<QString>("end1");
+        QTest::addColumn<bool>("last2");
+        QTest::addColumn<QString>("end2");
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("both defaults") << true << "13" << true << "10" << QByteArray::fromHex("4142430D0A");
+        QTest::newRow("start state: end byte 1 only") << true << "13" << false << "10" << QByteArray::fromHex("4142430D");
+        QTest::newRow("none") << false << "13" << false << "10" << QByteArray::fromHex("414243");
+        QTest::newRow("end byte 2 only") << false << "13" << true << "10" << QByteArray::fromHex("4142430A");
+        QTest::newRow("256 300") << true << "256" << true << "300" << QByteArray::fromHex("414243002C");
+        QTest::newRow("-1, $7F") << true << "-1" << true << "$7F" << QByteArray::fromHex("414243FF7F");
+    }
+    void sendWritesFileThenEndBytes()
+    {
+        QFETCH(bool, last);
+        QFETCH(QString, end1);
+        QFETCH(bool, last2);
+        QFETCH(QString, end2);
+        QFETCH(QByteArray, line);
+        SendFixture s;
+        QVERIFY(s.f.openPort());
+        s.load(s.file(QStringLiteral("abc.bin"), "ABC"));
+        s.tab->CBLast->setChecked(last);
+        s.tab->Endbyte->setText(end1);
+        s.tab->CBLast2->setChecked(last2);
+        s.tab->Endbyte2->setText(end2);
+        s.f.board.drain();
+        s.tab->BtnSend->click();
+        QCOMPARE(s.f.board.read(), line);
+        QVERIFY(s.f.form->LED_TxD->Checked());
+        QVERIFY(s.f.form->Timer_Tx->Enabled());
+        QVERIFY(s.f.errors().isEmpty());
+    }
+
+    void sendReadsTheWholeFileEachTime()
+    {
+        SendFixture s;
+        QVERIFY(s.f.openPort());
+        QByteArray content;
+        for (int i = 0; i < 2500; ++i)
+            content.append(char(i * 7));
+        s.load(s.file(QStringLiteral("long.bin"), content));
+        s.tab->CBLast->setChecked(false);
+        s.f.board.drain();
+        s.tab->BtnSend->click();
+        QCOMPARE(s.f.board.readExactly(2500), content);
+        s.tab->BtnSend->click();
+        QCOMPARE(s.f.board.readExactly(2500), content);
+        QCOMPARE(s.f.board.read(50), QByteArray());
+    }
+
+    void emptyFileSendsNothing()
+    {
+        SendFixture s;
+        QVERIFY(s.f.openPort());
+        s.tab->CBLast2->setChecked(true);
+        s.load(s.file(QStringLiteral("empty.bin"), QByteArray()));
+        QCOMPARE(s.tab->QName->text(), "empty.bin");
+        QCOMPARE(s.tab->QLen->text(), "0");
+        QCOMPARE(s.tab->QFile->count(), 0);
+        s.f.board.drain();
+        s.tab->BtnSend->click();
+        QCOMPARE(s.f.board.read(100), QByteArray());
+        QVERIFY(!s.f.form->LED_TxD->Checked());
+        QVERIFY(s.f.errors().isEmpty());
+    }
+
+    void nothingIsSentWithoutFileOrPort()
+    {
+        SendFixture s;
+        QVERIFY(s.f.openPort());
+        s.tab->BtnSend->click(); // no file
+        QCOMPARE(s.f.board.read(100), QByteArray());
+        s.load(s.file(QStringLiteral("a.bin"), "A"));
+        s.f.form->LED_Comport->setChecked(false); // the lamp is the record that the port is open
+        s.tab->BtnSend->click();
+        QCOMPARE(s.f.board.read(100), QByteArray());
+        QVERIFY(!s.f.form->LED_TxD->Checked());
+        QVERIFY(s.f.errors().isEmpty());
+    }
+
+    void badEndByteEndsTheSendAfterWhatWasWritten()
+    {
+        SendFixture s;
+        QVERIFY(s.f.openPort());
+        s.load(s.file(QStringLiteral("abc.bin"), "ABC"));
+        s.tab->CBLast2->setChecked(true);
+        s.tab->Endbyte2->setText(QStringLiteral("1 "));
+        s.f.board.drain();
+        s.tab->BtnSend->click();
+        QCOMPARE(s.f.board.read(), QByteArray::fromHex("4142430D"));
+        QCOMPARE(s.f.errors(), QStringList{errorBoxText(QString::fromUtf8("'1 ' ist kein gültiger Integerwert"))});
+    }
+
+    void endBytesAreReadWhileTheFieldsAreLocked()
+    {
+        SendFixture s;
+        QVERIFY(s.f.openPort());
+        s.load(s.file(QStringLiteral("abc.bin"), "ABC"));
+        s.tab->CBRepeat->setChecked(true);
+        QVERIFY(!s.tab->CBLast->isEnabled() && !s.tab->Endbyte->isEnabled());
+        s.tab->Endbyte->setText(QStringLiteral("0x21"));
+        s.f.board.drain();
+        s.tick();
+        QCOMPARE(s.f.board.read(), QByteArray("ABC!"));
+    }
+
+    void reloadingTheLoadedFileFailsAndKeepsIt()
+    {
+        SendFixture s;
+        QVERIFY(s.f.openPort());
+        const QString path = s.file(QStringLiteral("held.bin"), "XY");
+        s.load(path);
+        s.load(path);
+        QCOMPARE(s.f.errors(), QStringList{errorBoxText(FileMessages::cannotOpen(path, reasonOf(EWOULDBLOCK)))});
+        QCOMPARE(s.tab->QName->text(), "held.bin");
+        QCOMPARE(s.tab->QFile->lines(), QStringList{"0x58,0x59,"});
+        QVERIFY(!canLock(path));
+        s.f.board.drain();
+        s.tab->BtnSend->click();
+        QCOMPARE(s.f.board.read(), QByteArray("XY\r"));
+    }
+
+    void failedOpeningKeepsTheEarlierFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("reason");
+        QTest::newRow("missing") << "missing.bin" << ENOENT;
+        QTest::newRow("a folder") << "folder" << EISDIR;
+        QTest::newRow("held by another opener") << "other.bin" << EWOULDBLOCK;
+    }
+    void failedOpeningKeepsTheEarlierFile()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, reason);
+        SendFixture s;
+        s.load(s.file(QStringLiteral("first.bin"), "1234"));
+        QVERIFY(QDir(s.dir.path()).mkdir(QStringLiteral("folder")));
+        const QString other = s.file(QStringLiteral("other.bin"), "other");
+        const int holder = ::open(QFile::encodeName(other).constData(), O_RDONLY);
+        QVERIFY(holder >= 0 && ::flock(holder, LOCK_EX | LOCK_NB) == 0);
+        const QString path = s.dir.filePath(name);
+        s.load(path);
+        ::close(holder);
+        QCOMPARE(s.f.errors(), QStringList{errorBoxText(FileMessages::cannotOpen(path, reasonOf(reason)))});
+        QCOMPARE(s.tab->QName->text(), "first.bin");
+        QCOMPARE(s.tab->QLen->text(), "4");
+        QCOMPARE(s.tab->QFile->lines(), QStringList{"0x31,0x32,0x33,0x34,"});
+        QCOMPARE(s.tab->txFileSize(), 4);
+    }
+
+    void loadingBReleasesA()
+    {
+        SendFixture s;
+        QVERIFY(s.f.openPort());
+        const QString a = s.file(QStringLiteral("a.bin"), "AAAA");
+        const QString b = s.file(QStringLiteral("b.bin"), "BB");
+        s.load(a);
+        QVERIFY(!canLock(a));
+        s.load(b);
+        QVERIFY(canLock(a));
+        QVERIFY(!canLock(b));
+        QCOMPARE(s.tab->QName->text(), "b.bin");
+        QCOMPARE(s.tab->QLen->text(), "2");
+        QCOMPARE(s.tab->QFile->lines(), QStringList{"0x42,0x42,"});
+        s.f.board.drain();
+        s.tab->BtnSend->click();
+        QCOMPARE(s.f.board.read(), QByteArray("BB\r"));
+        QVERIFY(s.f.errors().isEmpty());
+    }
+
+    void filesOf2GiBAreRefused()
+    {
+        SendFixture s;
+        s.load(s.file(QStringLiteral("small.bin"), "S"));
+        const QString huge = s.dir.filePath(QStringLiteral("huge.bin"));
+        {
+            QFile out(huge);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            QVERIFY(out.resize(qint64(1) << 31)); // sparse: no disk space taken
+        }
+        s.load(huge);
+        QCOMPARE(s.f.errors(), QStringList{errorBoxText(SendFileTab::tooLargeMessage(huge))});
+        QCOMPARE(s.tab->QName->text(), "small.bin");
+        QCOMPARE(s.tab->txFileSize(), 1);
+        QVERIFY(canLock(huge)); // not kept open
+    }
+
+    void cyclicLocksExactlyItsControls()
+    {
+        SendFixture s;
+        SendFileTab *t = s.tab;
+        TerminalTab *term = s.f.form->terminal;
+        TPrecTimer *timer = s.f.form->Timer_Repeat;
+        const QList<QWidget *> locked{t->CBTime, t->BtnSend, t->CBLast, t->Endbyte, term->GPIO_Cyc, term->ADC_Cyc};
+        const QList<QWidget *> untouched{t->BtnLoad, t->CBLast2, term->GPIO_Toggle};
+
+        t->CBRepeat->setChecked(true);
+        for (QWidget *w : locked)
+            QVERIFY2(!ownEnabled(w), qPrintable(w->objectName()));
+        for (QWidget *w : untouched)
+            QVERIFY2(ownEnabled(w), qPrintable(w->objectName()));
+        QVERIFY(!ownEnabled(t->Endbyte2)); // stays as CBLast2 left it
+        QVERIFY(timer->Enabled());
+        QVERIFY(timer->Periodic());
+
+        t->CBRepeat->setChecked(false);
+        for (QWidget *w : locked)
+            QVERIFY2(ownEnabled(w), qPrintable(w->objectName()));
+        QVERIFY(!timer->Enabled());
+        QVERIFY(!timer->Periodic());
+        QVERIFY(!t->CBLast2->isChecked() && !t->Endbyte2->isEnabled());
+    }
+
+    void endbyteIsFreedWhateverEndbyte1Shows()
+    {
+        SendFixture s;
+        QVERIFY(s.f.openPort());
+        s.load(s.file(QStringLiteral("abc.bin"), "ABC"));
+        s.tab->CBLast->setChecked(false);
+        QVERIFY(!s.tab->Endbyte->isEnabled());
+        s.tab->CBRepeat->setChecked(true);
+        s.tab->CBRepeat->setChecked(false);
+        QVERIFY(s.tab->Endbyte->isEnabled());
+        QVERIFY(!s.tab->CBLast->isChecked());
+        s.f.board.drain();
+        s.tab->BtnSend->click();
+        QCOMPARE(s.f.board.read(), QByteArray("ABC"));
+    }
+
+    void endByteFieldsFollowTheirBoxes()
+    {
+        FormFixture f;
+        SendFileTab *t = f.form->sendFile;
+        t->CBLast->setChecked(false);
+        QVERIFY(!t->Endbyte->isEnabled());
+        t->CBLast->setChecked(true);
+        QVERIFY(t->Endbyte->isEnabled());
+        t->CBLast2->setChecked(true);
+        QVERIFY(t->Endbyte2->isEnabled());
+        t->CBLast2->setChecked(false);
+        QVERIFY(!t->Endbyte2->isEnabled());
+    }
+
+    void cyclicWithoutFileSendsOnceOneIsLoaded()
+    {
+        SendFixture s;
+        QVERIFY(s.f.openPort());
+        s.tab->CBRepeat->setChecked(true);
+        s.tick();
+        s.tick();
+        QCOMPARE(s.f.board.read(100), QByteArray());
+        // Loading is not locked by "Cyclic"; the next tick sends the new file.
+        QVERIFY(s.tab->BtnLoad->isEnabled());
+        s.load(s.file(QStringLiteral("a.bin"), "A"));
+        QCOMPARE(s.f.board.read(100), QByteArray());
+        s.tick();
+        QCOMPARE(s.f.board.read(), QByteArray("A\r"));
+        s.tick();
+        QCOMPARE(s.f.board.read(), QByteArray("A\r"));
+        QVERIFY(s.f.errors().isEmpty());
+    }
+
+    void tickAfterCyclicEndedSendsNothing()
+    {
+        SendFixture s;
+        QVERIFY(s.f.openPort());
+        s.load(s.file(QStringLiteral("a.bin"), "A"));
+        s.tab->CBRepeat->setChecked(true);
+        s.tab->CBRepeat->setChecked(false);
+        s.tick();
+        QCOMPARE(s.f.board.read(100), QByteArray());
+    }
+
+    void badEndByteInCyclicModeReportsPerTickWithoutStacking()
+    {
+        SendFixture s;
+        QVERIFY(s.f.openPort());
+        s.load(s.file(QStringLiteral("a.bin"), "A"));
+        s.tab->Endbyte->setText(QStringLiteral("abc"));
+        s.tab->CBRepeat->setChecked(true);
+        s.f.board.drain();
+        const int suppressed = suppressedErrorCount();
+        // Three ticks fall due before the box can come up: one box.
+        s.tick();
+        s.tick();
+        s.tick();
+        const QString message = errorBoxText(QString::fromUtf8("'abc' ist kein gültiger Integerwert"));
+        QCOMPARE(s.f.errors(), QStringList{message});
+        QCOMPARE(suppressedErrorCount(), suppressed + 2);
+        // The file's bytes went out at each tick before the failure.
+        QCOMPARE(s.f.board.read(), QByteArray("AAA"));
+        // The box was closed: the next tick reports again.
+        s.tick();
+        QCOMPARE(s.f.errors(), (QStringList{message, message}));
+        QVERIFY(s.f.form->Timer_Repeat->Enabled());
+    }
+
+    void intervalFollowsTheSelectedItem_data()
+    {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("interval");
+        const int expected[] = {10, 20, 25, 50, 100, 200, 250, 500, 1000};
+        for (int i = 0; i < 9; ++i)
+            QTest::addRow("position %d", i) << i << expected[i];
+    }
+    void intervalFollowsTheSelectedItem()
+    {
+        QFETCH(int, position);
+        QFETCH(int, interval);
+        FormFixture f;
+        QComboBox *list = f.form->sendFile->CBTime;
+        // Start from another item so that every position is a change.
+        FormFixture::userPick(list, position == 0 ? 8 : 0);
+        FormFixture::userPick(list, position);
+        QCOMPARE(f.form->Timer_Repeat->Interval(), interval);
+    }
+
+    void typedIntervalText()
+    {
+        FormFixture f;
+        QComboBox *list = f.form->sendFile->CBTime;
+        TPrecTimer *timer = f.form->Timer_Repeat;
+        FormFixture::userPick(list, 4);
+        QCOMPARE(timer->Interval(), 100);
+        list->lineEdit()->selectAll();
+        QTest::keyClicks(list->lineEdit(), QStringLiteral("75ms"));
+        QCOMPARE(list->currentText(), "75ms");
+        QCOMPARE(timer->Interval(), 100); // selects no item
+        QCOMPARE(list->count(), 9);
+        list->lineEdit()->selectAll();
+        QTest::keyClicks(list->lineEdit(), QStringLiteral("1s"));
+        QCOMPARE(timer->Interval(), 1000); // the text of item 8
+        // A change from code runs no handler.
+        list->setCurrentIndex(0);
+        QCOMPARE(timer->Interval(), 1000);
+        QVERIFY(f.errors().isEmpty());
+    }
+
+    // Not timed: a listing of megabytes is there at once, line for line, and
+    // its last line can be scrolled to.
+    void listingOfMegabytes()
+    {
+        SendFixture s;
+        const int size = 4 * 1024 * 1024 + 3;
+        QByteArray content(size, Qt::Uninitialized);
+        for (int i = 0; i < size; ++i)
+            content[i] = char(i % 251);
+        s.load(s.file(QStringLiteral("big.bin"), content));
+        HexListView *list = s.tab->QFile;
+        QCOMPARE(s.tab->QLen->text(), QString::number(size));
+        QCOMPARE(list->count(), size / 8 + 1);
+        QCOMPARE(list->line(0), "0x00,0x01,0x02,0x03,0x04,0x05,0x06,0x07,");
+        const int last = size - 3;
+        QCOMPARE(list->line(list->count() - 1), QStringLiteral("0x%1,0x%2,0x%3,")
+                                                   .arg(last % 251, 2, 16, QLatin1Char('0'))
+                                                   .arg((last + 1) % 251, 2, 16, QLatin1Char('0'))
+                                                   .arg((last + 2) % 251, 2, 16, QLatin1Char('0'))
+                                                   .toUpper()
+                                                   .replace(QLatin1String("0X"), QLatin1String("0x")));
+        list->flush();
+        list->scrollToRow(list->count() - 1);
+        QVERIFY(list->firstVisibleRow() + list->visibleRowCount() >= list->count());
+        QVERIFY(s.f.errors().isEmpty());
+    }
+};
+
+QTEST_MAIN(SendFileTest)
+#include "test_send_file.moc"
