@@ -1,0 +1,50 @@
+#pragma once
+// The kestrel-board program running beside the test, on a pseudo-terminal of
+// its own; the program under test opens that pseudo-terminal as its port.
+
+#include <QComboBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+
+#include "FormFixture.h"
+#include "link/ComSettingsTab.h"
+#include "platform/TLedCheck.h"
+
+class BoardProcess {
+public:
+    BoardProcess()
+    {
+        process_.start(qEnvironmentVariable("KESTREL_BUILD_DIR") + QStringLiteral("/tools/kestrel-board/kestrel-board"),
+                       QStringList{});
+        if (process_.waitForStarted(3000) && process_.waitForReadyRead(3000))
+            path_ = QString::fromLocal8Bit(process_.readLine()).trimmed();
+    }
+    ~BoardProcess()
+    {
+        process_.terminate();
+        process_.waitForFinished(3000);
+    }
+    QString path() const { return path_; }
+
+    // Selects the board's path on "COM-Settings" (typed in, as a user would
+    // for a port the list does not offer) and presses "Open".
+    bool openFrom(FormFixture &f) const
+    {
+        if (path_.isEmpty())
+            return false;
+        QComboBox *list = f.form->comSettings->CB_ComPort;
+        int index = list->findText(path_);
+        if (index < 0) {
+            list->addItem(path_);
+            index = list->count() - 1;
+        }
+        list->setCurrentIndex(index);
+        f.form->comSettings->Btn_ComOpen->click();
+        return f.form->LED_Comport->Checked();
+    }
+
+private:
+    QProcess process_;
+    QString path_;
+};
