@@ -121,6 +121,24 @@ private slots:
                  (QStringList{QStringLiteral("10 REM Basic-Demo-01"), QStringLiteral("20 REM [QX 2014]")}));
     }
 
+    // "SPS / uBasic", target "STM32F429-BASIC": the program goes up line by
+    // line, "show CMD" brings the interpreter buttons, "RUN" runs it.
+    void basicRunButton()
+    {
+        FormFixture f;
+        BoardProcess board;
+        QVERIFY(board.openFrom(f));
+        PlcConsoleTab &plc = *f.form->plc;
+        plc.RB_uBasic2->click();
+        plc.SPS_enable->setChecked(true);
+        plc.Btn_AWL_Send->click();
+        plc.Btn_SPS_Stop->click(); // "show CMD"
+        plc.Btn_B_Run->click();
+        const QStringList expected =
+            QStringList{QStringLiteral("[Run-Mode]")} + oneToTen() + QStringList{QStringLiteral("[Standby-Mode]")};
+        QTRY_COMPARE(plc.SPS_RX->lines(), expected);
+    }
+
     // "Receive-File": the board's answer to a command arrives as one block,
     // ended by its line feed.
     void receivedBlockIsCaptured()
