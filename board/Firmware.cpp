@@ -72,10 +72,10 @@ const QList<Firmware::Command> &Firmware::commands()
         {"ADC_IN_", Match::Prefix, [](F &f, A a, QByteArray &o) { f.adcEnable(a, o); }},
         {"ADC_RD_", Match::Prefix, [](F &f, A a, QByteArray &o) { f.adcRead(a, o); }},
         {"ADC_SET_MW_", Match::Prefix, [](F &f, A a, QByteArray &o) { f.adcAveraging(a, o); }},
-        {"VAR_INPUT", Match::Exact, [](F &f, A, QByteArray &o) { f.awlBegin("VAR_INPUT", o); }},
-        {"VAR_OUTPUT", Match::Exact, [](F &f, A, QByteArray &o) { f.awlBegin("VAR_OUTPUT", o); }},
-        {"VAR", Match::Exact, [](F &f, A, QByteArray &o) { f.awlBegin("VAR", o); }},
-        {"AWL_START", Match::Exact, [](F &f, A, QByteArray &o) { f.awlBegin("AWL_START", o); }},
+        {"VAR_INPUT", Match::Exact, [](F &f, A, QByteArray &) { f.awlBegin("VAR_INPUT"); }},
+        {"VAR_OUTPUT", Match::Exact, [](F &f, A, QByteArray &) { f.awlBegin("VAR_OUTPUT"); }},
+        {"VAR", Match::Exact, [](F &f, A, QByteArray &) { f.awlBegin("VAR"); }},
+        {"AWL_START", Match::Exact, [](F &f, A, QByteArray &) { f.awlBegin("AWL_START"); }},
         {"SPS_STOP", Match::Exact, [](F &f, A, QByteArray &o) { f.plcStop(o); }},
         {"SPS_START", Match::Exact, [](F &f, A, QByteArray &o) { f.plcStart(o); }},
         {"RUN", Match::Exact, [](F &f, A, QByteArray &o) { f.basicRun(o); }},
@@ -277,9 +277,8 @@ void Firmware::adcAveraging(const QByteArray &digit, QByteArray &out)
 
 // PLC
 
-void Firmware::awlBegin(const QByteArray &text, QByteArray &out)
+void Firmware::awlBegin(const QByteArray &text)
 {
-    Q_UNUSED(out);
     // A new program replaces the running one.
     if (plcRunning_)
         awl_.stop(gpio_);

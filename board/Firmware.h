@@ -85,7 +85,7 @@ private:
     void adcEnable(const QByteArray &channel, QByteArray &out);
     void adcRead(const QByteArray &channel, QByteArray &out);
     void adcAveraging(const QByteArray &digit, QByteArray &out);
-    void awlBegin(const QByteArray &text, QByteArray &out);
+    void awlBegin(const QByteArray &text); // answers nothing until END_AWL
     void plcStop(QByteArray &out);
     void plcStart(QByteArray &out);
     void basicRun(QByteArray &out);
