@@ -26,6 +26,8 @@ QString TStatusBar::panelText(int index) const
 
 void TStatusBar::setPanelText(int index, const QString &text)
 {
-    if (index >= 0 && index < panels_.size())
+    if (index >= 0 && index < panels_.size()) {
         panels_[index]->setText(text);
+        panels_[index]->setToolTip(text); // the whole text where the panel is too narrow
+    }
 }
