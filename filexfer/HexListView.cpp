@@ -15,9 +15,12 @@ HexListView::HexListView(const QString &name, const HexLines &lines, QWidget *pa
     QSizePolicy policy = sizePolicy();
     policy.setRetainSizeWhenHidden(true);
     setSizePolicy(policy);
-    visibilityFrame_.setSingleShot(true);
-    visibilityFrame_.setInterval(kFrameMs);
-    connect(&visibilityFrame_, &QTimer::timeout, this, &HexListView::applyVisibility);
+    passEnd_.setSingleShot(true);
+    passEnd_.setInterval(0);
+    connect(&passEnd_, &QTimer::timeout, this, &HexListView::endOfPass);
+    frame_.setSingleShot(true);
+    frame_.setInterval(kFrameMs);
+    connect(&frame_, &QTimer::timeout, this, &HexListView::applyVisibility);
     setSource(this);
 }
 
@@ -41,16 +44,27 @@ void HexListView::setListShown(bool shown)
     shown_ = shown;
     const QWidget *parent = parentWidget();
     if (parent && parent->isVisible()) {
-        if (!visibilityFrame_.isActive())
-            visibilityFrame_.start();
-    } else {
+        if (!frame_.isActive())
+            frame_.start();
+        return;
+    }
+    if (!passEnd_.isActive())
+        passEnd_.start();
+    if (changesInPass_ < kImmediateChanges) {
+        ++changesInPass_;
         applyVisibility();
     }
 }
 
+void HexListView::endOfPass()
+{
+    changesInPass_ = 0;
+    applyVisibility();
+}
+
 void HexListView::applyVisibility()
 {
-    visibilityFrame_.stop();
+    frame_.stop();
     if (isHidden() == shown_)
         setVisible(shown_);
 }

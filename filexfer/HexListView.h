@@ -3,11 +3,15 @@
 // the listing's bytes as they come into sight, in the fixed-pitch font, and
 // never scroll on their own.
 //
-// The list can be shown or hidden as a whole. While it is on screen a change of
-// visibility reaches the screen within a frame, so a capture that ends a block
-// many thousand times a second (showing the list) and starts the next one
-// (hiding it) costs a flag, not a repaint, each time; off screen, where it is
-// cheap, the widget follows at once. listShown() is the state the program set.
+// The list can be shown or hidden as a whole. A capture that ends thousands of
+// blocks a second shows the list at each block end and hides it at the next
+// byte; only the state at the moment of drawing can be seen. listShown() is
+// the state the program set, at once; the widget follows:
+//  - on screen, within a frame (a change costs a flag, the screen is redrawn
+//    at most once per frame);
+//  - off screen, at once for the first kImmediateChanges changes in a pass of
+//    the event loop; later ones in that pass are noted and the last state is
+//    applied when the pass ends.
 
 #include <QTimer>
 
@@ -34,13 +38,18 @@ public:
     // Brings pending lines and the visibility to the screen now.
     void flush();
 
+    static constexpr int kImmediateChanges = 16;
+
 private:
     int rowCount() const override;
     QString rowText(int row) const override;
     int maxRowLength() const override;
     void applyVisibility();
+    void endOfPass();
 
     const HexLines &lines_;
     bool shown_ = true;
-    QTimer visibilityFrame_;
+    int changesInPass_ = 0;
+    QTimer passEnd_; // zero interval: runs once the current pass has ended
+    QTimer frame_;
 };

@@ -349,8 +349,31 @@ private slots:
         QCOMPARE(c.lines(), QStringList{"0x61,0x62,0x63,0x0D,"});
     }
 
-    // On screen, the list's visibility follows within a frame; the state the
-    // program set is there at once.
+    // Off screen the first changes of the list's visibility in a pass of the
+    // event loop reach the widget at once; in a flood of blocks the last
+    // state is applied when the pass ends.
+    void visibilityInAFloodOfBlocks()
+    {
+        CaptureFixture c;
+        FormFixture::pump(5);
+        const int blocks = HexListView::kImmediateChanges / 2;
+        for (int i = 0; i < blocks; ++i) {
+            c.tab->captureByte('a');
+            QVERIFY(c.listHidden());
+            c.tab->captureByte('\r');
+            QVERIFY(c.listShown());
+        }
+        c.tab->captureByte('b'); // one change more than the pass takes at once
+        QVERIFY(!c.tab->RFile->listShown());
+        QVERIFY(!c.tab->RFile->isHidden());
+        FormFixture::pump(5);
+        QVERIFY(c.listHidden());
+        c.tab->captureByte('\r'); // a new pass
+        QVERIFY(c.listShown());
+        QCOMPARE(c.lines().size(), blocks + 1);
+    }
+
+    // On screen the widget follows within a frame.
     void visibilityOnScreenFollowsWithinAFrame()
     {
         CaptureFixture c;
@@ -359,12 +382,13 @@ private slots:
         QVERIFY(c.tab->RFile->isVisible());
         c.tab->captureByte('a');
         QVERIFY(!c.tab->RFile->listShown());
-        c.tab->RFile->flush();
-        QVERIFY(!c.tab->RFile->isVisible());
+        QTRY_VERIFY(!c.tab->RFile->isVisible());
         c.tab->flushCapture();
         QVERIFY(c.tab->RFile->listShown());
-        FormFixture::pump(40);
-        QVERIFY(c.tab->RFile->isVisible());
+        QTRY_VERIFY(c.tab->RFile->isVisible());
+        c.tab->captureByte('b');
+        c.tab->RFile->flush(); // at once
+        QVERIFY(!c.tab->RFile->isVisible());
         QCOMPARE(c.lines(), QStringList{"0x61,"});
     }
 
