@@ -23,7 +23,9 @@ std::unique_ptr<ExclusiveFile> ExclusiveFile::open(const QString &path)
 {
     const QString full = QFileInfo(path).absoluteFilePath();
     const QByteArray native = full.toLocal8Bit();
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that opening a pipe without a writer cannot hang the
+    // window; reads of regular files are not affected.
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         cannotOpen(full, errno);
     std::unique_ptr<ExclusiveFile> file(new ExclusiveFile(fd, full));
