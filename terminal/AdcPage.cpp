@@ -22,7 +22,7 @@ constexpr int kRowsPerColumn = 8;
 }
 
 AdcPage::AdcPage(SerialLink &link, TPrecTimer &adcRepeat, QWidget *parent)
-    : QWidget(parent), link_(link), ADC_Repeat(adcRepeat)
+    : QWidget(parent), link_(link), ADC_Repeat(adcRepeat), display_(new FrameThrottle([this] { showReadings(); }, this))
 {
     // Two columns of rows: indexes 0..7 left, 8..15 right.
     auto *rows = new QGridLayout;
@@ -141,9 +141,23 @@ void AdcPage::showADC(const QByteArray &line)
     const auto reading = tp::decodeAdc(line);
     if (!reading)
         return;
-    // The bar keeps to its range; the field shows the number itself.
-    ProgressBar[size_t(reading->channel)]->setValue(qBound(0, reading->value, kBarMaximum));
-    const QString text = QString::number(reading->value);
-    if (Value[size_t(reading->channel)]->text() != text) // a field set to its own text still relayouts
-        Value[size_t(reading->channel)]->setText(text);
+    reading_[size_t(reading->channel)] = reading->value;
+    changed_ |= 1u << reading->channel;
+    display_->request();
+}
+
+void AdcPage::flushDisplay() { display_->flush(); }
+
+void AdcPage::showReadings()
+{
+    for (int i = 0; i < tp::kChannelCount; ++i) {
+        if (!(changed_ & (1u << i)))
+            continue;
+        // The bar keeps to its range; the field shows the number itself.
+        ProgressBar[size_t(i)]->setValue(qBound(0, reading_[size_t(i)], kBarMaximum));
+        const QString text = QString::number(reading_[size_t(i)]);
+        if (Value[size_t(i)]->text() != text) // a field set to its own text still relayouts
+            Value[size_t(i)]->setText(text);
+    }
+    changed_ = 0;
 }

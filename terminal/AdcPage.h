@@ -8,6 +8,7 @@
 #include <array>
 #include <functional>
 
+#include "platform/FrameThrottle.h"
 #include "terminal/TerminalProtocol.h"
 
 class QCheckBox;
@@ -54,8 +55,17 @@ public:
     int adcIndex() const { return adcIndex_; }
     void startupDefaults();
 
+    // Shows decoded answers that are still waiting for the next frame now.
+    void flushDisplay();
+
 private:
+    void showReadings();
+
     SerialLink &link_;
     TPrecTimer &ADC_Repeat;
     int adcIndex_ = 0;
+    // The last decoded value of each channel not yet on screen.
+    std::array<int, 16> reading_{};
+    quint32 changed_ = 0; // one bit per channel
+    FrameThrottle *display_;
 };

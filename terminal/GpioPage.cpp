@@ -21,7 +21,8 @@ using namespace TerminalWidgets;
 namespace tp = TerminalProtocol;
 
 GpioPage::GpioPage(SerialLink &link, TPrecTimer &gpioRepeat, TPrecTimer &toggleRepeat, QWidget *parent)
-    : QWidget(parent), link_(link), GPIO_Repeat(gpioRepeat), Toggle_Repeat(toggleRepeat)
+    : QWidget(parent), link_(link), GPIO_Repeat(gpioRepeat), Toggle_Repeat(toggleRepeat),
+      display_(new FrameThrottle([this] { showLevel(); }, this))
 {
     // "PIN"
     GPIO_Port = named(new QComboBox, "GPIO_Port");
@@ -221,8 +222,16 @@ void GpioPage::Toggle_TimeChange()
 void GpioPage::showGPIO(const QByteArray &line)
 {
     if (const auto level = tp::gpioLevel(line)) {
-        const QString text{QLatin1Char(*level)};
-        if (GPIO_Val->text() != text) // a field set to its own text still relayouts
-            GPIO_Val->setText(text);
+        level_ = *level;
+        display_->request();
     }
+}
+
+void GpioPage::flushDisplay() { display_->flush(); }
+
+void GpioPage::showLevel()
+{
+    const QString text{QLatin1Char(level_)};
+    if (GPIO_Val->text() != text) // a field set to its own text still relayouts
+        GPIO_Val->setText(text);
 }

@@ -8,6 +8,8 @@
 #include <array>
 #include <functional>
 
+#include "platform/FrameThrottle.h"
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -73,7 +75,11 @@ public:
     int toggleHigh() const { return toggleHigh_; }
     void startupDefaults();
 
+    // Shows a decoded level that is still waiting for the next frame now.
+    void flushDisplay();
+
 private:
+    void showLevel();
     void sendCommand(const char *prefix);
     void sendMode(int mode);
     void deselectModes();
@@ -88,4 +94,6 @@ private:
     std::array<QRadioButton *, 4> modes_;
     QString gpioCmd;
     int toggleHigh_ = 0;
+    char level_ = 0; // the last decoded level not yet on screen
+    FrameThrottle *display_;
 };

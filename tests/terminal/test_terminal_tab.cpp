@@ -152,12 +152,23 @@ private slots:
     void decoderCalledDirectly()
     {
         TerminalFixture f;
+        // Decoded answers reach the widgets at the next frame (flushDisplay: now).
         f.tab->command("GPIO_RD_A00=H");
+        f.gpio->flushDisplay();
         QCOMPARE(f.gpio->GPIO_Val->text(), QString("H"));
         f.tab->command("ADC_RD_C01:0042");
+        f.adc->flushDisplay();
         QCOMPARE(f.adc->Value[11]->text(), QString("42"));
         QVERIFY_THROWS_EXCEPTION(KError, f.tab->command("ADC_RD_C01:4 2 "));
+        f.adc->flushDisplay();
         QCOMPARE(f.adc->Value[11]->text(), QString("42"));
+        // Several answers within one frame: the last one of each channel shows.
+        f.tab->command("ADC_RD_C01:0001");
+        f.tab->command("ADC_RD_C01:0002");
+        f.tab->command("ADC_RD_A00:0003");
+        f.adc->flushDisplay();
+        QCOMPARE(f.adc->Value[11]->text(), QString("2"));
+        QCOMPARE(f.adc->Value[0]->text(), QString("3"));
     }
 
     void startupDefaults()

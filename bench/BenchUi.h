@@ -1,0 +1,23 @@
+#pragma once
+// Answers every file dialog with one path and swallows message boxes, so the
+// benchmarks can drive the real handlers.
+
+#include <QString>
+#include <cstdio>
+
+#include "platform/UiSeam.h"
+
+class BenchUi : public UiSeam {
+public:
+    QString answer;
+    void messageBox(const QString &, const QString &text, const QString &) override
+    {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+    }
+    void errorBox(const QString &, const QString &text) override { std::fprintf(stderr, "error: %s\n", qPrintable(text)); }
+    bool runFileDialog(TFileDialog &dialog) override
+    {
+        dialog.FileName = answer;
+        return !answer.isEmpty();
+    }
+};

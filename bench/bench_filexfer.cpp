@@ -1,0 +1,84 @@
+// The file tabs' hot paths: listing a 100 MB file, capturing 50 MB of board
+// traffic, saving a 10 MB capture as text.
+
+#include <QCheckBox>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include "BenchUi.h"
+#include "BoardTraffic.h"
+#include "app/TForm1.h"
+#include "filexfer/HexListView.h"
+#include "filexfer/ReceiveFileTab.h"
+#include "filexfer/SendFileTab.h"
+
+static void BM_LoadAndList100MB(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.bin"));
+    {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        const QByteArray chunk = boardTraffic(1 << 20);
+        for (int i = 0; i < 100; ++i)
+            f.write(chunk.constData(), 1000000);
+    }
+    BenchUi seam;
+    seam.answer = path;
+    setUi(&seam);
+    TForm1 form;
+    form.show();
+    form.PC_Main->setCurrentWidget(form.sendFile);
+    for (auto _ : state) {
+        form.sendFile->BtnLoadClick(); // loading the same file again must fail: load it in a fresh copy
+        form.sendFile->QFile->flush();
+        form.sendFile->QFile->scrollToRow(form.sendFile->QFile->count() / 2);
+        form.sendFile->QFile->repaint();
+        state.PauseTiming();
+        QFile::remove(path + QStringLiteral(".2"));
+        QFile::copy(path, path + QStringLiteral(".2"));
+        seam.answer = seam.answer == path ? path + QStringLiteral(".2") : path;
+        state.ResumeTiming();
+    }
+    state.counters["lines"] = form.sendFile->QFile->count();
+    setUi(nullptr);
+}
+BENCHMARK(BM_LoadAndList100MB)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+static void BM_Capture50MB(benchmark::State &state)
+{
+    const QByteArray traffic = boardTraffic(50000000);
+    for (auto _ : state) {
+        TForm1 form;
+        form.show();
+        form.PC_Main->setCurrentWidget(form.receiveFile);
+        form.receiveFile->CB_RF_en->setChecked(true);
+        for (char c : traffic)
+            form.receiveFile->captureByte(static_cast<unsigned char>(c));
+        form.receiveFile->RFile->flush();
+        form.receiveFile->RFile->repaint();
+        state.counters["lines"] = form.receiveFile->RFile->count();
+    }
+    state.SetBytesProcessed(state.iterations() * traffic.size());
+}
+BENCHMARK(BM_Capture50MB)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+static void BM_SaveCapture10MBAsText(benchmark::State &state)
+{
+    const QByteArray traffic = boardTraffic(10000000);
+    QTemporaryDir dir;
+    BenchUi seam;
+    seam.answer = dir.filePath(QStringLiteral("capture.txt"));
+    setUi(&seam);
+    TForm1 form;
+    form.show();
+    form.receiveFile->CB_RF_en->setChecked(true);
+    for (char c : traffic)
+        form.receiveFile->captureByte(static_cast<unsigned char>(c));
+    for (auto _ : state)
+        form.receiveFile->BtnSaveClick();
+    state.counters["file_MB"] = double(QFile(seam.answer).size()) / 1e6;
+    setUi(nullptr);
+}
+BENCHMARK(BM_SaveCapture10MBAsText)->Unit(benchmark::kMillisecond)->Iterations(3);
