@@ -2,6 +2,7 @@
 // traffic, saving a 10 MB capture as text.
 
 #include <QCheckBox>
+#include <algorithm>
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -12,6 +13,17 @@
 #include "filexfer/HexListView.h"
 #include "filexfer/ReceiveFileTab.h"
 #include "filexfer/SendFileTab.h"
+
+// Resident memory of this process in bytes.
+static double residentBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() * 1024;
+    return 0;
+}
 
 static void BM_LoadAndList100MB(benchmark::State &state)
 {
@@ -30,18 +42,22 @@ static void BM_LoadAndList100MB(benchmark::State &state)
     TForm1 form;
     form.show();
     form.PC_Main->setCurrentWidget(form.sendFile);
+    const double before = residentBytes();
+    double growth = 0;
     for (auto _ : state) {
         form.sendFile->BtnLoadClick(); // loading the same file again must fail: load it in a fresh copy
         form.sendFile->QFile->flush();
         form.sendFile->QFile->scrollToRow(form.sendFile->QFile->count() / 2);
         form.sendFile->QFile->repaint();
         state.PauseTiming();
+        growth = std::max(growth, residentBytes() - before);
         QFile::remove(path + QStringLiteral(".2"));
         QFile::copy(path, path + QStringLiteral(".2"));
         seam.answer = seam.answer == path ? path + QStringLiteral(".2") : path;
         state.ResumeTiming();
     }
     state.counters["lines"] = form.sendFile->QFile->count();
+    state.counters["rss_growth_per_file_byte"] = growth / 100e6;
     setUi(nullptr);
 }
 BENCHMARK(BM_LoadAndList100MB)->Unit(benchmark::kMillisecond)->Iterations(2);

@@ -4,9 +4,9 @@
 // QT_QPA_PLATFORM=offscreen), opens TTY as its port at 921600 baud and
 // switches on every consumer of received data: the file receiver's capture,
 // the receive log with time stamps, the PLC console and the terminal decoder.
-// A 10 ms timer measures the longest gap between its ticks (the longest stall
-// of the user interface); it is printed to stderr, or to FILE, when the
-// program ends (SIGTERM or SIGINT end it cleanly).
+// With --stall-report, a 10 ms timer measures the longest gap between its
+// ticks (the longest stall of the user interface) and appends it to FILE
+// when the program ends (SIGTERM or SIGINT end it cleanly).
 
 #include <QApplication>
 #include <QCheckBox>
@@ -88,13 +88,12 @@ int main(int argc, char *argv[])
         longest = qMax(longest, now - last);
         last = now;
     });
-    probe.start();
+    if (reportAt > 0) // the probe's own wake-ups would count in the CPU figures otherwise
+        probe.start();
 
     const int rc = app.exec();
     const QByteArray report = QStringLiteral("longest_ui_stall_ms=%1 (10 ms timer; gap between ticks)\n").arg(longest).toLatin1();
-    if (reportFile.isEmpty()) {
-        std::fputs(report.constData(), stderr);
-    } else {
+    if (!reportFile.isEmpty()) {
         QFile out(reportFile);
         if (out.open(QIODevice::WriteOnly | QIODevice::Append))
             out.write(report);

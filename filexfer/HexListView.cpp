@@ -4,10 +4,6 @@
 
 #include "filexfer/HexListing.h"
 
-namespace {
-constexpr int kFrameMs = 16;
-}
-
 HexListView::HexListView(const QString &name, const HexLines &lines, QWidget *parent)
     : TLineView(name, parent), lines_(lines)
 {
@@ -15,12 +11,7 @@ HexListView::HexListView(const QString &name, const HexLines &lines, QWidget *pa
     QSizePolicy policy = sizePolicy();
     policy.setRetainSizeWhenHidden(true);
     setSizePolicy(policy);
-    passEnd_.setSingleShot(true);
-    passEnd_.setInterval(0);
-    connect(&passEnd_, &QTimer::timeout, this, &HexListView::endOfPass);
-    frame_.setSingleShot(true);
-    frame_.setInterval(kFrameMs);
-    connect(&frame_, &QTimer::timeout, this, &HexListView::applyVisibility);
+    visibility_ = new FrameThrottle([this] { applyVisibility(); }, this);
     setSource(this);
 }
 
@@ -42,29 +33,12 @@ void HexListView::setListShown(bool shown)
     if (shown == shown_)
         return;
     shown_ = shown;
-    const QWidget *parent = parentWidget();
-    if (parent && parent->isVisible()) {
-        if (!frame_.isActive())
-            frame_.start();
-        return;
-    }
-    if (!passEnd_.isActive())
-        passEnd_.start();
-    if (changesInPass_ < kImmediateChanges) {
-        ++changesInPass_;
-        applyVisibility();
-    }
-}
-
-void HexListView::endOfPass()
-{
-    changesInPass_ = 0;
-    applyVisibility();
+    visibility_->request();
 }
 
 void HexListView::applyVisibility()
 {
-    frame_.stop();
+    visibility_->cancel();
     if (isHidden() == shown_)
         setVisible(shown_);
 }

@@ -6,15 +6,10 @@
 // The list can be shown or hidden as a whole. A capture that ends thousands of
 // blocks a second shows the list at each block end and hides it at the next
 // byte; only the state at the moment of drawing can be seen. listShown() is
-// the state the program set, at once; the widget follows:
-//  - on screen, within a frame (a change costs a flag, the screen is redrawn
-//    at most once per frame);
-//  - off screen, at once for the first kImmediateChanges changes in a pass of
-//    the event loop; later ones in that pass are noted and the last state is
-//    applied when the pass ends.
+// the state the program set, at once; the widget follows at the next frame
+// (a change costs a flag, the screen is redrawn at most once per frame).
 
-#include <QTimer>
-
+#include "platform/FrameThrottle.h"
 #include "platform/TLineView.h"
 
 class HexLines;
@@ -38,18 +33,13 @@ public:
     // Brings pending lines and the visibility to the screen now.
     void flush();
 
-    static constexpr int kImmediateChanges = 16;
-
 private:
     int rowCount() const override;
     QString rowText(int row) const override;
     int maxRowLength() const override;
     void applyVisibility();
-    void endOfPass();
 
     const HexLines &lines_;
     bool shown_ = true;
-    int changesInPass_ = 0;
-    QTimer passEnd_; // zero interval: runs once the current pass has ended
-    QTimer frame_;
+    FrameThrottle *visibility_;
 };

@@ -1,29 +1,81 @@
 #include "platform/FrameThrottle.h"
 
+#include <QElapsedTimer>
+#include <QTimer>
+#include <vector>
+
+#include <algorithm>
+
+// The one timer behind every throttle.
+class FrameClock : public QObject {
+public:
+    static FrameClock &instance()
+    {
+        static FrameClock *clock = new FrameClock; // lives as long as the program
+        return *clock;
+    }
+    void add(FrameThrottle *t)
+    {
+        waiting_.push_back(t);
+        if (timer_.isActive())
+            return;
+        const qint64 since = last_.isValid() ? last_.elapsed() : FrameThrottle::kFrameMs;
+        timer_.start(int(qMax<qint64>(0, FrameThrottle::kFrameMs - since)));
+    }
+    void remove(FrameThrottle *t) { waiting_.erase(std::remove(waiting_.begin(), waiting_.end(), t), waiting_.end()); }
+
+private:
+    FrameClock()
+    {
+        timer_.setSingleShot(true);
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            last_.start();
+            std::vector<FrameThrottle *> now;
+            now.swap(waiting_);
+            for (FrameThrottle *t : now)
+                t->run();
+        });
+    }
+    QTimer timer_;
+    QElapsedTimer last_;
+    std::vector<FrameThrottle *> waiting_;
+};
+
 FrameThrottle::FrameThrottle(std::function<void()> update, QObject *parent)
     : QObject(parent), update_(std::move(update))
 {
-    timer_.setSingleShot(true);
-    connect(&timer_, &QTimer::timeout, this, &FrameThrottle::run);
 }
+
+FrameThrottle::~FrameThrottle() { cancel(); }
 
 void FrameThrottle::request()
 {
-    if (timer_.isActive())
+    if (pending_)
         return;
-    const qint64 since = last_.isValid() ? last_.elapsed() : kFrameMs;
-    timer_.start(int(qMax<qint64>(0, kFrameMs - since)));
+    pending_ = true;
+    FrameClock::instance().add(this);
 }
 
 void FrameThrottle::flush()
 {
-    if (timer_.isActive())
-        run();
+    if (!pending_)
+        return;
+    FrameClock::instance().remove(this);
+    run();
+}
+
+void FrameThrottle::cancel()
+{
+    if (!pending_)
+        return;
+    pending_ = false;
+    FrameClock::instance().remove(this);
 }
 
 void FrameThrottle::run()
 {
-    timer_.stop();
-    last_.start();
+    if (!pending_)
+        return;
+    pending_ = false;
     update_();
 }

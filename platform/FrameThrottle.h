@@ -1,29 +1,33 @@
 #pragma once
-// Brings a display up to date at most once per frame. Callers note what
+// Brings displays up to date at most once per frame. Callers note what
 // changed and request(); the update then runs from the event loop, at once
-// when the last one is a frame ago, else at the next frame. A board that
-// sends thousands of answers a second thus costs one widget update per frame,
-// and a single answer is still shown right after its notification.
+// when the last frame is a frame ago, else at the next frame. All throttles
+// share one frame clock, so any number of logs, lists and fields cost one
+// wake-up per frame together, and a board that sends thousands of answers a
+// second costs one widget update per frame, while a single answer is still
+// shown right after its notification.
 
-#include <QElapsedTimer>
 #include <QObject>
-#include <QTimer>
 #include <functional>
 
 class FrameThrottle : public QObject {
 public:
     explicit FrameThrottle(std::function<void()> update, QObject *parent = nullptr);
+    ~FrameThrottle() override;
 
     void request();
+    bool pending() const { return pending_; }
     // Runs a pending update now.
     void flush();
+    // Forgets a pending update.
+    void cancel();
 
     static constexpr int kFrameMs = 16;
 
 private:
+    friend class FrameClock;
     void run();
 
     std::function<void()> update_;
-    QTimer timer_;
-    QElapsedTimer last_;
+    bool pending_ = false;
 };

@@ -2,13 +2,16 @@
 
 #include <QDeadlineTimer>
 #include <QMap>
+#include <QSocketNotifier>
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <poll.h>
 #include <unistd.h>
 
 #include "platform/KError.h"
+#include "platform/SerialDevice.h"
 
 namespace {
 
@@ -34,13 +37,23 @@ struct FlagScope {
     bool &flag_;
 };
 
+// Runs a function when the scope ends, also by an exception.
+template <class F>
+struct AtScopeEnd {
+    F f;
+    ~AtScopeEnd() { f(); }
+};
+template <class F>
+AtScopeEnd(F) -> AtScopeEnd<F>;
+
 } // namespace
 
 TComPortN::TComPortN(const QString &name, QObject *parent) : QObject(parent)
 {
     setObjectName(name);
-    serial_.setReadBufferSize(0); // unlimited: no received byte is ever dropped
-    connect(&serial_, &QSerialPort::readyRead, this, &TComPortN::scheduleRx);
+    collect_.setSingleShot(true);
+    collect_.setTimerType(Qt::PreciseTimer);
+    connect(&collect_, &QTimer::timeout, this, &TComPortN::onCollected);
 }
 
 TComPortN::~TComPortN() { Close(); }
@@ -54,7 +67,7 @@ QStringList TComPortN::virtualPortNames() { return virtualPorts().keys(); }
 
 void TComPortN::Open()
 {
-    if (serial_.isOpen())
+    if (fd_ >= 0)
         return;
     QString device = port_;
     std::function<void()> virtualClose;
@@ -64,40 +77,35 @@ void TComPortN::Open()
         virtualClose = virt->close;
     }
     if (device.isEmpty())
-        raise(QStringLiteral("Kein Port gewählt"));
-    serial_.setPortName(device);
-    serial_.setBaudRate(baud_);
-    serial_.setDataBits(QSerialPort::Data8);
-    serial_.setParity(QSerialPort::NoParity);
-    serial_.setStopBits(QSerialPort::OneStop);
-    serial_.setFlowControl(QSerialPort::NoFlowControl);
-    if (!serial_.open(QIODevice::ReadWrite)) {
-        const QString reason = serial_.errorString();
-        serial_.clearError();
+        raise(QString::fromUtf8("Kein Port gewählt"));
+    try {
+        fd_ = SerialDevice::open(SerialDevice::pathOf(device), baud_);
+    } catch (const KError &) {
         if (virtualClose)
             virtualClose();
-        raise(reason);
+        throw;
     }
-    if (baud_ <= 0 || serial_.baudRate() != baud_) {
-        serial_.close();
-        serial_.clearError();
-        if (virtualClose)
-            virtualClose();
-        raise(QStringLiteral("Baudrate %1 nicht möglich").arg(baud_));
-    }
-    // Both modem lines inactive; a pseudo-terminal has none, which is no failure.
-    serial_.setDataTerminalReady(false);
-    serial_.setRequestToSend(false);
-    serial_.clearError();
     virtualClose_ = std::move(virtualClose);
+    rx_.clear();
+    rxHead_ = 0;
+    readNotifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
+    connect(readNotifier_, &QSocketNotifier::activated, this, &TComPortN::onReadable);
 }
 
 void TComPortN::Close() noexcept
 {
-    if (serial_.isOpen()) {
-        serial_.close();
-        serial_.clearError();
+    collect_.stop();
+    if (readNotifier_) {
+        readNotifier_->setEnabled(false);
+        readNotifier_->deleteLater();
+        readNotifier_ = nullptr;
     }
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    rx_.clear();
+    rxHead_ = 0;
     rxPending_ = false;
     if (virtualClose_) {
         auto close = std::move(virtualClose_);
@@ -108,13 +116,18 @@ void TComPortN::Close() noexcept
 
 void TComPortN::Write(const char *data, int count)
 {
-    if (!serial_.isOpen())
+    if (fd_ < 0)
         raise(writeFailed(EBADF));
     FlagScope writing(inWrite_);
-    const int fd = int(serial_.handle());
+    AtScopeEnd afterWrite{[this] {
+        if (rxPending_) { // bytes that arrived during the write get their notification now
+            rxPending_ = false;
+            postRx();
+        }
+    }};
     QDeadlineTimer deadline(100LL * count + 1000);
     while (count > 0) {
-        const ssize_t n = ::write(fd, data, size_t(count));
+        const ssize_t n = ::write(fd_, data, size_t(count));
         if (n > 0) {
             data += n;
             count -= int(n);
@@ -128,7 +141,7 @@ void TComPortN::Write(const char *data, int count)
         const qint64 left = deadline.remainingTime();
         if (left == 0)
             raise(writeFailed(ETIMEDOUT));
-        pollfd p{fd, POLLOUT, 0};
+        pollfd p{fd_, POLLOUT, 0};
         const int r = ::poll(&p, 1, int(left));
         if (r < 0 && errno != EINTR)
             raise(writeFailed(errno));
@@ -137,49 +150,109 @@ void TComPortN::Write(const char *data, int count)
     }
 }
 
-int TComPortN::InputCount()
-{
-    return serial_.isOpen() ? int(qMin<qint64>(serial_.bytesAvailable(), INT_MAX)) : 0;
-}
+int TComPortN::InputCount() { return int(qMin<qsizetype>(rx_.size() - rxHead_, INT_MAX)); }
 
 int TComPortN::Read(char *buffer, int count)
 {
-    if (!serial_.isOpen())
-        raise(readFailed(EBADF));
-    const qint64 n = serial_.read(buffer, count);
-    if (n < 0)
-        raise(readFailed(EIO));
-    return int(n);
+    const int n = Peek(buffer, count);
+    Discard(n);
+    return n;
 }
 
 int TComPortN::Peek(char *buffer, int count)
 {
-    if (!serial_.isOpen())
+    if (fd_ < 0)
         raise(readFailed(EBADF));
-    const qint64 n = serial_.peek(buffer, count);
-    if (n < 0)
-        raise(readFailed(EIO));
-    return int(n);
+    const int n = qMin(count, InputCount());
+    std::memcpy(buffer, rx_.constData() + rxHead_, size_t(qMax(0, n)));
+    return qMax(0, n);
 }
 
 void TComPortN::Discard(int count)
 {
-    if (serial_.isOpen() && count > 0)
-        serial_.skip(count);
+    rxHead_ += qBound(0, count, InputCount());
+    if (rxHead_ == rx_.size()) {
+        rx_.resize(0); // keeps the capacity
+        rxHead_ = 0;
+    } else if (rxHead_ > 65536 && rxHead_ * 2 > rx_.size()) {
+        rx_.remove(0, rxHead_);
+        rxHead_ = 0;
+    }
 }
 
-void TComPortN::scheduleRx()
+int TComPortN::readDriver()
+{
+    int total = 0;
+    for (;;) {
+        const qsizetype at = rx_.size();
+        rx_.resize(at + 65536);
+        const ssize_t n = ::read(fd_, rx_.data() + at, 65536);
+        rx_.resize(at + qMax<ssize_t>(n, 0));
+        if (n > 0) {
+            total += int(n);
+            if (n < 65536)
+                return total;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return total;
+        // End of file or an error (the other end of the line is gone): the port
+        // stays open as far as the program knows, but is not watched any more.
+        return total > 0 ? total : -1;
+    }
+}
+
+void TComPortN::onReadable()
+{
+    const int got = readDriver();
+    if (got <= 0) {
+        // Readable but nothing to read: the line hung up (or the driver reports
+        // an error), which would wake us up without end.
+        pollfd p{fd_, POLLIN, 0};
+        if (got < 0 || (::poll(&p, 1, 0) == 1 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))))
+            readNotifier_->setEnabled(false);
+        return;
+    }
+    if (got < kBurstBytes) {
+        // Trickling data: collect for a while instead of waking up for every packet.
+        readNotifier_->setEnabled(false);
+        collect_.start(kCollectMs);
+    }
+    deliverRx();
+}
+
+void TComPortN::onCollected()
+{
+    if (fd_ < 0)
+        return;
+    const int got = readDriver();
+    if (got > 0 && got < kBurstBytes)
+        collect_.start(kCollectMs); // still trickling
+    else if (got >= 0)
+        readNotifier_->setEnabled(true); // a burst, or quiet again: wake up at the next byte
+    if (got > 0)
+        deliverRx();
+}
+
+void TComPortN::postRx()
 {
     if (rxScheduled_)
         return;
     rxScheduled_ = true;
-    QMetaObject::invokeMethod(this, &TComPortN::deliverRx, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            rxScheduled_ = false;
+            deliverRx();
+        },
+        Qt::QueuedConnection);
 }
 
 void TComPortN::deliverRx()
 {
-    rxScheduled_ = false;
-    if (!serial_.isOpen())
+    if (fd_ < 0)
         return;
     if (inRx_ || inWrite_) {
         rxPending_ = true;
@@ -194,6 +267,6 @@ void TComPortN::deliverRx()
     }
     if (rxPending_) {
         rxPending_ = false;
-        scheduleRx();
+        postRx();
     }
 }

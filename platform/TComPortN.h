@@ -7,14 +7,23 @@
 // previous one is still running (bytes that arrive meanwhile lead to a later
 // notification).
 //
+// Reception: every byte the driver delivers is kept until the program has
+// taken it. Data that trickles in (a board at 921600 baud sends a few dozen
+// bytes every millisecond) is collected for a few milliseconds before it is
+// read and announced, so a steady stream costs a few hundred wake-ups a
+// second instead of one per driver packet; a burst is read at once.
+//
 // Besides the system's devices the component knows virtual ports: names
 // registered by the program whose opener provides a device to open (the demo
 // board serves one end of a pseudo-terminal pair and hands out the other).
 
+#include <QByteArray>
 #include <QObject>
-#include <QSerialPort>
 #include <QStringList>
+#include <QTimer>
 #include <functional>
+
+class QSocketNotifier;
 
 class TComPortN : public QObject {
     Q_OBJECT
@@ -37,7 +46,7 @@ public:
     void Open();
     // Closes an open port and ends its notifications; never throws.
     void Close() noexcept;
-    bool Connected() const { return serial_.isOpen(); }
+    bool Connected() const { return fd_ >= 0; }
 
     // Writes all bytes in order; returns when the driver has taken them. Throws
     // "WriteFile function failed (win error code: N)" with the system's error
@@ -61,15 +70,27 @@ public:
     static void registerVirtualPort(const QString &name, VirtualPort port);
     static QStringList virtualPortNames();
 
+    // How long trickling data is collected before it is read (ms).
+    static constexpr int kCollectMs = 8;
+    // A read of at least this many bytes is a burst: read again at once.
+    static constexpr int kBurstBytes = 1024;
+
 signals:
     // The receive notification; count is the number of bytes waiting.
     void RxChar(int count);
 
 private:
-    void scheduleRx();
+    void onReadable();
+    void onCollected();
+    int readDriver(); // bytes read, or -1 when the line reports an error
     void deliverRx();
+    void postRx();
 
-    QSerialPort serial_;
+    int fd_ = -1;
+    QSocketNotifier *readNotifier_ = nullptr;
+    QTimer collect_;
+    QByteArray rx_;   // received bytes not yet taken; the first rxHead_ are taken
+    qsizetype rxHead_ = 0;
     QString port_ = QStringLiteral("COM1");
     int baud_ = 115200;
     bool custom_ = false;

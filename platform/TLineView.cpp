@@ -11,7 +11,6 @@
 #include <QStringList>
 
 namespace {
-constexpr int kFrameMs = 16;
 constexpr int kMargin = 3;
 // Copying is bounded so that "select all" on a huge log cannot freeze the window.
 constexpr int kMaxCopyRows = 1000000;
@@ -26,9 +25,7 @@ TLineView::TLineView(const QString &name, QWidget *parent) : QAbstractScrollArea
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
-    frame_.setSingleShot(true);
-    frame_.setInterval(kFrameMs);
-    connect(&frame_, &QTimer::timeout, this, &TLineView::publish);
+    frame_ = new FrameThrottle([this] { publish(); }, this);
     updateMetrics();
 }
 
@@ -41,14 +38,13 @@ void TLineView::setSource(const TLineSource *source)
 void TLineView::rowsChanged(bool followEnd)
 {
     follow_ = follow_ || followEnd;
-    if (!frame_.isActive())
-        frame_.start();
+    frame_->request();
 }
 
 void TLineView::sourceReset()
 {
     anchor_ = current_ = -1;
-    frame_.stop();
+    frame_->cancel();
     updateScrollBars();
     viewport()->update();
 }
@@ -57,7 +53,12 @@ void TLineView::flush() { publish(); }
 
 void TLineView::publish()
 {
-    frame_.stop();
+    frame_->cancel();
+    if (!isVisible()) { // nothing to draw: catch up when shown
+        stale_ = true;
+        return;
+    }
+    stale_ = false;
     updateScrollBars();
     if (follow_)
         scrollToEnd();
@@ -155,6 +156,13 @@ void TLineView::paintEvent(QPaintEvent *)
         p.setPen(palette().color(selected ? QPalette::HighlightedText : QPalette::Text));
         p.drawText(x, y + fm.ascent(), source_->rowText(row));
     }
+}
+
+void TLineView::showEvent(QShowEvent *event)
+{
+    QAbstractScrollArea::showEvent(event);
+    if (stale_)
+        publish();
 }
 
 void TLineView::resizeEvent(QResizeEvent *event)

@@ -8,7 +8,8 @@
 
 #include <QAbstractScrollArea>
 #include <QString>
-#include <QTimer>
+
+#include "platform/FrameThrottle.h"
 
 class TLineSource {
 public:
@@ -53,6 +54,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
 
 private:
@@ -64,8 +66,9 @@ private:
     void copySelection() const;
 
     const TLineSource *source_ = nullptr;
-    QTimer frame_;
+    FrameThrottle *frame_;
     bool follow_ = false;
+    bool stale_ = false; // changes came while the view was not on screen
     int rowHeight_ = 16;
     int charWidth_ = 8;
     int anchor_ = -1; // selection: rows anchor_..current_

@@ -48,8 +48,17 @@ struct CaptureFixture {
         tab->CB_RF_en->setChecked(true);
     }
     QStringList lines() const { return tab->RFile->lines(); }
-    bool listShown() const { return tab->RFile->listShown() && !tab->RFile->isHidden(); }
-    bool listHidden() const { return !tab->RFile->listShown() && tab->RFile->isHidden(); }
+    // The program's state and, once the frame has come (flush), the widget's.
+    bool listShown() const
+    {
+        tab->RFile->flush();
+        return tab->RFile->listShown() && !tab->RFile->isHidden();
+    }
+    bool listHidden() const
+    {
+        tab->RFile->flush();
+        return !tab->RFile->listShown() && tab->RFile->isHidden();
+    }
     // Saves through the dialog; returns what the file holds.
     QByteArray save(bool text, const QString &name = QStringLiteral("capture"))
     {
@@ -349,26 +358,24 @@ private slots:
         QCOMPARE(c.lines(), QStringList{"0x61,0x62,0x63,0x0D,"});
     }
 
-    // Off screen the first changes of the list's visibility in a pass of the
-    // event loop reach the widget at once; in a flood of blocks the last
-    // state is applied when the pass ends.
+    // In a flood of blocks the program's state follows every block at once,
+    // the widget only the last state, at the next frame.
     void visibilityInAFloodOfBlocks()
     {
         CaptureFixture c;
         FormFixture::pump(5);
-        const int blocks = HexListView::kImmediateChanges / 2;
+        const int blocks = 50;
         for (int i = 0; i < blocks; ++i) {
             c.tab->captureByte('a');
-            QVERIFY(c.listHidden());
+            QVERIFY(!c.tab->RFile->listShown());
             c.tab->captureByte('\r');
-            QVERIFY(c.listShown());
+            QVERIFY(c.tab->RFile->listShown());
         }
-        c.tab->captureByte('b'); // one change more than the pass takes at once
+        c.tab->captureByte('b');
         QVERIFY(!c.tab->RFile->listShown());
-        QVERIFY(!c.tab->RFile->isHidden());
-        FormFixture::pump(5);
-        QVERIFY(c.listHidden());
-        c.tab->captureByte('\r'); // a new pass
+        QVERIFY(!c.tab->RFile->isHidden()); // not yet: one frame for all of it
+        QTRY_VERIFY(c.tab->RFile->isHidden());
+        c.tab->captureByte('\r');
         QVERIFY(c.listShown());
         QCOMPARE(c.lines().size(), blocks + 1);
     }

@@ -1,0 +1,22 @@
+#pragma once
+// A serial device opened and configured for the line the boards speak: raw
+// 8 data bits, no parity, 1 stop bit, no flow control of any kind, the modem
+// lines DTR and RTS inactive, receiver on, modem status ignored. The
+// descriptor is non-blocking; reading and writing are left to the caller.
+
+#include <QString>
+
+namespace SerialDevice {
+
+// Opens the device for reading and writing with exclusive use; throws KError
+// with the system's reason (or that the rate is refused) and leaves nothing
+// open on failure. Returns the descriptor.
+int open(const QString &path, int baudRate);
+
+// The device path of a port name: names without a folder live in /dev.
+QString pathOf(const QString &portName);
+
+// Sets any baud rate on an open descriptor (the driver may refuse it).
+bool setAnyBaudRate(int fd, int baudRate);
+
+} // namespace SerialDevice
