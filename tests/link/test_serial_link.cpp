@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+#include <unistd.h>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -33,6 +35,7 @@ private slots:
         QTest::newRow("115200") << 6 << 115200;
         QTest::newRow("57600 is not 56000") << 5 << 57600;
         QTest::newRow("4800") << 0 << 4800;
+        QTest::newRow("14400 has no termios constant") << 2 << 14400;
     }
     void opensAtStandardRate()
     {
@@ -46,15 +49,61 @@ private slots:
         QCOMPARE(panel1(f), QStringLiteral("Comport = %1 / %2 bd").arg(f.board.slavePath()).arg(rate));
     }
 
+    void opensAtUserDefinedRate_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("rate");
+        QTest::newRow("921600") << "921600" << 921600;
+        QTest::newRow("any rate") << "250000" << 250000;
+        QTest::newRow("hexadecimal") << "$3E8" << 1000;
+    }
     void opensAtUserDefinedRate()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, rate);
+        FormFixture f;
+        f.form->comSettings->RB_User->click();
+        f.form->comSettings->ED_UserBaud->setText(text);
+        QVERIFY(f.openPort());
+        QVERIFY(f.form->ComPort->customBaudRate());
+        QCOMPARE(f.form->ComPort->baudRate(), rate);
+        QCOMPARE(panel1(f), QStringLiteral("Comport = %1 / %2 bd").arg(f.board.slavePath(), text));
+        f.form->debug->Btn_SendClick();
+        QCOMPARE(f.board.read(), QByteArray("HELP\r"));
+    }
+
+    void refusedRateGivesTheMessageBox()
     {
         FormFixture f;
         f.form->comSettings->RB_User->click();
-        f.form->comSettings->ED_UserBaud->setText(QStringLiteral("921600"));
+        f.form->comSettings->ED_UserBaud->setText(QStringLiteral("0"));
+        QVERIFY(!f.openPort());
+        QCOMPARE(f.ui.messages.size(), 1);
+        QCOMPARE(f.ui.messages[0].text, QString::fromUtf8("Error : Port konnte nicht geöffnet werden"));
+        QCOMPARE(panel1(f), QStringLiteral("Comport = closed"));
+    }
+
+    void receivesEveryByteOfATrickleAndABurst()
+    {
+        FormFixture f;
         QVERIFY(f.openPort());
-        QVERIFY(f.form->ComPort->customBaudRate());
-        QCOMPARE(f.form->ComPort->baudRate(), 921600);
-        QCOMPARE(panel1(f), QStringLiteral("Comport = %1 / 921600 bd").arg(f.board.slavePath()));
+        f.form->debug->CB_RX_en->setChecked(true);
+        for (int i = 0; i < 20; ++i) // small packets, as a board sends them at a steady rate
+            f.board.write(QByteArray::number(i) + "\r");
+        QByteArray burst;
+        for (int i = 0; i < 20000; ++i) // and a burst far beyond one read
+            burst += "L" + QByteArray::number(i) + "\r";
+        // The program reads while the board writes: the board writes what the
+        // pseudo-terminal takes while the event loop runs.
+        for (qsizetype at = 0; at < burst.size();) {
+            const ssize_t n = ::write(f.board.masterFd(), burst.constData() + at, size_t(burst.size() - at));
+            if (n > 0)
+                at += n;
+            FormFixture::pump(1);
+        }
+        QTRY_COMPARE(f.form->debug->Memo_RX->count(), 20020);
+        QCOMPARE(f.form->debug->Memo_RX->line(19), QStringLiteral("19"));
+        QCOMPARE(f.form->debug->Memo_RX->line(20019), QStringLiteral("L19999"));
     }
 
     void closeAndReopen()
