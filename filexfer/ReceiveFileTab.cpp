@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "app/IntConv.h"
+#include "platform/Widgets.h"
 #include "filexfer/HexListView.h"
 #include "platform/Files.h"
 #include "platform/Handlers.h"
@@ -20,13 +21,6 @@
 #include "platform/UiSeam.h"
 
 namespace {
-template <class W>
-W *named(W *widget, const char *name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
 void saveText(const HexCapture &capture, const QString &path)
 {
     TWriteFile file(path);

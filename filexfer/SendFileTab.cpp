@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "app/IntConv.h"
+#include "platform/Widgets.h"
 #include "filexfer/HexListView.h"
 #include "link/SerialLink.h"
 #include "platform/Handlers.h"
@@ -20,13 +21,6 @@
 #include "platform/UiSeam.h"
 
 namespace {
-template <class W>
-W *named(W *widget, const char *name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
 // A read-only field with a grey background.
 QLineEdit *infoField(const char *name)
 {

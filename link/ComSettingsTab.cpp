@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "app/IntConv.h"
+#include "platform/Widgets.h"
 #include "platform/ErrorBox.h"
 #include "platform/Handlers.h"
 #include "platform/TComPortN.h"
@@ -22,25 +23,6 @@ namespace {
 
 // Positions of CB_Baud and the standard rate each one sets.
 constexpr int kStandardRates[] = {4800, 9600, 14400, 19200, 38400, 57600, 115200};
-
-template <class W>
-W *named(W *widget, const char *name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-QLineEdit *readOnlyField(const char *name, const QString &text)
-{
-    auto *field = named(new QLineEdit(text), name);
-    field->setReadOnly(true);
-    field->setFocusPolicy(Qt::NoFocus);
-    field->setMaximumWidth(60);
-    QPalette grey = field->palette();
-    grey.setColor(QPalette::Base, QColor(0xE0, 0xE0, 0xE0));
-    field->setPalette(grey);
-    return field;
-}
 
 } // namespace
 
@@ -105,10 +87,10 @@ ComSettingsTab::ComSettingsTab(TComPortN &port, TLedCheck &portLamp, TStatusBar 
 
     // "Definitionen": documents the line rule of reception; never read
     Label17 = named(new QLabel(QStringLiteral("Erlaubte Zeichen :")), "Label17");
-    ED_EZ = readOnlyField("ED_EZ", QStringLiteral("20-7E"));
+    ED_EZ = greyField("ED_EZ", QStringLiteral("20-7E"), 60);
     Label2 = named(new QLabel(QStringLiteral("Hex")), "Label2");
     Label15 = named(new QLabel(QStringLiteral("Endekennung :")), "Label15");
-    ED_LZ = readOnlyField("ED_LZ", QStringLiteral("0D"));
+    ED_LZ = greyField("ED_LZ", QStringLiteral("0D"), 60);
     Label18 = named(new QLabel(QStringLiteral("Hex")), "Label18");
     auto *defGroup = new QGroupBox(QStringLiteral("Definitionen (String send + receive)"));
     auto *defLayout = new QGridLayout(defGroup);

@@ -10,18 +10,12 @@
 #include <QVBoxLayout>
 
 #include "link/SerialLink.h"
+#include "platform/Widgets.h"
 #include "platform/Handlers.h"
 #include "platform/TLogView.h"
 #include "platform/UiSeam.h"
 
 namespace {
-template <class W>
-W *named(W *widget, const char *name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
 // A log filling its group, with a bar of controls under it.
 QGroupBox *logGroup(const QString &caption, TLogView *log, std::initializer_list<QWidget *> bar)
 {

@@ -33,7 +33,7 @@ private:
             std::vector<FrameThrottle *> now;
             now.swap(waiting_);
             for (FrameThrottle *t : now)
-                t->run();
+                t->tick();
         });
     }
     QTimer timer_;
@@ -41,8 +41,8 @@ private:
     std::vector<FrameThrottle *> waiting_;
 };
 
-FrameThrottle::FrameThrottle(std::function<void()> update, QObject *parent)
-    : QObject(parent), update_(std::move(update))
+FrameThrottle::FrameThrottle(std::function<void()> update, QObject *parent, int every)
+    : QObject(parent), update_(std::move(update)), every_(qMax(1, every))
 {
 }
 
@@ -72,10 +72,21 @@ void FrameThrottle::cancel()
     FrameClock::instance().remove(this);
 }
 
+void FrameThrottle::tick()
+{
+    if (every_ > 1 && lastRun_.isValid() && lastRun_.elapsed() < (every_ - 1) * kFrameMs) {
+        pending_ = false; // not yet: wait for a later frame
+        request();
+        return;
+    }
+    run();
+}
+
 void FrameThrottle::run()
 {
     if (!pending_)
         return;
     pending_ = false;
+    lastRun_.start();
     update_();
 }

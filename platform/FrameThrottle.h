@@ -7,12 +7,15 @@
 // second costs one widget update per frame, while a single answer is still
 // shown right after its notification.
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <functional>
 
 class FrameThrottle : public QObject {
 public:
-    explicit FrameThrottle(std::function<void()> update, QObject *parent = nullptr);
+    // every: 1 updates at each frame, n at every n-th frame at most (for
+    // fields whose numbers nobody can read at frame rate anyway).
+    explicit FrameThrottle(std::function<void()> update, QObject *parent = nullptr, int every = 1);
     ~FrameThrottle() override;
 
     void request();
@@ -23,11 +26,17 @@ public:
     void cancel();
 
     static constexpr int kFrameMs = 16;
+    // Number fields and bars that a stream of answers keeps changing: about
+    // 20 updates a second is as fast as anyone can read them.
+    static constexpr int kNumberFieldFrames = 3;
 
 private:
     friend class FrameClock;
+    void tick();
     void run();
 
     std::function<void()> update_;
+    int every_ = 1;
+    QElapsedTimer lastRun_;
     bool pending_ = false;
 };

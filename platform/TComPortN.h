@@ -71,9 +71,9 @@ public:
     static QStringList virtualPortNames();
 
     // How long trickling data is collected before it is read (ms).
-    static constexpr int kCollectMs = 8;
+    static constexpr int kCollectMs = 16;
     // A read of at least this many bytes is a burst: read again at once.
-    static constexpr int kBurstBytes = 1024;
+    static constexpr int kBurstBytes = 4096;
 
 signals:
     // The receive notification; count is the number of bytes waiting.

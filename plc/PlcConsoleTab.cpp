@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "link/SerialLink.h"
+#include "platform/Widgets.h"
 #include "platform/Files.h"
 #include "platform/Handlers.h"
 #include "platform/TLedCheck.h"
@@ -24,13 +25,6 @@
 #include "plc/ProgramLines.h"
 
 namespace {
-
-template <class W>
-W *named(W *widget, const char *name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 QPushButton *button(const char *caption, const char *name)
 {

@@ -22,7 +22,7 @@ namespace tp = TerminalProtocol;
 
 GpioPage::GpioPage(SerialLink &link, TPrecTimer &gpioRepeat, TPrecTimer &toggleRepeat, QWidget *parent)
     : QWidget(parent), link_(link), GPIO_Repeat(gpioRepeat), Toggle_Repeat(toggleRepeat),
-      display_(new FrameThrottle([this] { showLevel(); }, this))
+      display_(new FrameThrottle([this] { showLevel(); }, this, FrameThrottle::kNumberFieldFrames))
 {
     // "PIN"
     GPIO_Port = named(new QComboBox, "GPIO_Port");

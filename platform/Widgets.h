@@ -1,0 +1,28 @@
+#pragma once
+// Small builders for the tabs' controls.
+
+#include <QColor>
+#include <QLatin1String>
+#include <QLineEdit>
+#include <QPalette>
+
+// Gives a new control its name (the name tests and users find it by).
+template <class W>
+W *named(W *widget, const char *name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+// A read-only display field on a grey background.
+inline QLineEdit *greyField(const char *name, const QString &text, int maxWidth = QWIDGETSIZE_MAX)
+{
+    auto *field = named(new QLineEdit(text), name);
+    field->setReadOnly(true);
+    field->setFocusPolicy(Qt::NoFocus);
+    field->setMaximumWidth(maxWidth);
+    QPalette grey = field->palette();
+    grey.setColor(QPalette::Base, QColor(0xE0, 0xE0, 0xE0));
+    field->setPalette(grey);
+    return field;
+}
