@@ -29,6 +29,6 @@ static void BM_RxRouteAllConsumers(benchmark::State &state)
             form.rx().handleByte(static_cast<unsigned char>(c));
     }
     state.SetBytesProcessed(state.iterations() * traffic.size());
-    state.counters["MB"] = benchmark::Counter(double(traffic.size()) / 1e6, benchmark::Counter::kIsIterationInvariant);
+    state.counters["MB_per_iteration"] = double(traffic.size()) / 1e6;
 }
 BENCHMARK(BM_RxRouteAllConsumers)->Unit(benchmark::kMillisecond)->Iterations(5);
