@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "platform/FrameThrottle.h"
 #include "platform/KError.h"
 #include "platform/SerialDevice.h"
 
@@ -51,9 +52,8 @@ AtScopeEnd(F) -> AtScopeEnd<F>;
 TComPortN::TComPortN(const QString &name, QObject *parent) : QObject(parent)
 {
     setObjectName(name);
-    collect_.setSingleShot(true);
-    collect_.setTimerType(Qt::PreciseTimer);
-    connect(&collect_, &QTimer::timeout, this, &TComPortN::onCollected);
+    // Collected data is read at the displays' frame, in the same wake-up.
+    collect_ = new FrameThrottle([this] { onCollected(); }, this);
 }
 
 TComPortN::~TComPortN() { Close(); }
@@ -94,7 +94,7 @@ void TComPortN::Open()
 
 void TComPortN::Close() noexcept
 {
-    collect_.stop();
+    collect_->cancel();
     if (readNotifier_) {
         readNotifier_->setEnabled(false);
         readNotifier_->deleteLater();
@@ -218,7 +218,7 @@ void TComPortN::onReadable()
     if (got < kBurstBytes) {
         // Trickling data: collect for a while instead of waking up for every packet.
         readNotifier_->setEnabled(false);
-        collect_.start(kCollectMs);
+        collect_->request();
     }
     deliverRx();
 }
@@ -229,7 +229,7 @@ void TComPortN::onCollected()
         return;
     const int got = readDriver();
     if (got > 0 && got < kBurstBytes)
-        collect_.start(kCollectMs); // still trickling
+        collect_->request(); // still trickling
     else if (got >= 0)
         readNotifier_->setEnabled(true); // a burst, or quiet again: wake up at the next byte
     if (got > 0)

@@ -9,9 +9,9 @@
 //
 // Reception: every byte the driver delivers is kept until the program has
 // taken it. Data that trickles in (a board at 921600 baud sends a few dozen
-// bytes every millisecond) is collected for a few milliseconds before it is
-// read and announced, so a steady stream costs a few hundred wake-ups a
-// second instead of one per driver packet; a burst is read at once.
+// bytes every millisecond) is collected until the next display frame (16 ms)
+// before it is read and announced, so a steady stream costs one wake-up per
+// frame instead of one per driver packet; a burst is read at once.
 //
 // Besides the system's devices the component knows virtual ports: names
 // registered by the program whose opener provides a device to open (the demo
@@ -20,9 +20,9 @@
 #include <QByteArray>
 #include <QObject>
 #include <QStringList>
-#include <QTimer>
 #include <functional>
 
+class FrameThrottle;
 class QSocketNotifier;
 
 class TComPortN : public QObject {
@@ -70,8 +70,6 @@ public:
     static void registerVirtualPort(const QString &name, VirtualPort port);
     static QStringList virtualPortNames();
 
-    // How long trickling data is collected before it is read (ms).
-    static constexpr int kCollectMs = 16;
     // A read of at least this many bytes is a burst: read again at once.
     static constexpr int kBurstBytes = 4096;
 
@@ -88,7 +86,7 @@ private:
 
     int fd_ = -1;
     QSocketNotifier *readNotifier_ = nullptr;
-    QTimer collect_;
+    FrameThrottle *collect_;
     QByteArray rx_;   // received bytes not yet taken; the first rxHead_ are taken
     qsizetype rxHead_ = 0;
     QString port_ = QStringLiteral("COM1");
