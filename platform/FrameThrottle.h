@@ -27,8 +27,9 @@ public:
 
     static constexpr int kFrameMs = 16;
     // Number fields and bars that a stream of answers keeps changing: about
-    // 20 updates a second is as fast as anyone can read them.
-    static constexpr int kNumberFieldFrames = 3;
+    // 10 updates a second, like a meter's display, is as fast as anyone can
+    // read them (the first change after a pause is shown at once).
+    static constexpr int kNumberFieldFrames = 6;
 
 private:
     friend class FrameClock;

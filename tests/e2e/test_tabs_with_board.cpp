@@ -69,7 +69,7 @@ private slots:
         QSet<int> sine, ramp;
         for (int tick = 0; tick < 12; ++tick) {
             adc.ADC_RepeatTimer();
-            FormFixture::pump(40);
+            FormFixture::pump(60); // the bars follow about ten times a second
             sine << adc.ProgressBar[0]->value();
             ramp << adc.ProgressBar[13]->value();
         }

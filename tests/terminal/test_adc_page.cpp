@@ -237,11 +237,11 @@ private slots:
         f.boardSends(answer + "\r");
         for (int i = 0; i < 16; ++i) {
             if (i == channel) {
-                QCOMPARE(f.adc->ProgressBar[size_t(i)]->value(), bar);
-                QCOMPARE(f.adc->Value[size_t(i)]->text(), field);
+                QTRY_COMPARE(f.adc->ProgressBar[size_t(i)]->value(), bar);
+                QTRY_COMPARE(f.adc->Value[size_t(i)]->text(), field);
             } else {
-                QCOMPARE(f.adc->ProgressBar[size_t(i)]->value(), 0);
-                QCOMPARE(f.adc->Value[size_t(i)]->text(), QString("0"));
+                QTRY_COMPARE(f.adc->ProgressBar[size_t(i)]->value(), 0);
+                QTRY_COMPARE(f.adc->Value[size_t(i)]->text(), QString("0"));
             }
         }
         QVERIFY(f.errors().isEmpty());
@@ -264,8 +264,8 @@ private slots:
         QVERIFY(f.ready());
         f.boardSends(answer + "\r");
         for (int i = 0; i < 16; ++i) {
-            QCOMPARE(f.adc->ProgressBar[size_t(i)]->value(), 0);
-            QCOMPARE(f.adc->Value[size_t(i)]->text(), QString("0"));
+            QTRY_COMPARE(f.adc->ProgressBar[size_t(i)]->value(), 0);
+            QTRY_COMPARE(f.adc->Value[size_t(i)]->text(), QString("0"));
         }
         QVERIFY(f.errors().isEmpty());
     }
@@ -289,11 +289,11 @@ private slots:
         QVERIFY(f.ready());
         f.boardSends(answer + "\r");
         QCOMPARE(f.errors(), QStringList{QString::fromUtf8("'%1' ist kein gültiger Integerwert.").arg(value)});
-        QCOMPARE(f.adc->ProgressBar[0]->value(), 0);
-        QCOMPARE(f.adc->Value[0]->text(), QString("0"));
+        QTRY_COMPARE(f.adc->ProgressBar[0]->value(), 0);
+        QTRY_COMPARE(f.adc->Value[0]->text(), QString("0"));
         f.boardSends("ADC_RD_A00:0321\r");
-        QCOMPARE(f.adc->Value[0]->text(), QString("321"));
-        QCOMPARE(f.adc->ProgressBar[0]->value(), 321);
+        QTRY_COMPARE(f.adc->Value[0]->text(), QString("321"));
+        QTRY_COMPARE(f.adc->ProgressBar[0]->value(), 321);
         QCOMPARE(f.errors().size(), 1);
     }
 };

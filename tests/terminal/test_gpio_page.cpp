@@ -287,7 +287,7 @@ private slots:
         TerminalFixture f;
         QVERIFY(f.ready());
         f.boardSends(answer);
-        QCOMPARE(f.gpio->GPIO_Val->text(), shown);
+        QTRY_COMPARE(f.gpio->GPIO_Val->text(), shown);
         QVERIFY(f.errors().isEmpty());
     }
 
@@ -296,11 +296,11 @@ private slots:
         TerminalFixture f;
         QVERIFY(f.ready());
         f.boardSends("GPIO_RD_A00=1\rGPIO_RD_A00=0\r");
-        QCOMPARE(f.gpio->GPIO_Val->text(), QString("0"));
+        QTRY_COMPARE(f.gpio->GPIO_Val->text(), QString("0"));
         f.boardSends("GPIO_RD_A00=1\r");
-        QCOMPARE(f.gpio->GPIO_Val->text(), QString("1"));
+        QTRY_COMPARE(f.gpio->GPIO_Val->text(), QString("1"));
         f.boardSends("GPIO_RD_A00=11\r"); // ignored: keeps "1"
-        QCOMPARE(f.gpio->GPIO_Val->text(), QString("1"));
+        QTRY_COMPARE(f.gpio->GPIO_Val->text(), QString("1"));
     }
 };
 

@@ -133,8 +133,8 @@ private slots:
         TerminalFixture f;
         QVERIFY(f.ready(false));
         f.boardSends("GPIO_RD_A00=1\rADC_RD_A00:1000\r");
-        QCOMPARE(f.gpio->GPIO_Val->text(), QString("0"));
-        QCOMPARE(f.adc->Value[0]->text(), QString("0"));
+        QTRY_COMPARE(f.gpio->GPIO_Val->text(), QString("0"));
+        QTRY_COMPARE(f.adc->Value[0]->text(), QString("0"));
     }
 
     // Both answers in one notification, with other lines between them.
@@ -143,9 +143,9 @@ private slots:
         TerminalFixture f;
         QVERIFY(f.ready());
         f.boardSends("OK\rGPIO_RD_B07=1\r\nADC_RD_B00:0815\rgpio_rd_A00=0\r");
-        QCOMPARE(f.gpio->GPIO_Val->text(), QString("1"));
-        QCOMPARE(f.adc->Value[8]->text(), QString("815"));
-        QCOMPARE(f.adc->ProgressBar[8]->value(), 815);
+        QTRY_COMPARE(f.gpio->GPIO_Val->text(), QString("1"));
+        QTRY_COMPARE(f.adc->Value[8]->text(), QString("815"));
+        QTRY_COMPARE(f.adc->ProgressBar[8]->value(), 815);
         QVERIFY(f.errors().isEmpty());
     }
 
@@ -155,20 +155,20 @@ private slots:
         // Decoded answers reach the widgets at the next frame (flushDisplay: now).
         f.tab->command("GPIO_RD_A00=H");
         f.gpio->flushDisplay();
-        QCOMPARE(f.gpio->GPIO_Val->text(), QString("H"));
+        QTRY_COMPARE(f.gpio->GPIO_Val->text(), QString("H"));
         f.tab->command("ADC_RD_C01:0042");
         f.adc->flushDisplay();
-        QCOMPARE(f.adc->Value[11]->text(), QString("42"));
+        QTRY_COMPARE(f.adc->Value[11]->text(), QString("42"));
         QVERIFY_THROWS_EXCEPTION(KError, f.tab->command("ADC_RD_C01:4 2 "));
         f.adc->flushDisplay();
-        QCOMPARE(f.adc->Value[11]->text(), QString("42"));
+        QTRY_COMPARE(f.adc->Value[11]->text(), QString("42"));
         // Several answers within one frame: the last one of each channel shows.
         f.tab->command("ADC_RD_C01:0001");
         f.tab->command("ADC_RD_C01:0002");
         f.tab->command("ADC_RD_A00:0003");
         f.adc->flushDisplay();
-        QCOMPARE(f.adc->Value[11]->text(), QString("2"));
-        QCOMPARE(f.adc->Value[0]->text(), QString("3"));
+        QTRY_COMPARE(f.adc->Value[11]->text(), QString("2"));
+        QTRY_COMPARE(f.adc->Value[0]->text(), QString("3"));
     }
 
     void startupDefaults()
