@@ -182,16 +182,18 @@ void TComPortN::Discard(int count)
 
 int TComPortN::readDriver()
 {
+    // Everything waiting (a terminal driver hands out at most a few KiB per
+    // read), bounded so that a flood cannot keep the window from drawing.
+    constexpr int kChunk = 65536;
+    constexpr int kMaxPerCall = 1 << 20;
     int total = 0;
-    for (;;) {
+    while (total < kMaxPerCall) {
         const qsizetype at = rx_.size();
-        rx_.resize(at + 65536);
-        const ssize_t n = ::read(fd_, rx_.data() + at, 65536);
+        rx_.resize(at + kChunk);
+        const ssize_t n = ::read(fd_, rx_.data() + at, kChunk);
         rx_.resize(at + qMax<ssize_t>(n, 0));
         if (n > 0) {
             total += int(n);
-            if (n < 65536)
-                return total;
             continue;
         }
         if (n < 0 && errno == EINTR)
@@ -202,6 +204,7 @@ int TComPortN::readDriver()
         // stays open as far as the program knows, but is not watched any more.
         return total > 0 ? total : -1;
     }
+    return total;
 }
 
 void TComPortN::onReadable()

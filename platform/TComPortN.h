@@ -70,8 +70,10 @@ public:
     static void registerVirtualPort(const QString &name, VirtualPort port);
     static QStringList virtualPortNames();
 
-    // A read of at least this many bytes is a burst: read again at once.
-    static constexpr int kBurstBytes = 4096;
+    // More than this in one frame is a burst (a terminal driver buffers 4 KiB
+    // between reads): then every arrival is read at once. 921600 baud brings
+    // about 1500 bytes a frame.
+    static constexpr int kBurstBytes = 2048;
 
 signals:
     // The receive notification; count is the number of bytes waiting.

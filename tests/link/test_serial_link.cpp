@@ -14,6 +14,7 @@
 #include "FormFixture.h"
 #include "link/ComSettingsTab.h"
 #include "link/DebugTab.h"
+#include "link/RxDispatcher.h"
 #include "link/SerialLink.h"
 #include "platform/TComPortN.h"
 #include "platform/TLedCheck.h"
@@ -70,6 +71,23 @@ private slots:
         QCOMPARE(panel1(f), QStringLiteral("Comport = %1 / %2 bd").arg(f.board.slavePath(), text));
         f.form->debug->Btn_SendClick();
         QCOMPARE(f.board.read(), QByteArray("HELP\r"));
+    }
+
+    // Data that trickles in is collected until the next frame: a board that
+    // sends a packet every millisecond does not cost a notification each.
+    void tricklesAreCollected()
+    {
+        FormFixture f;
+        QVERIFY(f.openPort());
+        f.form->debug->CB_RX_en->setChecked(true);
+        int notifications = 0;
+        QObject::connect(f.form->ComPort, &TComPortN::RxChar, [&notifications] { ++notifications; });
+        for (int i = 0; i < 40; ++i) {
+            f.board.write("ADC_RD_A00:0123\r");
+            FormFixture::pump(1);
+        }
+        QTRY_COMPARE(f.form->debug->Memo_RX->count(), 40);
+        QVERIFY2(notifications < 20, qPrintable(QString::number(notifications)));
     }
 
     void refusedRateGivesTheMessageBox()
