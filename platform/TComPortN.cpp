@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstring>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "platform/FrameThrottle.h"
@@ -101,6 +102,9 @@ void TComPortN::Close() noexcept
         readNotifier_ = nullptr;
     }
     if (fd_ >= 0) {
+        // Give up exclusive use first: a device another process keeps open
+        // (a board simulator holding its side) would stay locked otherwise.
+        ::ioctl(fd_, TIOCNXCL);
         ::close(fd_);
         fd_ = -1;
     }
