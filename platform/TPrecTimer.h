@@ -24,6 +24,8 @@ public:
     void setPeriodic(bool periodic) { timer_.setSingleShot(!periodic); }
     // True while a tick is still to come.
     bool running() const { return timer_.isActive(); }
+    // Milliseconds to the next tick (-1 when none is to come).
+    int remainingTime() const { return timer_.remainingTime(); }
 
 signals:
     void OnTimer();
