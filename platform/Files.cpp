@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
 
 #include "platform/KError.h"
 
@@ -47,9 +48,8 @@ void TWriteFile::write(const char *data, qint64 size)
 {
     if (buffer_.size() + size > kBufferSize)
         flushBuffer();
-    if (size >= kBufferSize) {
-        buffer_ = QByteArray(data, size);
-        flushBuffer();
+    if (size >= kBufferSize) { // large pieces go out as they are
+        writeAll(data, size);
         return;
     }
     buffer_.append(data, size);
@@ -61,22 +61,24 @@ void TWriteFile::writeLine(const QByteArray &latin1)
     write("\r\n", 2);
 }
 
-void TWriteFile::flushBuffer()
+void TWriteFile::writeAll(const char *p, qint64 left)
 {
-    const char *p = buffer_.constData();
-    qint64 left = buffer_.size();
     while (left > 0) {
         const ssize_t n = ::write(fd_, p, size_t(left));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0) {
-            buffer_.clear();
+        if (n <= 0)
             raise(FileMessages::writeError());
-        }
         p += n;
         left -= n;
     }
-    buffer_.clear();
+}
+
+void TWriteFile::flushBuffer()
+{
+    const QByteArray pending = std::exchange(buffer_, QByteArray());
+    buffer_.reserve(kBufferSize);
+    writeAll(pending.constData(), pending.size());
 }
 
 void TWriteFile::close()

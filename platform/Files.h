@@ -31,6 +31,7 @@ public:
 
 private:
     void flushBuffer();
+    void writeAll(const char *data, qint64 size);
     int fd_ = -1;
     QByteArray buffer_;
 };

@@ -3,28 +3,22 @@
 #include <QtTest>
 
 #include "BoardDriver.h"
+#include "plc/TargetProfiles.h"
 
 namespace {
 using Lines = QList<QByteArray>;
 
-// The console's default AWL program: the button on PA0 drives the LED on PD12.
-const Lines kDemoProgram = {
-    "// SPS-Demo 01 [QX 2014]",
-    "// LED per Taster schalten",
-    "",
-    "VAR_INPUT",
-    "  Taster_1 AT PA0 // User-Button",
-    "END_VAR",
-    "",
-    "VAR_OUTPUT",
-    "  LED_GN AT PD12  // Gruene LED",
-    "END_VAR",
-    "",
-    "AWL_START",
-    "  U Taster_1   // Taster einlesen",
-    "  = LED_GN    // an LED ausgeben",
-    "END_AWL",
-};
+// The console's default AWL program (the button on PA0 drives the LED on
+// PD12), line by line as the console uploads it.
+Lines consoleDemoProgram()
+{
+    Lines lines = targetProfile(Target::Sps).program.split('\n');
+    lines.removeLast(); // after the last line break
+    for (QByteArray &line : lines)
+        line.chop(1); // the CR
+    return lines;
+}
+const Lines kDemoProgram = consoleDemoProgram();
 
 // A program with inputs a (PB0) and b (PB1), an output q (PD12) and the
 // given instructions.
