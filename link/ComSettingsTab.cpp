@@ -7,13 +7,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSerialPortInfo>
 #include <QVBoxLayout>
 
 #include "app/IntConv.h"
 #include "platform/Widgets.h"
 #include "platform/ErrorBox.h"
 #include "platform/Handlers.h"
+#include "platform/PortInventory.h"
 #include "platform/TComPortN.h"
 #include "platform/TLedCheck.h"
 #include "platform/TStatusBar.h"
@@ -32,9 +32,8 @@ QStringList ComSettingsTab::portNames()
     for (int i = 1; i <= 20; ++i)
         names << QStringLiteral("COM%1").arg(i);
     QStringList system;
-    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
-        system << info.portName();
-    system.sort();
+    for (const PortRecord &record : portinventory::systemPorts())
+        system << record.portName;
     names << system << TComPortN::virtualPortNames();
     return names;
 }

@@ -1,0 +1,64 @@
+#include "platform/PortInventory.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSerialPortInfo>
+#include <algorithm>
+
+namespace portinventory {
+
+namespace {
+
+Source &installedSource()
+{
+    static Source source;
+    return source;
+}
+
+// The by-id links point at the devices; map each device back to its link.
+QString byIdLinkFor(const QString &systemPath)
+{
+    const QDir byId(QStringLiteral("/dev/serial/by-id"));
+    const QFileInfoList links = byId.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot);
+    const QString target = QFileInfo(systemPath).canonicalFilePath();
+    for (const QFileInfo &link : links)
+        if (link.canonicalFilePath() == target)
+            return link.absoluteFilePath();
+    return {};
+}
+
+} // namespace
+
+QList<PortRecord> enumerateSystem()
+{
+    QList<PortRecord> records;
+    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts()) {
+        PortRecord r;
+        r.portName = info.portName();
+        r.systemPath = info.systemLocation();
+        r.description = info.description();
+        r.manufacturer = info.manufacturer();
+        r.serialNumber = info.serialNumber();
+        r.hasUsbIds = info.hasVendorIdentifier() && info.hasProductIdentifier();
+        r.vendorId = info.vendorIdentifier();
+        r.productId = info.productIdentifier();
+        r.byIdPath = byIdLinkFor(r.systemPath);
+        records.append(r);
+    }
+    return records;
+}
+
+QList<PortRecord> systemPorts()
+{
+    QList<PortRecord> records = installedSource() ? installedSource()() : enumerateSystem();
+    std::sort(records.begin(), records.end(),
+              [](const PortRecord &a, const PortRecord &b) { return a.portName < b.portName; });
+    return records;
+}
+
+void setSource(Source source)
+{
+    installedSource() = std::move(source);
+}
+
+} // namespace portinventory
