@@ -47,14 +47,19 @@ qint64 ExclusiveFile::size() const
     return ::fstat(fd_, &st) == 0 ? qint64(st.st_size) : 0;
 }
 
-void ExclusiveFile::seekToStart() { ::lseek(fd_, 0, SEEK_SET); }
+void ExclusiveFile::seekToStart()
+{
+    ::lseek(fd_, 0, SEEK_SET);
+    position_ = 0;
+}
 
 qint64 ExclusiveFile::read(char *buffer, qint64 n)
 {
-    for (;;) {
-        const ssize_t got = ::read(fd_, buffer, size_t(n));
-        if (got < 0 && errno == EINTR)
-            continue;
-        return got < 0 ? 0 : qint64(got);
-    }
+    const qint64 got = readUpTo(fd_, buffer, n);
+    if (got < 0)
+        raise(FileMessages::cannotRead(path_, QString::fromLocal8Bit(std::strerror(errno))));
+    position_ += got;
+    return got;
 }
+
+void ExclusiveFile::raiseEndedEarly() const { raise(FileMessages::cannotRead(path_, FileMessages::endedEarly(position_))); }

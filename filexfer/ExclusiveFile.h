@@ -1,8 +1,10 @@
 #pragma once
 // A file opened for reading with exclusive access: while it is open no other
-// opener that asks for access, this program included, can open it, so its
-// content and size stay as they were when it was opened. On Linux the access is
-// a non-blocking exclusive flock on the open file.
+// opener that takes the same lock, this program included, can open it. On
+// Linux the access is a non-blocking exclusive flock on the open file, which is
+// advisory: other programs can still change, truncate or remove the file. Its
+// content and size can therefore change after opening, and every read checks
+// that it got the bytes it asked for.
 
 #include <QString>
 #include <QtGlobal>
@@ -22,12 +24,17 @@ public:
     // The size in bytes at this moment.
     qint64 size() const;
     void seekToStart();
-    // Reads up to n bytes at the read position; the count read, 0 at the end
-    // of the file or when the read fails.
+    // Reads n bytes at the read position and returns the count read, which is
+    // less than n only at the end of the file. A failing read throws "Datei %s
+    // kann nicht gelesen werden. %s" (full path, the system's reason).
     qint64 read(char *buffer, qint64 n);
+    // Throws the read failure of a file that ended at the read position,
+    // before the bytes the caller expected.
+    [[noreturn]] void raiseEndedEarly() const;
 
 private:
     ExclusiveFile(int fd, QString path) : fd_(fd), path_(std::move(path)) {}
     int fd_;
     QString path_;
+    qint64 position_ = 0;
 };

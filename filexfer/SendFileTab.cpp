@@ -139,16 +139,11 @@ void SendFileTab::BtnLoadClick()
     if (size > kMaxFileSize)
         ::raise(tooLargeMessage(file->path()));
     // The listing is computed from the bytes as read now; sends read the file
-    // again.
+    // again. A file that holds fewer bytes than its size said is a failure, so
+    // the listing never shows less than the size field.
     QByteArray bytes(size, Qt::Uninitialized);
-    qint64 got = 0;
-    while (got < size) {
-        const qint64 n = file->read(bytes.data() + got, size - got);
-        if (n <= 0)
-            break;
-        got += n;
-    }
-    bytes.truncate(got);
+    if (file->read(bytes.data(), size) < size)
+        file->raiseEndedEarly();
 
     txFileStream_ = std::move(file); // closes the file loaded before
     txFileSize_ = int(size);
@@ -168,13 +163,18 @@ void SendFileTab::sendFile()
         return;
     link_.txIndication();
     txFileStream_->seekToStart();
+    // Exactly the bytes loaded go out; a file that has become shorter since
+    // ends the send with a failure after the bytes read, and no end bytes
+    // follow, so a cut send is never taken for a whole one.
     qint64 remaining = txFileSize_;
-    const qint64 chunk = qMin<qint64>(txChunkSize_, qint64(txBuffer_.size()));
+    const qint64 chunk = qBound(qint64(1), qint64(txChunkSize_), qint64(txBuffer_.size()));
     while (remaining > 0) {
-        const qint64 n = txFileStream_->read(txBuffer_.data(), chunk);
-        if (n <= 0)
-            break;
-        link_.write(txBuffer_.data(), int(n));
+        const qint64 wanted = qMin(chunk, remaining);
+        const qint64 n = txFileStream_->read(txBuffer_.data(), wanted);
+        if (n > 0)
+            link_.write(txBuffer_.data(), int(n));
+        if (n < wanted)
+            txFileStream_->raiseEndedEarly();
         remaining -= n;
     }
     sendEndByte(CBLast, Endbyte);

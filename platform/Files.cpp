@@ -27,7 +27,31 @@ QString cannotCreate(const QString &path, const QString &reason)
     return QString::fromUtf8("Datei \"%1\" kann nicht erstellt werden. %2").arg(path, reason);
 }
 QString writeError() { return QStringLiteral("Stream-Schreibfehler"); }
+QString cannotRead(const QString &path, const QString &reason)
+{
+    return QString::fromUtf8("Datei %1 kann nicht gelesen werden. %2").arg(path, reason);
+}
+QString endedEarly(qint64 bytesRead)
+{
+    return QString::fromUtf8("Die Datei endet nach %1 Bytes; sie ist kürzer geworden.").arg(bytesRead);
+}
 } // namespace FileMessages
+
+qint64 readUpTo(int fd, char *buffer, qint64 n)
+{
+    qint64 got = 0;
+    while (got < n) {
+        const ssize_t r = ::read(fd, buffer + got, size_t(n - got));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0)
+            return -1;
+        if (r == 0)
+            break;
+        got += r;
+    }
+    return got;
+}
 
 TWriteFile::TWriteFile(const QString &path)
 {
@@ -101,9 +125,7 @@ QByteArray readWholeFile(const QString &path)
     QByteArray all;
     char chunk[64 * 1024];
     for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR)
-            continue;
+        const qint64 n = readUpTo(fd, chunk, sizeof chunk);
         if (n < 0) {
             const int err = errno;
             ::close(fd);

@@ -10,7 +10,15 @@ namespace FileMessages {
 QString cannotOpen(const QString &path, const QString &reason);   // Datei %s kann nicht geöffnet werden. %s
 QString cannotCreate(const QString &path, const QString &reason); // Datei "%s" kann nicht erstellt werden. %s
 QString writeError();                                             // Stream-Schreibfehler
+QString cannotRead(const QString &path, const QString &reason);   // Datei %s kann nicht gelesen werden. %s
+// The reason of a read that came to the end of the file before the bytes the
+// file held when it was opened.
+QString endedEarly(qint64 bytesRead);
 } // namespace FileMessages
+
+// Reads up to n bytes from fd into buffer: fewer only at the end of the file.
+// Returns the count read, or -1 with errno set when a read fails.
+qint64 readUpTo(int fd, char *buffer, qint64 n);
 
 // A file created (or replaced) for writing, buffered, written with write(2) so
 // that a full device is reported at once. The constructor throws the "kann

@@ -14,7 +14,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "FormFixture.h"
@@ -68,11 +70,43 @@ bool canLock(const QString &path)
     return locked;
 }
 
+// An odd file to load: how it is made, what happens to it once it is loaded,
+// and how loading and sending it must end.
+struct OddFile {
+    // Makes the file at path; returns why the case cannot be made here, or
+    // an empty text.
+    std::function<QString(const QString &path)> make;
+    // Done to the file after loading it and before sending it.
+    std::function<void(const QString &path)> change;
+    int openError = 0;      // the system's error of a failed load; 0 when it loads
+    qint64 loadedSize = 0;  // QLen and the listing's bytes after loading
+    qint64 sentBytes = 0;   // bytes of the file that reach the line at a send
+    bool endsEarly = false; // the send ends with the read failure, without end bytes
+};
+
+// 2500 bytes, which end inside a send's third chunk, that are not the same in
+// any two chunks.
+QByteArray oddContent()
+{
+    QByteArray content;
+    for (int i = 0; i < 2500; ++i)
+        content.append(char(i % 253));
+    return content;
+}
+
+QString writeOddContent(const QString &path)
+{
+    QFile out(path);
+    return out.open(QIODevice::WriteOnly) && out.write(oddContent()) == 2500 ? QString() : out.errorString();
+}
+
 // A control's own enabled state (the Terminal tab's pages may be disabled as
 // a whole, which is not the control's state).
 bool ownEnabled(const QWidget *w) { return !w->testAttribute(Qt::WA_ForceDisabled); }
 
 } // namespace
+
+Q_DECLARE_METATYPE(OddFile)
 
 class SendFileTest : public QObject {
     Q_OBJECT
@@ -491,6 +525,112 @@ private slots:
 
     // Not timed: a listing of megabytes is there at once, line for line, and
     // its last line can be scrolled to.
+    // Whatever a user picks in the open dialog ends with the open failure or a
+    // sound load, never a hang or a crash; a file changed behind the
+    // program's back is sent as loaded or ends the send with a failure.
+    void oddFilesEndSoundly_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<OddFile>("odd");
+        const auto fifo = [](const QString &path) {
+            return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0 ? QString() : reasonOf(errno);
+        };
+        const auto link = [](const QString &target) {
+            return [target](const QString &path) {
+                return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(path).constData()) == 0
+                           ? QString()
+                           : reasonOf(errno);
+            };
+        };
+        const auto resizeTo = [](qint64 size) {
+            return [size](const QString &path) { QVERIFY(QFile::resize(path, size)); };
+        };
+        QString longName = QString::fromUtf8("Grüße aus Köln, Übergröße ");
+        while (longName.toUtf8().size() < 255)
+            longName += QLatin1Char('x');
+
+        QTest::newRow("a FIFO without a writer") << "fifo" << OddFile{fifo, {}, 0, 0, 0, false};
+        QTest::newRow("a device node") << "/dev/zero" << OddFile{{}, {}, 0, 0, 0, false};
+        QTest::newRow("shrinks after loading")
+            << "shrinks.bin" << OddFile{writeOddContent, resizeTo(1500), 0, 2500, 1500, true};
+        QTest::newRow("shrinks to nothing")
+            << "vanishes.bin" << OddFile{writeOddContent, resizeTo(0), 0, 2500, 0, true};
+        QTest::newRow("grows after loading")
+            << "grows.bin" << OddFile{writeOddContent, resizeTo(5000), 0, 2500, 2500, false};
+        QTest::newRow("removed after loading")
+            << "removed.bin" << OddFile{writeOddContent, [](const QString &path) { QVERIFY(QFile::remove(path)); }, 0,
+                                        2500, 2500, false};
+        QTest::newRow("a symlink loop") << "loop" << OddFile{link(QStringLiteral("loop")), {}, ELOOP, 0, 0, false};
+        QTest::newRow("a dangling symlink")
+            << "dangling" << OddFile{link(QStringLiteral("nowhere")), {}, ENOENT, 0, 0, false};
+        QTest::newRow("umlauts, spaces, 255 bytes") << longName << OddFile{writeOddContent, {}, 0, 2500, 2500, false};
+        QTest::newRow("unreadable") << "unreadable.bin"
+                                    << OddFile{[](const QString &path) {
+                                                   const QString failed = writeOddContent(path);
+                                                   if (!failed.isEmpty())
+                                                       return failed;
+                                                   ::chmod(QFile::encodeName(path).constData(), 0);
+                                                   // root and other privileged users read it anyway
+                                                   const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+                                                   if (fd < 0)
+                                                       return QString();
+                                                   ::close(fd);
+                                                   return QStringLiteral("this user can read files without permission");
+                                               },
+                                               {}, EACCES, 0, 0, false};
+    }
+    void oddFilesEndSoundly()
+    {
+        QFETCH(QString, name);
+        QFETCH(OddFile, odd);
+        SendFixture s;
+        QVERIFY(s.f.openPort());
+        s.load(s.file(QStringLiteral("first.bin"), "1234"));
+        const QString path = QDir::isAbsolutePath(name) ? name : s.dir.filePath(name);
+        if (odd.make) {
+            const QString cannot = odd.make(path);
+            if (!cannot.isEmpty())
+                QSKIP(qPrintable(cannot));
+        }
+
+        s.load(path);
+        if (odd.openError) {
+            QCOMPARE(s.f.errors(), QStringList{errorBoxText(FileMessages::cannotOpen(path, reasonOf(odd.openError)))});
+            QCOMPARE(s.tab->QName->text(), "first.bin");
+            QCOMPARE(s.tab->QFile->lines(), QStringList{"0x31,0x32,0x33,0x34,"});
+            s.f.board.drain();
+            s.tab->BtnSend->click();
+            QCOMPARE(s.f.board.read(), QByteArray("1234\r"));
+            return;
+        }
+        const QByteArray content = oddContent().left(odd.loadedSize);
+        QVERIFY(s.f.errors().isEmpty());
+        QCOMPARE(s.tab->QName->text(), QFileInfo(path).fileName());
+        QCOMPARE(s.tab->QLen->text(), QString::number(odd.loadedSize));
+        QCOMPARE(s.tab->listing().bytes(), content);
+        QVERIFY(s.tab->QFile->listShown());
+
+        if (odd.change)
+            odd.change(path);
+        s.f.board.drain();
+        s.tab->BtnSend->click();
+        const QByteArray expected = odd.loadedSize == 0 ? QByteArray()
+                                    : odd.endsEarly    ? content.left(odd.sentBytes)
+                                                       : content + '\r';
+        QCOMPARE(s.f.board.readExactly(expected.size()), expected);
+        QCOMPARE(s.f.board.read(100), QByteArray()); // no end byte after a cut send
+        const QStringList failures =
+            odd.endsEarly
+                ? QStringList{errorBoxText(FileMessages::cannotRead(path, FileMessages::endedEarly(odd.sentBytes)))}
+                : QStringList{};
+        QCOMPARE(s.f.errors(), failures);
+        // The file stays loaded as it was, and sends alike again.
+        QCOMPARE(s.tab->QLen->text(), QString::number(odd.loadedSize));
+        QCOMPARE(s.tab->listing().bytes(), content);
+        s.tab->BtnSend->click();
+        QCOMPARE(s.f.board.readExactly(expected.size()), expected);
+    }
+
     void listingOfMegabytes()
     {
         SendFixture s;
