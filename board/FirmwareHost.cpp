@@ -3,7 +3,10 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <QCoreApplication>
+
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -64,18 +67,27 @@ void FirmwareHost::send(const QByteArray &bytes)
 {
     if (bytes.isEmpty())
         return;
-    if (queue_.size() + bytes.size() > kMaxBacklog)
+    if (backlog() + bytes.size() > kMaxBacklog) {
+        if (dropped_ == 0)
+            std::fprintf(stderr, "%s: the line takes no more answers (%lld bytes wait); dropping answers\n",
+                         qPrintable(QCoreApplication::applicationName()), (long long)backlog());
+        dropped_ += bytes.size();
         return;
+    }
+    if (head_ > 0 && head_ >= queue_.size() / 2) {
+        queue_.remove(0, head_);
+        head_ = 0;
+    }
     queue_ += bytes;
     writable();
 }
 
 void FirmwareHost::writable()
 {
-    while (!queue_.isEmpty()) {
-        const ssize_t n = ::write(fd_, queue_.constData(), size_t(queue_.size()));
+    while (backlog() > 0) {
+        const ssize_t n = ::write(fd_, queue_.constData() + head_, size_t(backlog()));
         if (n > 0) {
-            queue_.remove(0, n);
+            head_ += n;
             continue;
         }
         if (n < 0 && errno == EINTR)
@@ -85,13 +97,22 @@ void FirmwareHost::writable()
         lose(QString::fromLocal8Bit(std::strerror(errno)));
         return;
     }
-    writeNotifier_->setEnabled(!queue_.isEmpty());
+    if (backlog() == 0) {
+        queue_.truncate(0);
+        head_ = 0;
+        if (dropped_ > 0) {
+            std::fprintf(stderr, "%s: the line takes answers again; %lld bytes of answers were dropped\n",
+                         qPrintable(QCoreApplication::applicationName()), (long long)dropped_);
+            dropped_ = 0;
+        }
+    }
+    writeNotifier_->setEnabled(backlog() > 0);
     scheduleSlice();
 }
 
 void FirmwareHost::scheduleSlice()
 {
-    if (firmware_.busy() && queue_.size() < kPauseBacklog && !sliceTimer_->isActive())
+    if (firmware_.busy() && backlog() < kPauseBacklog && !sliceTimer_->isActive())
         sliceTimer_->start();
 }
 
@@ -107,5 +128,6 @@ void FirmwareHost::lose(const QString &reason)
     writeNotifier_->setEnabled(false);
     sliceTimer_->stop();
     queue_.clear();
+    head_ = 0;
     emit lineLost(reason);
 }

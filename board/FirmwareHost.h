@@ -5,7 +5,9 @@
 // also while answers wait to be written, so a program that writes a large
 // file while not reading cannot lock up with the board. A running BASIC
 // program advances a slice at a time from the event loop of the host's
-// thread, and pauses while much of its output is still unwritten.
+// thread, and pauses while much of its output is still unwritten. Answers
+// beyond a backlog of 1 MB are dropped (the other side has stopped reading),
+// and the host says so on standard error.
 
 #include <QByteArray>
 #include <QObject>
@@ -38,11 +40,17 @@ private:
     void send(const QByteArray &bytes);
     void scheduleSlice();
     void lose(const QString &reason);
+    qsizetype backlog() const { return queue_.size() - head_; }
 
     int fd_;
     Firmware firmware_;
     QSocketNotifier *readNotifier_;
     QSocketNotifier *writeNotifier_;
     QTimer *sliceTimer_;
-    QByteArray queue_; // answers not yet taken by the line
+    // Answers not yet taken by the line: queue_ from head_ on. The written
+    // front is dropped only when it is at least half the queue, so partial
+    // writes cost no more than the bytes they take.
+    QByteArray queue_;
+    qsizetype head_ = 0;
+    qint64 dropped_ = 0; // bytes of answers dropped since the backlog was last full
 };
