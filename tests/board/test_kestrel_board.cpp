@@ -37,6 +37,7 @@ public:
             ::close(fd_);
     }
     bool isOpen() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
     void write(const QByteArray &bytes) { QCOMPARE(::write(fd_, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size())); }
     // Reads until the answer ends with `end` or two seconds have passed.
     QByteArray readUntil(const QByteArray &end)
@@ -188,6 +189,63 @@ private slots:
         QCOMPARE(got, QByteArray("OK\r\n"));
         stop(board);
         ::close(master);
+    }
+
+    // A terminal that writes a lot while not reading: the board keeps a
+    // backlog of its answers up to 1 MB, drops what comes beyond, says so on
+    // standard error (without -v too), and sends the backlog in order once the
+    // terminal reads again.
+    void answersBeyondTheBacklogAreDroppedAndReported()
+    {
+        QProcess board;
+        const QString path = start(board, {});
+        PortSide port(path);
+        QVERIFY(port.isOpen());
+        port.write("ECHO_ON\r");
+        QCOMPARE(port.readUntil("\r\n"), QByteArray("OK\r\n"));
+
+        QByteArray sent(3 * 512 * 1024, Qt::Uninitialized);
+        for (int i = 0; i < sent.size(); ++i)
+            sent[i] = char(i % 251);
+        QByteArray log;
+        for (qsizetype at = 0; at < sent.size();) {
+            pollfd p{port.fd(), POLLOUT, 0};
+            QVERIFY2(::poll(&p, 1, 5000) > 0, "the board stopped reading");
+            const ssize_t n = ::write(port.fd(), sent.constData() + at, size_t(qMin<qsizetype>(4096, sent.size() - at)));
+            QVERIFY(n > 0 || errno == EAGAIN);
+            at += qMax<ssize_t>(n, 0);
+        }
+        QTRY_VERIFY2_WITH_TIMEOUT((log += board.readAllStandardError()).contains("dropping answers"), log.constData(),
+                                  10000);
+
+        // Reading again: everything the board kept comes, in order; what it
+        // kept first is the start of what was sent.
+        QByteArray got;
+        QElapsedTimer quiet;
+        quiet.start();
+        while (!(log.contains("bytes of answers were dropped") && quiet.elapsed() > 300)) {
+            QVERIFY2(got.size() <= sent.size(), "more came back than was sent");
+            QVERIFY2(quiet.elapsed() < 10000, log.constData());
+            pollfd p{port.fd(), POLLIN, 0};
+            if (::poll(&p, 1, 20) > 0) {
+                char buffer[65536];
+                const ssize_t n = ::read(port.fd(), buffer, sizeof buffer);
+                if (n > 0) {
+                    got.append(buffer, n);
+                    quiet.restart();
+                }
+            }
+            QCoreApplication::processEvents();
+            log += board.readAllStandardError();
+        }
+        QVERIFY2(got.size() >= 1024 * 1024 && got.size() < sent.size(), QByteArray::number(got.size()).constData());
+        const qsizetype kept = 1024 * 1024 - 64 * 1024; // the backlog, less any whole answer refused at its end
+        QVERIFY(got.left(kept) == sent.left(kept));
+        const QRegularExpression droppedCount(QStringLiteral("answers again; (\\d+) bytes of answers were dropped"));
+        const QRegularExpressionMatch dropped = droppedCount.match(QString::fromLocal8Bit(log));
+        QVERIFY2(dropped.hasMatch(), log.constData());
+        QCOMPARE(dropped.captured(1).toLongLong(), sent.size() - got.size());
+        stop(board);
     }
 
     void helpNamesOptions()
