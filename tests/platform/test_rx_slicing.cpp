@@ -110,9 +110,14 @@ private slots:
         // The whole burst is in the driver before the program looks.
         const QByteArray sent = pattern(3000);
         board.write(sent);
+        // Without running the event loop, so that the port reads nothing yet.
         int queued = 0;
-        QTRY_VERIFY((::ioctl(probe, FIONREAD, &queued), queued == sent.size()));
+        QElapsedTimer waited;
+        waited.start();
+        while (::ioctl(probe, FIONREAD, &queued) == 0 && queued < sent.size() && waited.elapsed() < 10000)
+            ::usleep(1000);
         ::close(probe);
+        QCOMPARE(queued, sent.size());
         reader.stopAfter = 100; // the first notification fails after 100 bytes
         QTRY_VERIFY(reader.notifications >= 1);
         // Nothing more comes on its own while the rest waits ...
