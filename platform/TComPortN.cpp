@@ -196,11 +196,13 @@ void TComPortN::Discard(int count)
 int TComPortN::readDriver()
 {
     // Everything waiting (a terminal driver hands out at most a few KiB per
-    // read), bounded so that a flood cannot keep the window from drawing.
+    // read), but in a flood no more than the next two slices: reading a
+    // driver that keeps refilling costs time too, and the window must get its
+    // turn between slices.
     constexpr int kChunk = 65536;
-    constexpr int kMaxPerCall = 1 << 20;
+    const qsizetype enough = qMin<qsizetype>(kBacklogLimit, qMax<qsizetype>(kChunk, 2LL * sliceBytes_));
     int total = 0;
-    while (total < kMaxPerCall && backlog() < kBacklogLimit) {
+    while (backlog() < enough) {
         const qsizetype at = rx_.size();
         rx_.resize(at + kChunk);
         const ssize_t n = ::read(fd_, rx_.data() + at, kChunk);
