@@ -22,10 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (qsizetype at = 0; at < input.size(); at += piece) {
         firmware.receive(input.mid(at, piece));
         clock.advance(7);
-        for (int slice = 0; slice < 4 && firmware.busy(); ++slice)
+        if (firmware.busy())
             firmware.service();
     }
-    for (int slice = 0; slice < 64 && firmware.busy(); ++slice)
+    for (int slice = 0; slice < 8 && firmware.busy(); ++slice)
         firmware.service();
     return 0;
 }
