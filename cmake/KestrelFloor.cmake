@@ -8,6 +8,7 @@
 function(kestrel_floor floor)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_library(kestrel_${floor} STATIC ${sources})
+  kestrel_use_pch(kestrel_${floor} kestrel_pch)
   kestrel_include_root(kestrel_${floor} ${floor} ${CMAKE_CURRENT_SOURCE_DIR})
 endfunction()
 

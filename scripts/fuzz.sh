@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every fuzz target of a fuzz build (scripts/test-sanitized.sh makes one)
-# for a bounded time each, several at once, from its committed seed corpus
+# for a bounded time each, all at once (so the run takes that time, whatever
+# the number of cores), from its committed seed corpus
 # (fuzz/corpus/<name>/, read only) and a scratch corpus in the build folder.
 # Any finding (a crash, a sanitizer report, a leak, a broken check, a hang)
 # fails the run; its input is left in <build>/fuzz-findings/.
@@ -39,5 +40,4 @@ run_one() {
 export -f run_one
 export root build seconds findings
 
-jobs=$(nproc)
-printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'run_one "$@"' _ {}
+printf '%s\n' "${targets[@]}" | xargs -P "${#targets[@]}" -I{} bash -c 'run_one "$@"' _ {}
