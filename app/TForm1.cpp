@@ -13,6 +13,7 @@
 #include "filexfer/SendFileTab.h"
 #include "link/ComSettingsTab.h"
 #include "link/DebugTab.h"
+#include "link/PortList.h"
 #include "link/RxDispatcher.h"
 #include "link/SerialLink.h"
 #include "platform/ErrorBox.h"

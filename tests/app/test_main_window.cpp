@@ -16,6 +16,7 @@
 
 #include "FormFixture.h"
 #include "link/ComSettingsTab.h"
+#include "link/PortList.h"
 #include "platform/TLedCheck.h"
 #include "platform/TLogView.h"
 #include "platform/TPrecTimer.h"

@@ -27,6 +27,7 @@
 #include "filexfer/ReceiveFileTab.h"
 #include "filexfer/SendFileTab.h"
 #include "link/ComSettingsTab.h"
+#include "link/PortList.h"
 #include "link/DebugTab.h"
 #include "link/SerialLink.h"
 #include "platform/ErrorBox.h"
