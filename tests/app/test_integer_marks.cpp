@@ -23,15 +23,7 @@ Q_DECLARE_METATYPE(IntegerUse)
 namespace {
 QString notAnInteger(const QString &text) { return QString::fromUtf8("'%1' ist kein gültiger Integerwert").arg(text); }
 
-// The user replaces the field's text by typing.
-void typeInto(QLineEdit *field, const QString &text)
-{
-    QTest::mouseClick(field, Qt::LeftButton);
-    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(field, Qt::Key_Backspace);
-    QTest::keyClicks(field, text);
-}
-
+void typeInto(QLineEdit *field, const QString &text) { FormFixture::typeInto(field, text); }
 bool marked(const QLineEdit *field) { return !field->styleSheet().isEmpty(); }
 } // namespace
 

@@ -95,8 +95,7 @@ private slots:
         debug.CB_TX_en->setChecked(true);
         f.board.drain();
         QLineEdit *field = debug.Edit_TX;
-        field->selectAll();
-        QTest::keyClicks(field, QStringLiteral("GPIO_RD_A00"));
+        FormFixture::typeInto(field, QStringLiteral("GPIO_RD_A00"));
         QTest::keyClick(field, Qt::Key_Return);
         QCOMPARE(f.board.read(), QByteArray("GPIO_RD_A00\r"));
         QVERIFY(f.form->LED_TxD->Checked());
@@ -124,9 +123,7 @@ private slots:
         DebugTab &debug = *f.form->debug;
         debug.CB_TX_en->setChecked(true);
         f.board.drain();
-        debug.Edit_TX->selectAll();
-        QTest::keyClick(debug.Edit_TX, Qt::Key_Backspace);
-        QTest::keyClicks(debug.Edit_TX, text);
+        FormFixture::typeInto(debug.Edit_TX, text);
         QTest::keyClick(debug.Edit_TX, Qt::Key_Return);
         QCOMPARE(f.board.read(100), QByteArray());
         QVERIFY(!f.form->LED_TxD->Checked());
@@ -144,14 +141,11 @@ private slots:
         FormFixture f;
         QVERIFY(f.openPort());
         QLineEdit *field = f.form->debug->Edit_TX;
-        field->selectAll();
         for (const char *command : {"ADC_IN_A00", "ADC_RD_A00", "ADC_RD_A00"}) {
-            field->selectAll();
-            QTest::keyClicks(field, QLatin1String(command));
+            FormFixture::typeInto(field, QLatin1String(command));
             QTest::keyClick(field, Qt::Key_Return);
         }
-        field->selectAll();
-        QTest::keyClicks(field, QStringLiteral("GPIO_"));
+        FormFixture::typeInto(field, QStringLiteral("GPIO_"));
         f.board.drain();
         QTest::keyClick(field, Qt::Key_Up);
         QCOMPARE(field->text(), QStringLiteral("ADC_RD_A00"));
@@ -163,8 +157,7 @@ private slots:
         QCOMPARE(f.board.read(), QByteArray("ADC_IN_A00\r"));
         QCOMPARE(f.form->debug->history().entries(),
                  (QStringList{"ADC_IN_A00", "ADC_RD_A00", "ADC_IN_A00"}));
-        field->selectAll();
-        QTest::keyClicks(field, QStringLiteral("GPIO_"));
+        FormFixture::typeInto(field, QStringLiteral("GPIO_"));
         QTest::keyClick(field, Qt::Key_Up);
         QTest::keyClick(field, Qt::Key_Up);
         QCOMPARE(field->text(), QStringLiteral("ADC_RD_A00"));

@@ -32,13 +32,14 @@ bool FormFixture::openPort()
     return form->LED_Comport->Checked();
 }
 
-void FormFixture::typePortName(QComboBox *list, const QString &name)
+void FormFixture::typePortName(QComboBox *list, const QString &name) { typeInto(list->lineEdit(), name); }
+
+void FormFixture::typeInto(QLineEdit *field, const QString &text)
 {
-    QLineEdit *field = list->lineEdit();
     QTest::mouseClick(field, Qt::LeftButton);
     QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(field, Qt::Key_Backspace);
-    QTest::keyClicks(field, name);
+    QTest::keyClicks(field, text);
 }
 
 void FormFixture::boardSends(const QByteArray &bytes)

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QTest>
 #include <memory>
 
@@ -25,6 +26,8 @@ public:
     bool openPort();
     // Types a port name into the port list in place of its text.
     static void typePortName(QComboBox *list, const QString &name);
+    // Clicks into a text field and types text in place of what it holds.
+    static void typeInto(QLineEdit *field, const QString &text);
     // The board sends bytes; returns after the program has handled them.
     void boardSends(const QByteArray &bytes);
     // Lets the event loop run for ms milliseconds (queued notifications, the
