@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "app/QtGerman.h"
 #include "app/TForm1.h"
 #include "board/DemoBoard.h"
 #include "platform/ErrorBox.h"
@@ -10,6 +11,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(AppInfo::title());
+    installQtGerman(app); // Qt's dialogs and menus speak the window's language
     DemoBoard::registerPort(); // "Demo-Board (simuliert)" at the end of the port list
     TForm1 form;
     form.show();

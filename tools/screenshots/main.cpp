@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "app/QtGerman.h"
 #include "app/TForm1.h"
 #include "board/DemoBoard.h"
 #include "filexfer/ReceiveFileTab.h"
@@ -257,6 +258,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(AppInfo::title());
+    installQtGerman(app);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/screenshots");
     if (!QDir().mkpath(folder)) {
         std::fprintf(stderr, "kestrel-screenshots: cannot make the folder %s\n", qPrintable(folder));
