@@ -2,9 +2,9 @@
 
 #include <QApplication>
 
+#include "app/DemoBoard.h"
 #include "app/QtGerman.h"
 #include "app/TForm1.h"
-#include "board/DemoBoard.h"
 #include "platform/ErrorBox.h"
 
 int main(int argc, char *argv[])

@@ -3,7 +3,7 @@
 #include <QLineEdit>
 #include <climits>
 
-#include "app/IntConv.h"
+#include "platform/IntConv.h"
 
 namespace {
 

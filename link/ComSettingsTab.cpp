@@ -9,16 +9,16 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "app/IntConv.h"
 #include "link/OpenFailure.h"
 #include "link/PortList.h"
-#include "platform/Widgets.h"
 #include "platform/ErrorBox.h"
 #include "platform/Handlers.h"
+#include "platform/IntConv.h"
 #include "platform/TComPortN.h"
 #include "platform/TLedCheck.h"
 #include "platform/TStatusBar.h"
 #include "platform/UiSeam.h"
+#include "platform/Widgets.h"
 
 namespace {
 

@@ -20,7 +20,12 @@ public:
     // What the panel shows at its present width.
     QString shownText(int index) const;
     void setPanelText(int index, const QString &text);
+    // Shows a passing text (the progress of a long operation) in the last
+    // panel and paints it at once; an empty text gives the panel back its own.
+    void showProgress(const QString &text);
 
 private:
     QVector<StatusPanel *> panels_;
+    QString ownText_; // the last panel's text while a progress covers it
+    bool showingProgress_ = false;
 };

@@ -11,19 +11,22 @@
 #include <cstring>
 
 #include "FormFixture.h"
-#include "board/DemoBoard.h"
 #include "link/ComSettingsTab.h"
 #include "link/DebugTab.h"
 #include "link/OpenFailure.h"
 #include "link/PortList.h"
 #include "link/PortListing.h"
 #include "platform/PortInventory.h"
+#include "platform/TComPortN.h"
 #include "platform/TLedCheck.h"
 #include "platform/TStatusBar.h"
 
 Q_DECLARE_METATYPE(PortRecord)
 
 namespace {
+// A port of the program's own, as the demo board is one.
+const QString kVirtual = QStringLiteral("Virtuell (Test)");
+
 PortRecord stlink()
 {
     PortRecord r;
@@ -90,7 +93,7 @@ class PortListTest : public QObject {
 private slots:
     void initTestCase()
     {
-        DemoBoard::registerPort();
+        TComPortN::registerVirtualPort(kVirtual, {[] { return QString(); }, [] {}});
         portinventory::setSource([this] { return ports_; });
     }
     void init() { ports_ = {stlink(), onboard()}; }
@@ -139,7 +142,7 @@ private slots:
     {
         FormFixture f;
         QComboBox *list = f.form->comSettings->CB_ComPort;
-        QCOMPARE(itemTexts(list), (comNames() + QStringList{"ttyACM0", "ttyS0", DemoBoard::portName()}));
+        QCOMPARE(itemTexts(list), (comNames() + QStringList{"ttyACM0", "ttyS0", kVirtual}));
         QCOMPARE(list->itemData(20, Qt::ToolTipRole).toString(), portToolTip(stlink()));
         QCOMPARE(list->itemData(21, Qt::ToolTipRole).toString(), QStringLiteral("/dev/ttyS0"));
         QCOMPARE(list->currentText(), QStringLiteral("COM1"));
@@ -157,7 +160,7 @@ private slots:
         FormFixture::userPick(list, list->findText(QStringLiteral("ttyS0")));
         ports_ = {ftdi(), stlink(), onboard()}; // an adapter plugged in
         dropDown(list);
-        QCOMPARE(itemTexts(list), (comNames() + QStringList{"ttyACM0", "ttyS0", "ttyUSB0", DemoBoard::portName()}));
+        QCOMPARE(itemTexts(list), (comNames() + QStringList{"ttyACM0", "ttyS0", "ttyUSB0", kVirtual}));
         QCOMPARE(list->currentText(), QStringLiteral("ttyS0"));
         QCOMPARE(list->currentIndex(), 21);
         QCOMPARE(list->itemData(22, Qt::ToolTipRole).toString(), portToolTip(ftdi()));
@@ -165,7 +168,7 @@ private slots:
         FormFixture::typePortName(list, QStringLiteral("/dev/ttyACM"));
         ports_ = {onboard()}; // the board unplugged
         dropDown(list);
-        QCOMPARE(itemTexts(list), (comNames() + QStringList{"ttyS0", DemoBoard::portName()}));
+        QCOMPARE(itemTexts(list), (comNames() + QStringList{"ttyS0", kVirtual}));
         QCOMPARE(list->currentText(), QStringLiteral("/dev/ttyACM")); // not completed to anything listed
     }
 
@@ -181,7 +184,7 @@ private slots:
 
         QComboBox *list = f.form->comSettings->CB_ComPort;
         dropDown(list);
-        QCOMPARE(itemTexts(list).mid(20), (QStringList{"ttyACM0", "ttyS0", f.board.slavePath(), DemoBoard::portName()}));
+        QCOMPARE(itemTexts(list).mid(20), (QStringList{"ttyACM0", "ttyS0", f.board.slavePath(), kVirtual}));
         QCOMPARE(list->currentText(), f.board.slavePath());
         // Picked again from the list later, it opens as before.
         FormFixture::userPick(list, 0);

@@ -22,9 +22,9 @@
 #include <cstdio>
 #include <functional>
 
+#include "app/DemoBoard.h"
 #include "app/QtGerman.h"
 #include "app/TForm1.h"
-#include "board/DemoBoard.h"
 #include "filexfer/ReceiveFileTab.h"
 #include "filexfer/SendFileTab.h"
 #include "link/ComSettingsTab.h"
