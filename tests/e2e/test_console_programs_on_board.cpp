@@ -53,7 +53,6 @@ private slots:
         QCOMPARE(d.upload(consoleProgram(target)), answer);
     }
 
-
     void uploadOfDemoProgramStartsIt()
     {
         BoardDriver d;
