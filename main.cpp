@@ -4,8 +4,8 @@
 #include <QIcon>
 
 #include "app/CommandLine.h"
+#include "app/DemoBoard.h"
 #include "app/TForm1.h"
-#include "board/DemoBoard.h"
 #include "platform/ErrorBox.h"
 
 int main(int argc, char *argv[])

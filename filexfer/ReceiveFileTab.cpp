@@ -12,13 +12,13 @@
 
 #include <cstring>
 
-#include "app/IntConv.h"
-#include "platform/Widgets.h"
 #include "filexfer/HexListView.h"
 #include "platform/Files.h"
 #include "platform/Handlers.h"
+#include "platform/IntConv.h"
 #include "platform/KError.h"
 #include "platform/UiSeam.h"
+#include "platform/Widgets.h"
 
 namespace {
 void saveText(const HexCapture &capture, const QString &path)
