@@ -49,7 +49,8 @@ CommandLine CommandLine::parse(const QStringList &arguments, Pass pass)
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setApplicationDescription(QStringLiteral(
         "Kestrel Terminal: a serial terminal for microcontroller boards (GPIO, ADC, PLC and BASIC upload,\n"
-        "file sending and capture). Without options the port is chosen and opened on \"COM-Settings\"."));
+        "file sending and capture). Without options the port is chosen and opened on \"COM-Settings\".\n"
+        "The options of the Qt toolkit (-platform, -style, -reverse, ...) are accepted as well."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption port(
