@@ -26,8 +26,13 @@ QString PortList::chosenName() const { return currentText().trimmed(); }
 
 void PortList::keep(const QString &name)
 {
-    if (name.isEmpty() || findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0)
+    if (name.isEmpty() || typed_.contains(name))
         return;
+    // Only a name the list does not offer by itself: a system port that was
+    // picked must go from the list when its device goes.
+    for (const PortEntry &entry : portEntries(portinventory::systemPorts(), {}, TComPortN::virtualPortNames()))
+        if (entry.name == name)
+            return;
     typed_ << name;
     setEditText(name);
     refresh();

@@ -15,7 +15,8 @@ public:
     // The port name "Open" uses: the chosen or typed text without the blanks
     // around it.
     QString chosenName() const;
-    // Keeps a name that is not listed (it was typed) for the rest of the run.
+    // Keeps a name that the list does not offer by itself (it was typed) for
+    // the rest of the run.
     void keep(const QString &name);
     // Lists the ports as they are now; the chosen or typed text stays.
     void refresh();
