@@ -194,6 +194,24 @@ private slots:
         QVERIFY(f.ui.messages.isEmpty());
     }
 
+    // A system port that was picked and opened is not kept as if typed: it
+    // leaves the list when its device goes.
+    void pickedSystemPortGoesWithItsDevice()
+    {
+        FormFixture f;
+        PortRecord pty;
+        pty.portName = pty.systemPath = f.board.slavePath();
+        ports_ = {pty, onboard()};
+        QComboBox *list = f.form->comSettings->CB_ComPort;
+        dropDown(list);
+        FormFixture::userPick(list, list->findText(f.board.slavePath()));
+        f.form->comSettings->Btn_ComOpen->click();
+        QVERIFY(f.form->LED_Comport->Checked());
+        ports_ = {onboard()};
+        dropDown(list);
+        QCOMPARE(itemTexts(list), (comNames() + QStringList{"ttyS0", kVirtual}));
+    }
+
     // A name that did not open is not added to the list.
     void failedNameIsNotKept()
     {
