@@ -45,6 +45,8 @@ private slots:
         QCOMPARE(bar->panelCount(), 3);
         QVERIFY(!bar->panelText(1).isEmpty());
         QVERIFY(!bar->panelText(2).isEmpty());
+        // The web address is recognised by its start, also where it is cut.
+        QVERIFY2(bar->shownText(1).startsWith(QLatin1String("https://")), qPrintable(bar->shownText(1)));
     }
 
     void startupDefaults()
