@@ -29,6 +29,7 @@
 #include "filexfer/SendFileTab.h"
 #include "link/ComSettingsTab.h"
 #include "link/DebugTab.h"
+#include "link/PortList.h"
 #include "platform/ErrorBox.h"
 #include "platform/TLedCheck.h"
 #include "platform/UiSeam.h"
@@ -137,8 +138,7 @@ int main(int argc, char *argv[])
     form.show();
     QApplication::processEvents();
 
-    form.comSettings->CB_ComPort->addItem(args[1]);
-    form.comSettings->CB_ComPort->setCurrentIndex(form.comSettings->CB_ComPort->count() - 1);
+    form.comSettings->CB_ComPort->setEditText(args[1]);
     form.comSettings->RB_User->click();
     form.comSettings->ED_UserBaud->setText(QStringLiteral("921600"));
     form.comSettings->Btn_ComOpen->click();
