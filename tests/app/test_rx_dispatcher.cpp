@@ -57,6 +57,11 @@ void recordRoutes(FormFixture &f, Recorded &r)
     f.form->rx().setRoutes(routes);
 }
 
+// The receive watchdog is slowed down so that only the ticks a test gives
+// count: on a loaded machine a real tick could otherwise switch the RxD lamp
+// off between a notification and the check of it.
+void watchdogTicksByHand(FormFixture &f) { f.form->Timer_Rx->setInterval(3600 * 1000); }
+
 } // namespace
 
 class RxDispatcherTest : public QObject {
@@ -78,6 +83,7 @@ private slots:
         QFETCH(QList<QByteArray>, chunks);
         QFETCH(QStringList, lines);
         FormFixture f;
+        watchdogTicksByHand(f);
         Recorded r;
         recordRoutes(f, r);
         QVERIFY(f.openPort());
@@ -133,6 +139,7 @@ private slots:
     void noLineAssemblyWhileAllLineBoxesAreClear()
     {
         FormFixture f;
+        watchdogTicksByHand(f);
         Recorded r;
         recordRoutes(f, r);
         QVERIFY(f.openPort());
@@ -282,6 +289,7 @@ private slots:
     void watchdogOutsidePauseMode()
     {
         FormFixture f;
+        watchdogTicksByHand(f);
         QVERIFY(f.openPort());
         f.boardSends("x");
         QVERIFY(f.form->LED_RxD->Checked());
@@ -297,6 +305,7 @@ private slots:
     void watchdogInPauseMode()
     {
         FormFixture f;
+        watchdogTicksByHand(f);
         Recorded r;
         recordRoutes(f, r);
         QVERIFY(f.openPort());
