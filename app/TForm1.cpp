@@ -74,6 +74,7 @@ void TForm1::buildFrame()
 
     StatusBar = new TStatusBar(QStringLiteral("StatusBar"), {200, 200, 0}, this);
     setStatusBar(StatusBar);
+    link_->setProgressDisplay([this](const QString &text) { StatusBar->showTransient(text); });
 
     comSettings = new ComSettingsTab(*ComPort, *LED_Comport, *StatusBar);
     debug = new DebugTab(*link_, SaveDialog1);

@@ -17,7 +17,29 @@ TStatusBar::TStatusBar(const QString &name, const QVector<int> &widths, QWidget 
         addPermanentWidget(label, widths[i] > 0 ? 0 : 1);
         panels_.append(label);
     }
+    transient_ = new QLabel(this);
+    transient_->setObjectName(QStringLiteral("%1_Transient").arg(name));
+    transient_->setAlignment(Qt::AlignCenter);
+    transient_->setFrameShape(QFrame::StyledPanel);
+    transient_->setAutoFillBackground(true);
+    transient_->hide();
 }
+
+void TStatusBar::showTransient(const QString &text)
+{
+    if (text.isEmpty() || panels_.isEmpty()) {
+        transient_->hide();
+        transient_->clear();
+        return;
+    }
+    transient_->setText(text);
+    transient_->setGeometry(panels_.last()->geometry());
+    transient_->raise();
+    transient_->show();
+    transient_->repaint(); // the event loop is not running
+}
+
+QString TStatusBar::transientText() const { return transient_->isVisible() ? transient_->text() : QString(); }
 
 QString TStatusBar::panelText(int index) const
 {

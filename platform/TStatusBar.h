@@ -16,6 +16,13 @@ public:
     QString panelText(int index) const;
     void setPanelText(int index, const QString &text);
 
+    // A passing text laid over the last panel and painted at once, for a
+    // handler that keeps the event loop from running (a long send); the
+    // panels keep their texts. An empty text takes it away.
+    void showTransient(const QString &text);
+    QString transientText() const;
+
 private:
     QVector<QLabel *> panels_;
+    QLabel *transient_;
 };
