@@ -23,12 +23,14 @@ FormFixture::~FormFixture()
     setUi(nullptr);
 }
 
-bool FormFixture::openPort()
+bool FormFixture::openPort() { return openPortAt(board.slavePath()); }
+
+bool FormFixture::openPortAt(const QString &path)
 {
     QComboBox *list = form->comSettings->CB_ComPort;
-    int index = list->findText(board.slavePath());
+    int index = list->findText(path);
     if (index < 0) {
-        list->addItem(board.slavePath());
+        list->addItem(path);
         index = list->count() - 1;
     }
     list->setCurrentIndex(index);

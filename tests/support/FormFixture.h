@@ -23,6 +23,8 @@ public:
     // Selects the board's pty in the port list and presses "Open"; true when
     // the port lamp is on afterwards.
     bool openPort();
+    // The same for any device path.
+    bool openPortAt(const QString &path);
     // The board sends bytes; returns after the program has handled them.
     void boardSends(const QByteArray &bytes);
     // Lets the event loop run for ms milliseconds (queued notifications, the

@@ -1,0 +1,136 @@
+// A user can always reach the switches: a device that goes away during a
+// cyclic activity, and a failure that repeats at every tick or notification,
+// each leave the user time between "OK" and the switch. The simulated user
+// takes 300 ms to read a box and half a second from "OK" to the switch.
+
+#include <QtTest>
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "FormFixture.h"
+#include "filexfer/ReceiveFileTab.h"
+#include "filexfer/SendFileTab.h"
+#include "link/ComSettingsTab.h"
+#include "platform/ErrorBox.h"
+#include "platform/TLedCheck.h"
+#include "platform/TPrecTimer.h"
+#include "platform/TStatusBar.h"
+#include "terminal/AdcPage.h"
+#include "terminal/TerminalTab.h"
+
+namespace {
+constexpr int kReadBoxMs = 300;
+constexpr int kHandToSwitchMs = 500;
+
+// Replaces a line edit's text as a user does: select all, type.
+void retype(QLineEdit *field, const QString &text)
+{
+    field->selectAll();
+    QTest::keyClicks(field, text);
+}
+} // namespace
+
+class LostDeviceTest : public QObject {
+    Q_OBJECT
+private slots:
+    // The board goes away while the ADC scan runs: one box, the port closed,
+    // and the scan's switch can be reached afterwards.
+    void unplugDuringAdcScan()
+    {
+        FormFixture f;
+        f.ui.errorBoxReadMs = kReadBoxMs;
+        QVERIFY(f.openPort());
+        TerminalTab &terminal = *f.form->terminal;
+        AdcPage &adc = *terminal.TabSheet6;
+        terminal.Terminal_EN->click();
+        adc.ADC[0]->click();
+        adc.ADC_Cyc->click();
+        QVERIFY(!f.board.read(2000).isEmpty()); // the scan asks the board
+        f.board.closeMaster();
+
+        QTRY_COMPARE(f.ui.errorsAnswered, 1);
+        QTest::qWait(kHandToSwitchMs);
+        adc.ADC_Cyc->click();
+        QVERIFY(!adc.ADC_Cyc->isChecked());
+        QVERIFY(!f.form->ADC_Repeat->Enabled());
+        f.form->comSettings->Btn_ComCLose->click();
+        QTest::qWait(300);
+
+        const QStringList errors = f.errors();
+        QCOMPARE(errors.size(), 1);
+        // Whichever noticed it first: the scan's write or the port's reading.
+        QVERIFY2(errors[0].startsWith(QStringLiteral("WriteFile function failed (win error code: 5)\n")) ||
+                     errors[0].startsWith(QStringLiteral("ReadFile function failed (win error code: 5)\n")),
+                 qPrintable(errors[0]));
+        QVERIFY(!f.form->LED_Comport->Checked());
+        QCOMPARE(f.form->StatusBar->panelText(0), ComSettingsTab::closedText());
+    }
+
+    // A 10 ms cyclic send whose end byte is no integer fails at every tick;
+    // after "OK" the user still reaches "Cyclic".
+    void failingTenMillisecondSendCanBeStopped()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("ab.bin"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("AB") == 2);
+        file.close();
+
+        FormFixture f;
+        f.ui.errorBoxReadMs = kReadBoxMs;
+        SendFileTab &tab = *f.form->sendFile;
+        f.ui.fileAnswers << path;
+        tab.BtnLoad->click();
+        retype(tab.Endbyte, QStringLiteral("abc"));
+        FormFixture::userPick(tab.CBTime, tab.CBTime->findText(QStringLiteral("10ms")));
+        QCOMPARE(f.form->Timer_Repeat->Interval(), 10);
+        QVERIFY(f.openPort());
+        const int suppressedBefore = suppressedErrorCount();
+        tab.CBRepeat->click();
+
+        QTRY_COMPARE(f.ui.errorsAnswered, 1);
+        QElapsedTimer sinceOk;
+        sinceOk.start();
+        QTest::qWait(kHandToSwitchMs);
+        const int boxesWhenReached = f.ui.errors.size();
+        const qint64 reachedAfterMs = sinceOk.elapsed();
+        tab.CBRepeat->click();
+        QVERIFY(!tab.CBRepeat->isChecked());
+        QVERIFY(!f.form->Timer_Repeat->Enabled());
+        QVERIFY2(boxesWhenReached == 1 || reachedAfterMs >= kRepeatHoldBackMs, // (a slow machine's wait)
+                 qPrintable(QString::number(reachedAfterMs)));
+        QTest::qWait(kRepeatHoldBackMs + 200);
+        QCOMPARE(f.ui.errors.size(), boxesWhenReached);
+        QCOMPARE(f.ui.errors[0].text, QString::fromUtf8("'abc' ist kein gültiger Integerwert."));
+        QVERIFY(suppressedErrorCount() - suppressedBefore >= 5); // the ticks behind the box and after it
+    }
+
+    // The same for a failure at every receive notification: the capture's end
+    // byte is no integer while the board keeps talking.
+    void failingNotificationIsHeldBackAfterOk()
+    {
+        FormFixture f;
+        f.ui.errorBoxReadMs = kReadBoxMs;
+        ReceiveFileTab &rx = *f.form->receiveFile;
+        retype(rx.EndbyteR, QStringLiteral("x"));
+        rx.CB_RF_en->click();
+        QVERIFY(f.openPort());
+        f.board.write("A");
+        QTRY_COMPARE(f.ui.errorsAnswered, 1);
+        QElapsedTimer sinceOk;
+        sinceOk.start();
+        f.boardSends("B");
+        if (f.ui.errors.size() > 1 && sinceOk.elapsed() >= kRepeatHoldBackMs)
+            QSKIP("the machine took longer than the hold-back to pass one byte");
+        QCOMPARE(f.ui.errors.size(), 1);
+        QTest::qWait(kRepeatHoldBackMs);
+        f.board.write("C");
+        QTRY_COMPARE(f.ui.errors.size(), 2);
+        QCOMPARE(f.ui.errors.last().text, QString::fromUtf8("'x' ist kein gültiger Integerwert."));
+    }
+};
+
+QTEST_MAIN(LostDeviceTest)
+#include "test_lost_device.moc"
