@@ -47,7 +47,8 @@ private slots:
         terminal.Terminal_EN->click();
         adc.ADC[0]->click();
         adc.ADC_Cyc->click();
-        QVERIFY(!f.board.read(2000).isEmpty()); // the scan asks the board
+        QByteArray asked;
+        QTRY_VERIFY((asked += f.board.read(0)).contains("ADC_RD_A00\r")); // the scan runs
         f.board.closeMaster();
 
         QTRY_COMPARE(f.ui.errorsAnswered, 1);
