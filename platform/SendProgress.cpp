@@ -30,6 +30,10 @@ void SendProgress::update()
     const qint64 now = clock_.elapsed();
     if (now < kShowAfterMs || (shownAtMs_ >= 0 && now - shownAtMs_ < kRefreshMs))
         return;
+    const qint64 sent = qMin(port_.bytesWritten() - startCount_, total_);
+    if (shownAtMs_ >= 0 && sent == shownSent_)
+        return;
     shownAtMs_ = now;
-    display_(text(qMin(port_.bytesWritten() - startCount_, total_), total_));
+    shownSent_ = sent;
+    display_(text(sent, total_));
 }

@@ -36,4 +36,5 @@ private:
     Display display_;
     QElapsedTimer clock_;
     qint64 shownAtMs_ = -1; // when the text was last given to the display
+    qint64 shownSent_ = -1;
 };
