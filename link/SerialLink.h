@@ -29,8 +29,7 @@ public:
     void writeByte(char byte) { write(&byte, 1); }
     // For a send of total bytes in many writes: while it lives, a send that
     // takes a while shows its progress.
-    SendProgress trackSend(qint64 total) { return SendProgress(ComPort, total, progressDisplay_); }
-    void setProgressDisplay(SendProgress::Display display) { progressDisplay_ = std::move(display); }
+    SendProgress trackSend(qint64 total) { return SendProgress(ComPort, total); }
 
     // Sends text + CR when the text is not empty and the port lamp is on, and
     // logs the text when the transmit log is enabled.
@@ -46,5 +45,4 @@ private:
     TPrecTimer &Timer_Tx;
     QCheckBox *CB_TX_en = nullptr;
     TLogView *Memo_TX = nullptr;
-    SendProgress::Display progressDisplay_;
 };

@@ -1,6 +1,7 @@
 #include "platform/TComPortN.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QMap>
 #include <QSocketNotifier>
 
@@ -127,6 +128,7 @@ void TComPortN::Close() noexcept
     rx_.clear();
     rxHead_ = 0;
     rxPending_ = false;
+    heldByBacklog_ = false;
     if (virtualClose_) {
         auto close = std::move(virtualClose_);
         virtualClose_ = nullptr;
@@ -176,7 +178,8 @@ void TComPortN::waitUntilWritable(const QDeadlineTimer &deadline)
         const qint64 left = deadline.remainingTime();
         if (left == 0)
             raise(writeFailed(ETIMEDOUT));
-        pollfd p{fd_, POLLOUT | POLLIN, 0};
+        // Received bytes are taken meanwhile, up to the backlog limit.
+        pollfd p{fd_, short(backlog() < kBacklogLimit ? POLLOUT | POLLIN : POLLOUT), 0};
         const int r = ::poll(&p, 1, int(qMin<qint64>(left, kWriteWaitSliceMs)));
         if (r < 0 && errno != EINTR)
             raise(writeFailed(errno));
@@ -196,9 +199,10 @@ void TComPortN::waitUntilWritable(const QDeadlineTimer &deadline)
 void TComPortN::takeWhileWriting()
 {
     // A board that talks while a long send waits would overflow the driver's
-    // small input buffer: its bytes go into the queue now.
+    // small input buffer: its bytes go into the queue now, as many as the
+    // backlog may hold, since no notification takes any before the send ends.
     int error = 0;
-    const int got = readDriver(error);
+    const int got = readDriver(error, kBacklogLimit);
     if (got > 0)
         rxPending_ = true;
     if (got >= 0)
@@ -221,7 +225,11 @@ void TComPortN::takeWhileWriting()
     raise(message);
 }
 
-int TComPortN::InputCount() { return int(qMin<qsizetype>(rx_.size() - rxHead_, INT_MAX)); }
+int TComPortN::InputCount()
+{
+    const qsizetype waiting = qMin<qsizetype>(backlog(), INT_MAX);
+    return int(inRx_ ? qMin<qsizetype>(waiting, offered_) : waiting);
+}
 
 int TComPortN::Read(char *buffer, int count)
 {
@@ -241,7 +249,10 @@ int TComPortN::Peek(char *buffer, int count)
 
 void TComPortN::Discard(int count)
 {
-    rxHead_ += qBound(0, count, InputCount());
+    const int taken = qBound(0, count, InputCount());
+    if (inRx_)
+        offered_ -= taken;
+    rxHead_ += taken;
     if (rxHead_ == rx_.size()) {
         rx_.resize(0); // keeps the capacity
         rxHead_ = 0;
@@ -251,14 +262,21 @@ void TComPortN::Discard(int count)
     }
 }
 
-int TComPortN::readDriver(int &error)
+qsizetype TComPortN::enoughBetweenSlices() const
+{
+    // In a flood no more than the next two slices: reading a driver that keeps
+    // refilling costs time too, and the window must get its turn between slices.
+    return qMin<qsizetype>(kBacklogLimit, qMax<qsizetype>(65536, 2LL * sliceBytes_));
+}
+
+int TComPortN::readDriver(int &error, qsizetype enough)
 {
     // Everything waiting (a terminal driver hands out at most a few KiB per
-    // read), bounded so that a flood cannot keep the window from drawing.
+    // read), until the backlog holds enough.
     constexpr int kChunk = 65536;
-    constexpr int kMaxPerCall = 1 << 20;
     int total = 0;
-    while (total < kMaxPerCall) {
+    error = 0;
+    while (backlog() < enough) {
         const qsizetype at = rx_.size();
         rx_.resize(at + kChunk);
         const ssize_t n = ::read(fd_, rx_.data() + at, kChunk);
@@ -301,14 +319,21 @@ void TComPortN::readingFailed(int error)
 
 void TComPortN::onReadable()
 {
+    if (backlog() >= kBacklogLimit) {
+        // Enough waiting: let the driver hold the rest until the slices have
+        // taken it down (resumeReading()).
+        readNotifier_->setEnabled(false);
+        heldByBacklog_ = true;
+        return;
+    }
     int error = 0;
-    const int got = readDriver(error);
+    const int got = readDriver(error, enoughBetweenSlices());
     if (got < 0) {
         readingFailed(error);
         return;
     }
     if (got == 0) {
-        // Readable but nothing to read: the line may have hung up, which would
+        // Readable but nothing read: the line may have hung up, which would
         // wake us up without end.
         if (lineHungUp())
             readingFailed(0);
@@ -327,7 +352,7 @@ void TComPortN::onCollected()
     if (fd_ < 0)
         return;
     int error = 0;
-    const int got = readDriver(error);
+    const int got = readDriver(error, enoughBetweenSlices());
     if (got < 0) {
         readingFailed(error);
         return;
@@ -365,13 +390,40 @@ void TComPortN::deliverRx()
     const int waiting = InputCount();
     if (waiting <= 0)
         return;
+    const int slice = qMin(waiting, sliceBytes_);
+    QElapsedTimer cost;
+    cost.start();
     {
         FlagScope receiving(inRx_);
         UnpromptedScope notification;
-        emit RxChar(waiting);
+        offered_ = slice;
+        emit RxChar(slice);
     }
-    if (rxPending_) {
+    const int taken = slice - offered_;
+    adaptSlice(taken, cost.nsecsElapsed());
+    resumeReading();
+    // The rest of a flood follows at once; after a failure (the slice was not
+    // taken whole) the waiting bytes wait for the next arrival, as before.
+    if (rxPending_ || (taken == slice && InputCount() > 0)) {
         rxPending_ = false;
         postRx();
     }
+}
+
+void TComPortN::adaptSlice(int taken, qint64 ns)
+{
+    if (taken < kMinSliceBytes || ns <= 0)
+        return; // too little to tell the cost per byte
+    const double fit = double(kSliceTargetNs) * taken / double(ns);
+    const int bytes = int(qBound<double>(kMinSliceBytes, fit, maxSlice_));
+    sliceBytes_ = qMin(maxSlice_, (sliceBytes_ + bytes) / 2); // smooth out single slow passes
+}
+
+void TComPortN::resumeReading()
+{
+    if (!heldByBacklog_ || fd_ < 0 || backlog() > kBacklogLimit / 2)
+        return;
+    heldByBacklog_ = false;
+    if (!collect_->pending())
+        readNotifier_->setEnabled(true);
 }

@@ -17,29 +17,7 @@ TStatusBar::TStatusBar(const QString &name, const QVector<int> &widths, QWidget 
         addPermanentWidget(label, widths[i] > 0 ? 0 : 1);
         panels_.append(label);
     }
-    transient_ = new QLabel(this);
-    transient_->setObjectName(QStringLiteral("%1_Transient").arg(name));
-    transient_->setAlignment(Qt::AlignCenter);
-    transient_->setFrameShape(QFrame::StyledPanel);
-    transient_->setAutoFillBackground(true);
-    transient_->hide();
 }
-
-void TStatusBar::showTransient(const QString &text)
-{
-    if (text.isEmpty() || panels_.isEmpty()) {
-        transient_->hide();
-        transient_->clear();
-        return;
-    }
-    transient_->setText(text);
-    transient_->setGeometry(panels_.last()->geometry());
-    transient_->raise();
-    transient_->show();
-    transient_->repaint(); // the event loop is not running
-}
-
-QString TStatusBar::transientText() const { return transient_->isVisible() ? transient_->text() : QString(); }
 
 QString TStatusBar::panelText(int index) const
 {
@@ -48,8 +26,31 @@ QString TStatusBar::panelText(int index) const
 
 void TStatusBar::setPanelText(int index, const QString &text)
 {
+    if (showingProgress_ && index == panels_.size() - 1) {
+        ownText_ = text;
+        return;
+    }
     if (index >= 0 && index < panels_.size()) {
         panels_[index]->setText(text);
         panels_[index]->setToolTip(text); // the whole text where the panel is too narrow
     }
+}
+
+void TStatusBar::showProgress(const QString &text)
+{
+    if (panels_.isEmpty())
+        return;
+    QLabel *last = panels_.last();
+    if (text.isEmpty()) {
+        if (!showingProgress_)
+            return;
+        showingProgress_ = false;
+        setPanelText(panels_.size() - 1, ownText_);
+    } else {
+        if (!showingProgress_)
+            ownText_ = last->text();
+        showingProgress_ = true;
+        last->setText(text);
+    }
+    last->repaint();
 }

@@ -1,15 +1,18 @@
-// A user can always reach the switches: a device that goes away during a
-// cyclic activity, and a failure that repeats at every tick or notification,
-// each leave the user time between "OK" and the switch. The simulated user
-// takes 300 ms to read a box and half a second from "OK" to the switch.
+// A device that goes away during a cyclic activity. Without "Auto-Reconnect"
+// the user can always reach the switches: the loss, and a failure that repeats
+// at every tick or notification, each leave the user time between "OK" and
+// the switch (the simulated user takes 300 ms to read a box and half a second
+// from "OK" to the switch). With it, the activity goes on at the reopened port.
 
 #include <QtTest>
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <memory>
 
 #include "FormFixture.h"
+#include "PtyLink.h"
 #include "filexfer/ReceiveFileTab.h"
 #include "filexfer/SendFileTab.h"
 #include "link/ComSettingsTab.h"
@@ -23,6 +26,23 @@
 namespace {
 constexpr int kReadBoxMs = 300;
 constexpr int kHandToSwitchMs = 500;
+
+// True once the board has been asked for channel A00 by the scan.
+bool boardIsAsked(PtyPair &board)
+{
+    QByteArray asked;
+    return QTest::qWaitFor([&] { return (asked += board.read(0)).contains("ADC_RD_A00\r"); }, 5000);
+}
+
+// Starts the ADC scan of channel A00 as a user does, and waits for its first request.
+bool startScanOfA00(FormFixture &f, PtyPair &board)
+{
+    TerminalTab &terminal = *f.form->terminal;
+    terminal.Terminal_EN->click();
+    terminal.TabSheet6->ADC[0]->click();
+    terminal.TabSheet6->ADC_Cyc->click();
+    return boardIsAsked(board);
+}
 
 // Replaces a line edit's text as a user does: select all, type.
 void retype(QLineEdit *field, const QString &text)
@@ -42,13 +62,8 @@ private slots:
         FormFixture f;
         f.ui.errorBoxReadMs = kReadBoxMs;
         QVERIFY(f.openPort());
-        TerminalTab &terminal = *f.form->terminal;
-        AdcPage &adc = *terminal.TabSheet6;
-        terminal.Terminal_EN->click();
-        adc.ADC[0]->click();
-        adc.ADC_Cyc->click();
-        QByteArray asked;
-        QTRY_VERIFY((asked += f.board.read(0)).contains("ADC_RD_A00\r")); // the scan runs
+        AdcPage &adc = *f.form->terminal->TabSheet6;
+        QVERIFY(startScanOfA00(f, f.board));
         f.board.closeMaster();
 
         QTRY_COMPARE(f.ui.errorsAnswered, 1);
@@ -130,6 +145,31 @@ private slots:
         f.board.write("C");
         QTRY_COMPARE(f.ui.errors.size(), 2);
         QCOMPARE(f.ui.errors.last().text, QString::fromUtf8("'x' ist kein gültiger Integerwert."));
+    }
+
+    // A running scan keeps its state while the device is away (its commands
+    // do what they do on a closed port) and goes on at the reopened port.
+    void cyclicScanGoesOnAfterReconnect()
+    {
+        FormFixture f;
+        auto first = std::make_unique<PtyPair>();
+        PtyLink link(*first);
+        f.form->comSettings->CB_Reconnect->click();
+        QVERIFY(f.openPortAt(link.path()));
+        AdcPage &adc = *f.form->terminal->TabSheet6;
+        QVERIFY(startScanOfA00(f, *first));
+        first->closeMaster();
+        QTRY_VERIFY(!f.form->LED_Comport->Checked());
+        QTest::qWait(300); // a few ticks while the device is away
+        QVERIFY(adc.ADC_Cyc->isChecked());
+        QVERIFY(f.form->ADC_Repeat->Enabled());
+
+        PtyPair second;
+        link.pointAt(second);
+        QTRY_VERIFY(f.form->LED_Comport->Checked());
+        QVERIFY(boardIsAsked(second));
+        adc.ADC_Cyc->click();
+        QCOMPARE(f.errors(), QStringList());
     }
 };
 

@@ -20,7 +20,6 @@
 #include "filexfer/HexCapture.h"
 #include "filexfer/ReceiveFileTab.h"
 #include "filexfer/SendFileTab.h"
-#include "platform/SendProgress.h"
 #include "platform/TStatusBar.h"
 
 namespace {
@@ -87,10 +86,10 @@ private:
     std::thread thread_;
 };
 
-// Records the texts the progress display paints, and whether a send ran then.
+// Records the texts a status panel paints while a send runs.
 class PaintRecorder : public QObject {
 public:
-    explicit PaintRecorder(QWidget *w) { w->installEventFilter(this); }
+    explicit PaintRecorder(QLabel *panel) { panel->installEventFilter(this); }
     bool sending = false;
     QStringList paintedWhileSending;
 
@@ -102,6 +101,8 @@ protected:
         return false;
     }
 };
+
+QLabel *progressPanel(FormFixture &f) { return f.find<QLabel>(QStringLiteral("StatusBar_Panel3")); }
 
 } // namespace
 
@@ -124,10 +125,9 @@ private slots:
         tab.BtnLoad->click();
         rx.CB_RF_en->click();
         QVERIFY(f.openPort());
-        auto *transient = f.find<QLabel>(QStringLiteral("StatusBar_Transient"));
-        QVERIFY(transient);
-        QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
-        PaintRecorder paints(transient);
+        QVERIFY(QTest::qWaitForWindowExposed(f.form.get())); // so that painting happens at all
+        const QString panelText = f.form->StatusBar->panelText(2);
+        PaintRecorder paints(progressPanel(f));
 
         const QByteArray talk = pattern(200 * 1024, 11);
         const QByteArray expectIn = content + '\r'; // the default end byte 13
@@ -144,20 +144,23 @@ private slots:
         QVERIFY(board.received() == expectIn);
         QCOMPARE(f.errors(), QStringList());
 
-        // The progress was painted during the send, counting up, and is gone.
-        QVERIFY2(paints.paintedWhileSending.size() >= 2, qPrintable(paints.paintedWhileSending.join('|')));
+        // The progress was painted during the send, counting up, and the
+        // panel's own text again at its end.
+        QStringList progress = paints.paintedWhileSending;
+        QVERIFY(!progress.isEmpty());
+        QCOMPARE(progress.takeLast(), panelText);
+        QVERIFY2(progress.size() >= 2, qPrintable(progress.join('|')));
         const QRegularExpression shape(QStringLiteral("^Senden: (\\d+) von %1 Bytes \\((\\d+) %\\)$").arg(expectIn.size()));
         qint64 last = 0;
-        for (const QString &text : paints.paintedWhileSending) {
+        for (const QString &text : progress) {
             const QRegularExpressionMatch m = shape.match(text);
             QVERIFY2(m.hasMatch(), qPrintable(text));
             const qint64 sent = m.captured(1).toLongLong();
-            QVERIFY(sent >= last && sent <= expectIn.size());
+            QVERIFY(sent >= last && sent < expectIn.size());
             QCOMPARE(m.captured(2).toLongLong(), sent * 100 / expectIn.size());
             last = sent;
         }
-        QVERIFY(transient->isHidden());
-        QCOMPARE(f.form->StatusBar->transientText(), QString());
+        QCOMPARE(f.form->StatusBar->panelText(2), panelText);
     }
 
     // A send that is over at once shows no progress.
@@ -172,30 +175,13 @@ private slots:
         f.ui.fileAnswers << path;
         f.form->sendFile->BtnLoad->click();
         QVERIFY(f.openPort());
-        PaintRecorder paints(f.find<QLabel>(QStringLiteral("StatusBar_Transient")));
+        QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+        PaintRecorder paints(progressPanel(f));
         paints.sending = true;
         f.form->sendFile->BtnSend->click();
         paints.sending = false;
         QCOMPARE(f.board.readExactly(4001).size(), 4001);
         QCOMPARE(paints.paintedWhileSending, QStringList());
-    }
-
-    void progressText_data()
-    {
-        QTest::addColumn<qint64>("sent");
-        QTest::addColumn<qint64>("total");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("start") << qint64(0) << qint64(48001) << "Senden: 0 von 48001 Bytes (0 %)";
-        QTest::newRow("rounds down") << qint64(24000) << qint64(48001) << "Senden: 24000 von 48001 Bytes (49 %)";
-        QTest::newRow("all") << qint64(48001) << qint64(48001) << "Senden: 48001 von 48001 Bytes (100 %)";
-        QTest::newRow("beyond 2 GiB") << qint64(3) << qint64(6LL << 30) << "Senden: 3 von 6442450944 Bytes (0 %)";
-    }
-    void progressText()
-    {
-        QFETCH(qint64, sent);
-        QFETCH(qint64, total);
-        QFETCH(QString, text);
-        QCOMPARE(SendProgress::text(sent, total), text);
     }
 };
 

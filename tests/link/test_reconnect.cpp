@@ -8,42 +8,20 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <memory>
-
-#include <unistd.h>
 
 #include "FormFixture.h"
 #include "ProcessCpu.h"
+#include "PtyLink.h"
 #include "link/ComSettingsTab.h"
 #include "link/DebugTab.h"
 #include "platform/PortInventory.h"
 #include "platform/TLedCheck.h"
-#include "platform/TPrecTimer.h"
 #include "platform/TStatusBar.h"
-#include "terminal/AdcPage.h"
-#include "terminal/TerminalTab.h"
 
 namespace {
 
 QString panel1(FormFixture &f) { return f.form->StatusBar->panelText(0); }
-
-// A stable name for a board whose pseudo-terminal comes and goes.
-class BoardLink {
-public:
-    explicit BoardLink(const PtyPair &target) { pointAt(target); }
-    QString path() const { return dir_.filePath(QStringLiteral("board")); }
-    void pointAt(const PtyPair &target)
-    {
-        const QByteArray link = QFile::encodeName(path());
-        ::unlink(link.constData());
-        if (::symlink(QFile::encodeName(target.slavePath()).constData(), link.constData()) != 0)
-            qFatal("symlink failed");
-    }
-
-private:
-    QTemporaryDir dir_;
-};
 
 PortRecord usbPort(const QString &name, const QString &path, const QString &serial)
 {
@@ -88,7 +66,7 @@ private slots:
     {
         FormFixture f;
         auto first = std::make_unique<PtyPair>();
-        BoardLink link(*first);
+        PtyLink link(*first);
         f.form->comSettings->CB_Reconnect->click();
         QVERIFY(f.openPortAt(link.path()));
         first->closeMaster();
@@ -113,7 +91,7 @@ private slots:
     {
         FormFixture f;
         auto first = std::make_unique<PtyPair>();
-        BoardLink link(*first);
+        PtyLink link(*first);
         QVERIFY(f.openPortAt(link.path()));
         first->closeMaster();
         QTRY_COMPARE(f.ui.errors.size(), 1);
@@ -130,37 +108,6 @@ private slots:
         sendHelp(f);
         QCOMPARE(second.read(100), QByteArray());
         QCOMPARE(f.errors().size(), 1);
-    }
-
-    // A running scan keeps its state while the device is away (its commands
-    // do what they do on a closed port) and goes on at the reopened port.
-    void cyclicScanGoesOnAfterReconnect()
-    {
-        FormFixture f;
-        auto first = std::make_unique<PtyPair>();
-        BoardLink link(*first);
-        f.form->comSettings->CB_Reconnect->click();
-        QVERIFY(f.openPortAt(link.path()));
-        TerminalTab &terminal = *f.form->terminal;
-        AdcPage &adc = *terminal.TabSheet6;
-        terminal.Terminal_EN->click();
-        adc.ADC[0]->click();
-        adc.ADC_Cyc->click();
-        QByteArray asked;
-        QTRY_VERIFY((asked += first->read(0)).contains("ADC_RD_A00\r"));
-        first->closeMaster();
-        QTRY_VERIFY(!f.form->LED_Comport->Checked());
-        QTest::qWait(300); // a few ticks while the device is away
-        QVERIFY(adc.ADC_Cyc->isChecked());
-        QVERIFY(f.form->ADC_Repeat->Enabled());
-
-        PtyPair second;
-        link.pointAt(second);
-        QTRY_VERIFY(f.form->LED_Comport->Checked());
-        asked.clear();
-        QTRY_VERIFY((asked += second.read(0)).contains("ADC_RD_A00\r"));
-        adc.ADC_Cyc->click();
-        QCOMPARE(f.errors(), QStringList());
     }
 
     // A USB board that comes back under another path is found by VID:PID and
@@ -206,7 +153,7 @@ private slots:
         QFETCH(bool, byClose);
         FormFixture f;
         auto first = std::make_unique<PtyPair>();
-        BoardLink link(*first);
+        PtyLink link(*first);
         f.form->comSettings->CB_Reconnect->click();
         QVERIFY(f.openPortAt(link.path()));
         first->closeMaster();

@@ -1,0 +1,26 @@
+#pragma once
+// A stable name for a board whose pseudo-terminal comes and goes: a symbolic
+// link in a folder of its own, pointed at the current pseudo-terminal.
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <unistd.h>
+
+#include "PtyPair.h"
+
+class PtyLink {
+public:
+    explicit PtyLink(const PtyPair &target) { pointAt(target); }
+    QString path() const { return dir_.filePath(QStringLiteral("board")); }
+    void pointAt(const PtyPair &target)
+    {
+        const QByteArray link = QFile::encodeName(path());
+        ::unlink(link.constData());
+        if (::symlink(QFile::encodeName(target.slavePath()).constData(), link.constData()) != 0)
+            qFatal("symlink failed");
+    }
+
+private:
+    QTemporaryDir dir_;
+};
