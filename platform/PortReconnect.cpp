@@ -65,10 +65,18 @@ QString PortReconnect::currentName() const
 {
     if (!identity_.hasUsbIds)
         return port_.Port();
-    for (const PortRecord &record : portinventory::systemPorts())
-        if (sameUsbDevice(record, identity_))
-            return record.systemPath == SerialDevice::pathOf(record.portName) ? record.portName : record.systemPath;
-    return {};
+    // The name the user chose while it leads to the device (a by-id link
+    // does), else the device's new name.
+    const QString own = SerialDevice::pathOf(port_.Port());
+    QString moved;
+    for (const PortRecord &record : portinventory::systemPorts()) {
+        if (!sameUsbDevice(record, identity_))
+            continue;
+        if (record.systemPath == own || sameDevice(record.systemPath, own))
+            return port_.Port();
+        moved = record.systemPath == SerialDevice::pathOf(record.portName) ? record.portName : record.systemPath;
+    }
+    return moved;
 }
 
 void PortReconnect::retry()

@@ -39,8 +39,9 @@ signals:
 private:
     void onLost();
     void retry();
-    // The name to open now: the noted USB device's path where it is present,
-    // else (no USB identity) the port's own name; empty while it is absent.
+    // The name to open now: for a noted USB device the port's own name while
+    // it leads there, else the device's present name, empty while it is
+    // absent; without a USB identity the port's own name.
     QString currentName() const;
 
     TComPortN &port_;

@@ -111,29 +111,40 @@ private slots:
     }
 
     // A USB board that comes back under another path is found by VID:PID and
-    // serial number; another board with the same ids is left alone.
+    // serial number; another board with the same ids is left alone. Opened
+    // through a link that follows the board (as /dev/serial/by-id does), the
+    // link stays the port's name.
+    void findsUsbDeviceUnderNewPath_data()
+    {
+        QTest::addColumn<bool>("byLink");
+        QTest::newRow("opened by its name") << false;
+        QTest::newRow("opened by a by-id link") << true;
+    }
     void findsUsbDeviceUnderNewPath()
     {
+        QFETCH(bool, byLink);
         auto before = std::make_unique<PtyPair>();
         PtyPair otherBoard, after;
+        PtyLink byId(*before);
         QList<PortRecord> present{usbPort(QStringLiteral("ttyACM0"), before->slavePath(), QStringLiteral("K1")),
                                   usbPort(QStringLiteral("ttyACM2"), otherBoard.slavePath(), QStringLiteral("K2"))};
         portinventory::setSource([&present] { return present; });
 
         FormFixture f;
         f.form->comSettings->CB_Reconnect->click();
-        QVERIFY(f.openPortAt(before->slavePath()));
-        const QString oldPath = before->slavePath();
+        const QString opened = byLink ? byId.path() : before->slavePath();
+        QVERIFY(f.openPortAt(opened));
         before->closeMaster();
         present.removeFirst();
         QTRY_VERIFY(!f.form->LED_Comport->Checked());
-        QCOMPARE(panel1(f), ComSettingsTab::waitingText(oldPath));
+        QCOMPARE(panel1(f), ComSettingsTab::waitingText(opened));
         QTest::qWait(600); // tries while only the other board is there
         QVERIFY(!f.form->LED_Comport->Checked());
 
+        byId.pointAt(after); // (the system links first, then lists the device)
         present.append(usbPort(QStringLiteral("ttyACM1"), after.slavePath(), QStringLiteral("K1")));
         QTRY_VERIFY(f.form->LED_Comport->Checked());
-        QCOMPARE(panel1(f), QStringLiteral("Comport = %1 / 115200 bd").arg(after.slavePath()));
+        QCOMPARE(panel1(f), QStringLiteral("Comport = %1 / 115200 bd").arg(byLink ? byId.path() : after.slavePath()));
         sendHelp(f);
         QCOMPARE(after.readExactly(5), QByteArray("HELP\r"));
         QCOMPARE(otherBoard.read(100), QByteArray());
