@@ -159,6 +159,7 @@ private slots:
         AdcPage &adc = *f.form->terminal->TabSheet6;
         QVERIFY(startScanOfA00(f, *first));
         first->closeMaster();
+        link.pointAway();
         QTRY_VERIFY(!f.form->LED_Comport->Checked());
         QTest::qWait(300); // a few ticks while the device is away
         QVERIFY(adc.ADC_Cyc->isChecked());

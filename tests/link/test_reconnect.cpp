@@ -70,6 +70,7 @@ private slots:
         f.form->comSettings->CB_Reconnect->click();
         QVERIFY(f.openPortAt(link.path()));
         first->closeMaster();
+        link.pointAway();
         QTRY_VERIFY(!f.form->LED_Comport->Checked());
         QCOMPARE(panel1(f), ComSettingsTab::waitingText(link.path()));
         const qint64 cpuMs = cpuMsWhileIdling(1000);
@@ -94,6 +95,7 @@ private slots:
         PtyLink link(*first);
         QVERIFY(f.openPortAt(link.path()));
         first->closeMaster();
+        link.pointAway();
         QTRY_COMPARE(f.ui.errors.size(), 1);
         QVERIFY2(f.ui.errors[0].text.startsWith(QStringLiteral("ReadFile function failed (win error code: 5)\n%1: ")
                                                     .arg(link.path())),
@@ -135,6 +137,7 @@ private slots:
         const QString opened = byLink ? byId.path() : before->slavePath();
         QVERIFY(f.openPortAt(opened));
         before->closeMaster();
+        byId.pointAway();
         present.removeFirst();
         QTRY_VERIFY(!f.form->LED_Comport->Checked());
         QCOMPARE(panel1(f), ComSettingsTab::waitingText(opened));
@@ -168,6 +171,7 @@ private slots:
         f.form->comSettings->CB_Reconnect->click();
         QVERIFY(f.openPortAt(link.path()));
         first->closeMaster();
+        link.pointAway();
         QTRY_VERIFY(!f.form->LED_Comport->Checked());
         if (byClose)
             f.form->comSettings->Btn_ComCLose->click();
