@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <functional>
 
+class PortList;
 class PortReconnect;
 class QCheckBox;
 class QComboBox;
@@ -22,7 +23,7 @@ public:
     ComSettingsTab(TComPortN &port, TLedCheck &portLamp, TStatusBar &statusBar, QWidget *parent = nullptr);
 
     // "Port" group
-    QComboBox *CB_ComPort;
+    PortList *CB_ComPort;
     QLabel *Label7;
     // "Baudrate" group
     QRadioButton *RB_Std;
@@ -53,9 +54,6 @@ public:
 
     static QString closedText() { return QStringLiteral("Comport = closed"); }
     static QString waitingText(const QString &name) { return QString::fromUtf8("Comport = %1 / warte auf Gerät").arg(name); }
-    // The port list: COM1..COM20, then the system's serial ports, then the
-    // program's virtual ports.
-    static QStringList portNames();
 
 private:
     void markClosed();

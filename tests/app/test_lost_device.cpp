@@ -44,12 +44,6 @@ bool startScanOfA00(FormFixture &f, PtyPair &board)
     return boardIsAsked(board);
 }
 
-// Replaces a line edit's text as a user does: select all, type.
-void retype(QLineEdit *field, const QString &text)
-{
-    field->selectAll();
-    QTest::keyClicks(field, text);
-}
 } // namespace
 
 class LostDeviceTest : public QObject {
@@ -99,7 +93,7 @@ private slots:
         SendFileTab &tab = *f.form->sendFile;
         f.ui.fileAnswers << path;
         tab.BtnLoad->click();
-        retype(tab.Endbyte, QStringLiteral("abc"));
+        FormFixture::typeInto(tab.Endbyte, QStringLiteral("abc"));
         FormFixture::userPick(tab.CBTime, tab.CBTime->findText(QStringLiteral("10ms")));
         QCOMPARE(f.form->Timer_Repeat->Interval(), 10);
         QVERIFY(f.openPort());
@@ -130,7 +124,7 @@ private slots:
         FormFixture f;
         f.ui.errorBoxReadMs = kReadBoxMs;
         ReceiveFileTab &rx = *f.form->receiveFile;
-        retype(rx.EndbyteR, QStringLiteral("x"));
+        FormFixture::typeInto(rx.EndbyteR, QStringLiteral("x"));
         rx.CB_RF_en->click();
         QVERIFY(f.openPort());
         f.board.write("A");
