@@ -10,13 +10,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
-#include <atomic>
-#include <cerrno>
-#include <chrono>
-#include <thread>
-#include <unistd.h>
-
 #include "FormFixture.h"
+#include "ProgressPaints.h"
+#include "TalkingBoard.h"
 #include "filexfer/HexCapture.h"
 #include "filexfer/ReceiveFileTab.h"
 #include "filexfer/SendFileTab.h"
@@ -31,76 +27,6 @@ QByteArray pattern(int size, int seed)
         bytes[i] = char((i * 7 + seed + i / 251) & 0xFF);
     return bytes;
 }
-
-// The board on the pty's other side, in a thread of its own: it takes what it
-// is sent at 115200 baud (11.5 kB/s) and meanwhile sends back its own bytes
-// at about 50 kB/s without flow control, each write non-blocking, as a UART
-// would push them whether anyone reads or not.
-class TalkingBoard {
-public:
-    TalkingBoard(int masterFd, qsizetype expectIn, QByteArray talk)
-        : fd_(masterFd), expectIn_(expectIn), talk_(std::move(talk)), thread_([this] { run(); })
-    {
-    }
-    ~TalkingBoard() { join(); }
-    void join()
-    {
-        if (thread_.joinable())
-            thread_.join();
-    }
-    QByteArray received() const { return in_; }
-    qsizetype talked() const { return out_; }
-    int overflows() const { return overflows_; }
-
-private:
-    void run()
-    {
-        using namespace std::chrono;
-        constexpr int kStepMs = 10;
-        constexpr int kReadPerStep = 115;  // 11.5 kB/s
-        constexpr int kWritePerStep = 500; // 50 kB/s
-        const auto giveUp = steady_clock::now() + seconds(60);
-        while ((in_.size() < expectIn_ || out_ < talk_.size()) && steady_clock::now() < giveUp) {
-            char buffer[kReadPerStep];
-            const ssize_t got = ::read(fd_, buffer, sizeof buffer);
-            if (got > 0)
-                in_.append(buffer, got);
-            const qsizetype chunk = qMin<qsizetype>(kWritePerStep, talk_.size() - out_);
-            if (chunk > 0) {
-                const ssize_t put = ::write(fd_, talk_.constData() + out_, size_t(chunk));
-                if (put > 0)
-                    out_ += put;
-                if (put < chunk) // EAGAIN or a short write: the driver's buffer is full
-                    ++overflows_;
-            }
-            std::this_thread::sleep_for(milliseconds(kStepMs));
-        }
-    }
-
-    int fd_;
-    qsizetype expectIn_;
-    QByteArray talk_;
-    QByteArray in_;
-    qsizetype out_ = 0;
-    std::atomic<int> overflows_{0};
-    std::thread thread_;
-};
-
-// Records the texts a status panel paints while a send runs.
-class PaintRecorder : public QObject {
-public:
-    explicit PaintRecorder(QLabel *panel) { panel->installEventFilter(this); }
-    bool sending = false;
-    QStringList paintedWhileSending;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && sending)
-            paintedWhileSending << static_cast<QLabel *>(watched)->text();
-        return false;
-    }
-};
 
 QLabel *progressPanel(FormFixture &f) { return f.find<QLabel>(QStringLiteral("StatusBar_Panel3")); }
 
@@ -127,7 +53,7 @@ private slots:
         QVERIFY(f.openPort());
         QVERIFY(QTest::qWaitForWindowExposed(f.form.get())); // so that painting happens at all
         const QString panelText = f.form->StatusBar->panelText(2);
-        PaintRecorder paints(progressPanel(f));
+        ProgressPaints paints(progressPanel(f));
 
         const QByteArray talk = pattern(200 * 1024, 11);
         const QByteArray expectIn = content + '\r'; // the default end byte 13
@@ -146,20 +72,8 @@ private slots:
 
         // The progress was painted during the send, counting up, and the
         // panel's own text again at its end.
-        QStringList progress = paints.paintedWhileSending;
-        QVERIFY(!progress.isEmpty());
-        QCOMPARE(progress.takeLast(), panelText);
-        QVERIFY2(progress.size() >= 2, qPrintable(progress.join('|')));
-        const QRegularExpression shape(QStringLiteral("^Senden: (\\d+) von %1 Bytes \\((\\d+) %\\)$").arg(expectIn.size()));
-        qint64 last = 0;
-        for (const QString &text : progress) {
-            const QRegularExpressionMatch m = shape.match(text);
-            QVERIFY2(m.hasMatch(), qPrintable(text));
-            const qint64 sent = m.captured(1).toLongLong();
-            QVERIFY(sent >= last && sent < expectIn.size());
-            QCOMPARE(m.captured(2).toLongLong(), sent * 100 / expectIn.size());
-            last = sent;
-        }
+        const QString problem = paints.problemWith(expectIn.size(), panelText);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
         QCOMPARE(f.form->StatusBar->panelText(2), panelText);
     }
 
@@ -176,7 +90,7 @@ private slots:
         f.form->sendFile->BtnLoad->click();
         QVERIFY(f.openPort());
         QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
-        PaintRecorder paints(progressPanel(f));
+        ProgressPaints paints(progressPanel(f));
         paints.sending = true;
         f.form->sendFile->BtnSend->click();
         paints.sending = false;
