@@ -278,7 +278,7 @@ private slots:
         const QString panelText = c.form->StatusBar->panelText(2);
         ProgressPaints paints(c.find<QLabel>(QStringLiteral("StatusBar_Panel3")));
 
-        TalkingBoard board(c.board.masterFd(), program.size(), talk);
+        TalkingBoard board(c.board.masterFd(), program.size(), talk, 20000);
         paints.sending = true;
         c.plc.Btn_AWL_Send->click();
         paints.sending = false;
