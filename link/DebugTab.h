@@ -1,7 +1,8 @@
 #pragma once
 // The "Debug" tab: a command field with "Send", the transmit log on the left
 // and the receive log on the right of a splitter, each with its bar of
-// controls, and the receive time-stamp option.
+// controls, and the receive time-stamp option. The receive log can also be
+// written to a log file as it grows ("Log-Datei").
 
 #include <QWidget>
 
@@ -12,6 +13,7 @@ class QPushButton;
 class QSplitter;
 class SerialLink;
 class TFileDialog;
+class TLogFile;
 class TLogView;
 
 class DebugTab : public QWidget {
@@ -34,6 +36,7 @@ public:
     QCheckBox *CB_RX_en;
     QPushButton *Btn_RX_CLR;
     QPushButton *Btn_RX_Save;
+    QCheckBox *CB_RX_Log; // "Log-Datei": every line from now on also goes to a file
     QSplitter *Splitter1;
     QLabel *Label71;
 
@@ -41,8 +44,10 @@ public:
     void Btn_TX_CLRClick();
     void Btn_RX_CLRClick();
     void Btn_RX_SaveClick();
+    void CB_RX_LogClick();
 
 private:
     SerialLink &link_;
     TFileDialog &SaveDialog1;
+    TLogFile *rxLogFile_;
 };

@@ -15,7 +15,10 @@ void TLogView::saveToFile(const QString &path) const { saveLines(store_, path); 
 void saveLines(const LineStore &store, const QString &path)
 {
     TWriteFile file(path);
-    for (int i = 0; i < store.count(); ++i)
-        file.writeLine(store.bytes(i));
+    LineStore::Reader reader(store);
+    for (QByteArrayView line; reader.next(&line);) {
+        file.write(line.data(), line.size());
+        file.write("\r\n", 2);
+    }
     file.close();
 }
