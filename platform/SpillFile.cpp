@@ -1,6 +1,6 @@
 #include "platform/SpillFile.h"
 
-#include <QDir>
+#include <QByteArray>
 
 #include <cerrno>
 #include <cstdlib>
@@ -9,7 +9,9 @@
 
 bool SpillFile::open()
 {
-    const QByteArray dir = QDir::tempPath().toLocal8Bit();
+    QByteArray dir = qgetenv("TMPDIR");
+    if (dir.isEmpty())
+        dir = "/tmp";
     fd_ = ::open(dir.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd_ >= 0)
         return true;

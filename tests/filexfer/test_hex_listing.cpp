@@ -201,19 +201,31 @@ private slots:
 
     // Megabytes of bytes cut at random points, across chunk boundaries and
     // many short lines: every line, read at random and in order, is the line
-    // the text form of the capture holds.
+    // the text form of the capture holds. Under a limit of one chunk, both the
+    // bytes and the short lines move out to the spill file for the most part.
+    void largeCaptureMatchesTheTextForm_data()
+    {
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<int>("shortUntil"); // short blocks up to this byte, long ones later
+        QTest::addColumn<unsigned>("shortCut");
+        QTest::newRow("in memory") << SpillPool::kDefaultLimit << 200000 << 5u;
+        QTest::newRow("moved out") << ChunkStore::kChunkSize << 1500000 << 2u;
+    }
     void largeCaptureMatchesTheTextForm()
     {
+        QFETCH(qint64, limit);
+        QFETCH(int, shortUntil);
+        QFETCH(unsigned, shortCut);
         std::mt19937 random(20261220);
-        HexCapture capture;
+        SpillPool pool(limit);
+        HexCapture capture(pool);
         TextCapture reference;
         const int total = 3 * 1024 * 1024 + 77;
         for (int i = 0; i < total; ++i) {
             const auto b = static_cast<unsigned char>(random());
             capture.append(b);
             reference.append(b);
-            // Short blocks at first, long ones later.
-            const unsigned cut = i < 200000 ? 5 : 300;
+            const unsigned cut = i < shortUntil ? shortCut : 300;
             if (random() % cut == 0) {
                 capture.endBlock();
                 reference.endBlock();

@@ -1,5 +1,6 @@
 // The compact line store behind every log: what goes in comes out, whatever
-// the line lengths, chunk boundaries and group boundaries.
+// the line lengths, chunk boundaries and group boundaries, in memory or moved
+// out to the spill file.
 
 #include <QtTest>
 
@@ -13,20 +14,28 @@ private slots:
     void roundTrip_data()
     {
         QTest::addColumn<QList<int>>("lengths");
-        QTest::newRow("empty lines") << QList<int>{0, 0, 0};
-        QTest::newRow("short") << QList<int>{1, 15, 13};
-        QTest::newRow("length byte limits") << QList<int>{252, 253, 254, 255, 256, 0, 5};
-        QTest::newRow("long lines in groups") << QList<int>{3, 70000, 1, 300, 2, 4096, 7};
-        QTest::newRow("across a chunk") << QList<int>{1048570, 20, 1048576, 3};
+        QTest::addColumn<bool>("movedOut"); // under a memory limit of one chunk
+        for (bool movedOut : {false, true}) {
+            const char *where = movedOut ? ", moved out" : "";
+            QTest::addRow("empty lines%s", where) << QList<int>{0, 0, 0} << movedOut;
+            QTest::addRow("short%s", where) << QList<int>{1, 15, 13} << movedOut;
+            QTest::addRow("length byte limits%s", where) << QList<int>{252, 253, 254, 255, 256, 0, 5} << movedOut;
+            QTest::addRow("long lines in groups%s", where) << QList<int>{3, 70000, 1, 300, 2, 4096, 7} << movedOut;
+            QTest::addRow("across a chunk%s", where) << QList<int>{1048570, 20, 1048576, 3} << movedOut;
+        }
     }
     void roundTrip()
     {
         QFETCH(QList<int>, lengths);
-        LineStore store;
+        QFETCH(bool, movedOut);
+        SpillPool pool(movedOut ? ChunkStore::kChunkSize : SpillPool::kDefaultLimit);
+        LineStore store(pool);
         QList<QByteArray> lines;
         int n = 0;
         const int total = std::accumulate(lengths.begin(), lengths.end(), 0);
-        const int reps = total > 100000 ? 3 : 40; // several groups of 32 lines, or several chunks
+        // Several groups of 32 lines, or several chunks; moved out, several
+        // chunks in any case.
+        const int reps = total > 100000 ? 3 : movedOut ? 1 + 3 * 1048576 / (total + 1) : 40;
         for (int rep = 0; rep < reps; ++rep)
             for (int len : lengths) {
                 QByteArray line(len, Qt::Uninitialized);
@@ -37,9 +46,22 @@ private slots:
                 store.append(line);
             }
         QCOMPARE(store.count(), lines.size());
+        QCOMPARE(store.chunks().spilledChunkCount() > 0, movedOut);
         for (int i = 0; i < lines.size(); ++i)
             QCOMPARE(store.bytes(i), lines[i]);
         QCOMPARE(store.maxLength(), *std::max_element(lengths.begin(), lengths.end()));
+        // In order from any line on, as saving and searching read them.
+        for (int first : {0, int(lines.size()) / 2, int(lines.size()) - 1, int(lines.size())}) {
+            LineStore::Reader reader(store, first);
+            QByteArrayView line;
+            for (int i = first; i < lines.size(); ++i) {
+                QCOMPARE(reader.index(), i);
+                QVERIFY(reader.next(&line));
+                if (line != lines[i])
+                    QFAIL(qPrintable(QStringLiteral("line %1 read in order differs").arg(i)));
+            }
+            QVERIFY(!reader.next(&line));
+        }
     }
 
     void latin1Bytes()
@@ -63,6 +85,24 @@ private slots:
         store.appendTimeStamp(86399999);
         QCOMPARE(store.texts(), (QStringList{"before", "14:03:27.005", "after", "00:00:00.000", "23:59:59.999"}));
         QCOMPARE(store.maxLength(), 12);
+    }
+
+    // Time stamps and lines of a log that has moved out for the most part,
+    // read at random, in the first chunk and across chunk boundaries.
+    void timeStampsMovedOut()
+    {
+        SpillPool pool(ChunkStore::kChunkSize);
+        LineStore store(pool);
+        const int pairs = 400000; // 6 MB of records
+        for (int i = 0; i < pairs; ++i) {
+            store.appendTimeStamp(i * 7);
+            store.append(QByteArray::number(i).rightJustified(9, '0'));
+        }
+        QVERIFY(store.chunks().spilledChunkCount() >= 4);
+        for (int i : {0, 1, 69904, 69905, 139810, 139811, pairs / 2, pairs - 1}) {
+            QCOMPARE(store.bytes(2 * i), LineStore::formatTimeStamp(i * 7));
+            QCOMPARE(store.text(2 * i + 1), QString::number(i).rightJustified(9, u'0'));
+        }
     }
 
     void clearStartsAfresh()
