@@ -82,6 +82,7 @@ const char *ChunkStore::cached(int index) const
             slot = &c;
     }
     if (!slot->data) {
+        pool_.makeRoom(kChunkSize);
         slot->data.reset(new char[size_t(kChunkSize)]);
         pool_.taken(kChunkSize);
     }

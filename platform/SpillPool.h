@@ -5,7 +5,8 @@
 // a new chunk would take the total above the limit, moves the oldest full
 // chunks, whichever store they belong to, to that store's temporary file.
 // Only full chunks move: the chunk a store writes into and the few chunks it
-// has read back stay in memory (and count).
+// has read back stay in memory (and count). Reading a moved-out chunk for the
+// first time in a cache slot makes room the same way.
 
 #include <QtGlobal>
 #include <deque>
