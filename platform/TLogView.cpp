@@ -1,5 +1,6 @@
 #include "platform/TLogView.h"
 
+#include "platform/BusyProgress.h"
 #include "platform/Files.h"
 
 TLogView::TLogView(const QString &name, QWidget *parent) : TLineView(name, parent) { setSource(this); }
@@ -15,10 +16,12 @@ void TLogView::saveToFile(const QString &path) const { saveLines(store_, path); 
 void saveLines(const LineStore &store, const QString &path)
 {
     TWriteFile file(path);
+    BusyProgress busy(QStringLiteral("Speichern"), store.count(), QStringLiteral("Zeilen"));
     LineStore::Reader reader(store);
     for (QByteArrayView line; reader.next(&line);) {
         file.write(line.data(), line.size());
         file.write("\r\n", 2);
+        busy.step(reader.index());
     }
     file.close();
 }
