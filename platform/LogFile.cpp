@@ -16,7 +16,17 @@ TLogFile::TLogFile(QObject *parent) : QObject(parent)
     connect(&flushTimer_, &QTimer::timeout, this, [this] { flush(); });
 }
 
-TLogFile::~TLogFile() = default;
+TLogFile::~TLogFile()
+{
+    // The program ends with the file open: what is pending still goes out;
+    // a failure now has nobody left to tell.
+    if (file_) {
+        try {
+            file_->close();
+        } catch (const KError &) {
+        }
+    }
+}
 
 QString TLogFile::defaultName(const QDateTime &now)
 {

@@ -162,6 +162,16 @@ private slots:
         QTRY_COMPARE(contentOf(c.path("second.txt")), QByteArray("again\r\n"));
     }
 
+    // Closing the program writes what is still pending.
+    void pendingLinesReachTheFileWhenTheProgramEnds()
+    {
+        LogFixture c;
+        c.switchOn(c.path());
+        c.f.boardSends("last words\r");
+        c.f.form.reset();
+        QCOMPARE(contentOf(c.path()), QByteArray("last words\r\n"));
+    }
+
     // Cancelling leaves the box unchecked, writes nothing, and the dialog
     // keeps the name chosen last for the next use; the log file's dialog
     // starts in that name's folder.
