@@ -210,16 +210,26 @@ private slots:
         QCOMPARE(c.tab->Memo_RX->line(0), QStringLiteral("lost to the file"));
     }
 
-    void fileThatCannotBeCreated()
+    // A file that cannot be had: its box, the box unchecked, the log goes on.
+    void fileThatCannotBeOpened_data()
     {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message"); // %1: the full path
+        QTest::newRow("missing folder") << "missing/rx.txt" << QString::fromUtf8("Datei \"%1\" kann nicht erstellt werden. ");
+        QTest::newRow("a folder") << "folder" << QString::fromUtf8("Datei %1 kann nicht geöffnet werden. ");
+    }
+    void fileThatCannotBeOpened()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, message);
         LogFixture c;
-        const QString uncreatable = c.path("missing/rx.txt");
-        c.switchOn(uncreatable);
+        QVERIFY(QDir(c.dir.path()).mkdir(QStringLiteral("folder")));
+        const QString path = c.dir.filePath(name);
+        c.switchOn(path);
         QVERIFY(!c.tab->CB_RX_Log->isChecked());
         const QStringList errors = c.f.errors();
         QCOMPARE(errors.size(), 1);
-        QVERIFY2(errors[0].startsWith(QString::fromUtf8("Datei \"%1\" kann nicht erstellt werden. ").arg(uncreatable)),
-                 qPrintable(errors[0]));
+        QVERIFY2(errors[0].startsWith(message.arg(path)), qPrintable(errors[0]));
         c.f.boardSends("a\r");
         QCOMPARE(c.tab->Memo_RX->lines(), QStringList{"a"});
     }
