@@ -5,6 +5,7 @@
 
 bool HexCapture::endBlock()
 {
+    blockStart_ = size();
     const int entries = pendingCount();
     if (entries == 0)
         return false;
@@ -51,7 +52,7 @@ void HexCapture::clear()
     bytes_.clear();
     shortLines_.clear();
     checkpoints_ = {};
-    listedEnd_ = shortfall_ = shortCount_ = 0;
+    listedEnd_ = blockStart_ = shortfall_ = shortCount_ = 0;
     lines_ = maxEntries_ = 0;
 }
 

@@ -41,6 +41,8 @@ public:
     void clear();
 
     qint64 size() const { return bytes_.size(); }
+    // Bytes captured since the last block ended (or the capture was cleared).
+    qint64 openBlockSize() const { return size() - blockStart_; }
     unsigned char at(qint64 offset) const { return bytes_.at(offset); }
     // All captured bytes (a copy).
     QByteArray bytes() const;
@@ -100,6 +102,7 @@ private:
 
     ChunkStore bytes_;
     qint64 listedEnd_ = 0; // bytes before this offset are in listed lines
+    qint64 blockStart_ = 0;
     int lines_ = 0;
     int maxEntries_ = 0;
     // The short lines in row order; a row's offset is 8 * row minus the

@@ -1,10 +1,13 @@
 #pragma once
 // The "Debug" tab: a command field with "Send", the transmit log on the left
 // and the receive log on the right of a splitter, each with its bar of
-// controls, and the receive time-stamp option. The receive log can also be
-// written to a log file as it grows ("Log-Datei").
+// controls, and the receive time-stamp option. In the command field Return
+// does what "Send" does, and Up and Down walk through the commands sent. The
+// receive log can also be written to a log file as it grows ("Log-Datei").
 
 #include <QWidget>
+
+#include "link/CommandHistory.h"
 
 class QCheckBox;
 class QLabel;
@@ -46,7 +49,13 @@ public:
     void Btn_RX_SaveClick();
     void CB_RX_LogClick();
 
+    const CommandHistory &history() const { return history_; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    CommandHistory history_;
     SerialLink &link_;
     TFileDialog &SaveDialog1;
     TLogFile *rxLogFile_;
