@@ -1,7 +1,6 @@
 #include "link/DebugTab.h"
 
 #include <QCheckBox>
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -150,7 +149,7 @@ void DebugTab::CB_RX_LogClick()
     // A new name with the date and time, in the folder chosen last; a
     // cancelled dialog leaves the name chosen last as it was.
     const QString last = SaveDialog1.FileName;
-    const QString name = TLogFile::defaultName(QDateTime::currentDateTime());
+    const QString name = TLogFile::defaultName();
     SaveDialog1.DefaultExt = QStringLiteral(".txt");
     SaveDialog1.Filter = QStringLiteral("Text-Files (*.txt)|*.txt");
     SaveDialog1.FileName = last.isEmpty() ? name : QFileInfo(last).dir().filePath(name);

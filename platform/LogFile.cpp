@@ -28,9 +28,9 @@ TLogFile::~TLogFile()
     }
 }
 
-QString TLogFile::defaultName(const QDateTime &now)
+QString TLogFile::defaultName()
 {
-    return now.toString(QStringLiteral("'RX-Log_'yyyy-MM-dd_HH-mm-ss'.txt'"));
+    return QDateTime::currentDateTime().toString(QStringLiteral("'RX-Log_'yyyy-MM-dd_HH-mm-ss'.txt'"));
 }
 
 void TLogFile::open(const QString &path)

@@ -13,7 +13,6 @@
 
 #include "platform/LineSink.h"
 
-class QDateTime;
 class TWriteFile;
 
 class TLogFile : public QObject, public TLineSink {
@@ -30,8 +29,8 @@ public:
     // Called after a failure has closed the file.
     void setOnFailure(std::function<void()> onFailure) { onFailure_ = std::move(onFailure); }
 
-    // A name for a new log file, with the date and time.
-    static QString defaultName(const QDateTime &now);
+    // A name for a new log file, with the date and time of now.
+    static QString defaultName();
 
     void line(const char *latin1, int size) override;
     void timeStamp(int msecsSinceMidnight) override;
