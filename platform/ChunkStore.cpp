@@ -101,7 +101,7 @@ const char *ChunkStore::piece(qint64 offset, qint64 *length) const
     return chunk(int(offset >> kChunkBits)) + inChunk;
 }
 
-void ChunkStore::read(qint64 offset, char *out, qint64 n) const
+void ChunkStore::readPieces(qint64 offset, char *out, qint64 n) const
 {
     while (n > 0) {
         qint64 length = 0;

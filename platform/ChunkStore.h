@@ -56,7 +56,17 @@ public:
 
     // Reading, with offset + n <= size(). A moved-out chunk that cannot be
     // read back fails with "Stream-Lesefehler".
-    void read(qint64 offset, char *out, qint64 n) const;
+    void read(qint64 offset, char *out, qint64 n) const
+    {
+        if (n <= 0)
+            return;
+        const char *p = chunks_[size_t(offset >> kChunkBits)].get();
+        const qint64 inChunk = offset & kChunkMask;
+        if (p && inChunk + n <= kChunkSize) // in memory, in one chunk: the common case
+            std::memcpy(out, p + inChunk, size_t(n));
+        else
+            readPieces(offset, out, n);
+    }
     unsigned char at(qint64 offset) const
     {
         return static_cast<unsigned char>(chunk(int(offset >> kChunkBits))[offset & kChunkMask]);
@@ -81,6 +91,7 @@ private:
     };
 
     void appendSlow(const char *a, qint64 na, const char *b, qint64 nb);
+    void readPieces(qint64 offset, char *out, qint64 n) const;
     void copyIn(const char *data, qint64 n);
     void newChunk();
     // Moves a full chunk to the file; it stays in memory when writing fails.
