@@ -6,12 +6,18 @@
 #include "platform/Files.h"
 #include "platform/KError.h"
 
-void ChunkStore::newChunk()
+void ChunkStore::takeSpare()
 {
     pool_.makeRoom(kChunkSize);
-    std::unique_ptr<char[]> fresh(new char[size_t(kChunkSize)]);
-    chunks_.push_back(std::move(fresh));
+    spare_.reset(new char[size_t(kChunkSize)]);
     pool_.taken(kChunkSize);
+}
+
+void ChunkStore::newChunk()
+{
+    if (!spare_)
+        takeSpare();
+    chunks_.push_back(std::move(spare_));
     tail_ = chunks_.back().get();
     room_ = kChunkSize;
 }
@@ -42,6 +48,7 @@ void ChunkStore::appendSlow(const char *a, qint64 na, const char *b, qint64 nb)
     } catch (...) {
         for (; chunks_.size() > chunksBefore; chunks_.pop_back())
             pool_.released(kChunkSize);
+        // (a spare taken here is kept: the next append uses it)
         tail_ = tail;
         room_ = room;
         size_ = size;
@@ -120,6 +127,9 @@ void ChunkStore::clear()
     for (const auto &c : chunks_)
         if (c)
             pool_.released(kChunkSize);
+    if (spare_)
+        pool_.released(kChunkSize);
+    spare_.reset();
     for (Cached &c : cache_) {
         if (c.data)
             pool_.released(kChunkSize);

@@ -75,6 +75,14 @@ public:
     // until this store reads another moved-out chunk or any store grows.
     const char *piece(qint64 offset, qint64 *length) const;
 
+    // Makes sure that the next n bytes (at most a chunk) can be appended
+    // without asking for memory: std::bad_alloc, if at all, comes here.
+    void reserve(qint64 n)
+    {
+        if (n > room_ && !spare_)
+            takeSpare();
+    }
+
     // Drops every byte, in memory and in the file.
     void clear();
 
@@ -94,6 +102,7 @@ private:
     void readPieces(qint64 offset, char *out, qint64 n) const;
     void copyIn(const char *data, qint64 n);
     void newChunk();
+    void takeSpare();
     // Moves a full chunk to the file; it stays in memory when writing fails.
     void spill(int index);
     const char *chunk(int index) const
@@ -105,6 +114,7 @@ private:
 
     SpillPool &pool_;
     std::vector<std::unique_ptr<char[]>> chunks_; // null: in the file at index * kChunkSize
+    std::unique_ptr<char[]> spare_;               // the next chunk, taken ahead by reserve()
     char *tail_ = nullptr;
     qint64 room_ = 0;
     qint64 size_ = 0;

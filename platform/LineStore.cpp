@@ -4,16 +4,16 @@
 
 void LineStore::appendRecord(const char *head, int headSize, const char *body, int bodySize, int length)
 {
+    // A failure to get memory leaves the store as it was: room for the
+    // group's start is taken before the line goes in, so that nothing can
+    // fail once it is in.
     const bool newGroup = count_ % kGroup == 0;
+    const qint64 start = data_.size();
     if (newGroup)
-        groupStart_.push_back(data_.size());
-    try {
-        data_.append(head, headSize, body, bodySize);
-    } catch (...) { // the store stays as it was
-        if (newGroup)
-            groupStart_.pop_back();
-        throw;
-    }
+        groupStart_.reserve(sizeof start);
+    data_.append(head, headSize, body, bodySize);
+    if (newGroup)
+        groupStart_.append(reinterpret_cast<const char *>(&start), sizeof start);
     ++count_;
     maxLength_ = std::max(maxLength_, length);
 }
@@ -42,7 +42,7 @@ void LineStore::appendTimeStamp(int msecsSinceMidnight)
 void LineStore::clear()
 {
     data_.clear();
-    groupStart_ = {};
+    groupStart_.clear();
     count_ = 0;
     maxLength_ = 0;
 }
@@ -67,7 +67,8 @@ qint64 LineStore::recordSize(qint64 offset) const
 qint64 LineStore::offsetOf(int i) const
 {
     const int group = i / kGroup;
-    qint64 offset = groupStart_[size_t(group)];
+    qint64 offset = 0;
+    groupStart_.read(qint64(group) * qint64(sizeof offset), reinterpret_cast<char *>(&offset), sizeof offset);
     for (int j = group * kGroup; j < i; ++j)
         offset += recordSize(offset);
     return offset;

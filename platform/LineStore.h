@@ -5,9 +5,9 @@
 // ChunkStore, each behind a length byte; the rare line of 254 or more
 // characters has the length byte 255 and its length in the next 4 bytes, and
 // a time-stamp line is the byte 254 and its time of day (4 bytes), formatted
-// when it is read. Besides the chunks, which the spill pool may move to a
-// file, a line costs a quarter byte in memory: one start offset for every
-// group of 32 lines.
+// when it is read. Where a group of 32 lines starts is kept in a chunk store
+// of its own (8 bytes a group), so the spill pool may move the index to the
+// file as well: a long log costs no memory of its own beyond its chunks.
 //
 // Any line, moved out or not, is read with bytes() or text(); a Reader reads
 // lines in order without a copy each (saving, searching).
@@ -16,13 +16,12 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
-#include <deque>
 
 #include "platform/ChunkStore.h"
 
 class LineStore {
 public:
-    explicit LineStore(SpillPool &pool = SpillPool::shared()) : data_(pool) {}
+    explicit LineStore(SpillPool &pool = SpillPool::shared()) : data_(pool), groupStart_(pool) {}
 
     int count() const { return count_; }
     bool isEmpty() const { return count_ == 0; }
@@ -78,7 +77,8 @@ private:
     quint32 wordAt(qint64 offset) const;
 
     ChunkStore data_;
-    std::deque<qint64> groupStart_;
+    ChunkStore groupStart_; // the offset in data_ of every 32nd line
+
     int count_ = 0;
     int maxLength_ = 0;
 };

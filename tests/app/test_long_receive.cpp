@@ -28,8 +28,8 @@
 
 namespace {
 
-constexpr qint64 kLimit = 4 * ChunkStore::kChunkSize;
-constexpr int kLines = 120000;
+constexpr qint64 kLimit = 6 * ChunkStore::kChunkSize;
+constexpr int kLines = 200000;
 
 QByteArray lineNo(int i) { return "L" + QByteArray::number(i).rightJustified(6, '0') + " the board says hello"; }
 

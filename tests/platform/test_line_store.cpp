@@ -105,6 +105,23 @@ private slots:
         }
     }
 
+    // So many short lines that the index of where their groups start moves
+    // out too: any line is still found.
+    void manyLinesWithTheirIndexMovedOut()
+    {
+        SpillPool pool(ChunkStore::kChunkSize);
+        LineStore store(pool);
+        const int lines = 5000000; // 156250 groups: more than a chunk of index
+        for (int i = 0; i < lines; ++i) {
+            const char text[2] = {char('a' + i % 26), char('a' + i % 26)};
+            store.append(text, i % 3);
+        }
+        QVERIFY(pool.bytesSpilled() >= 9 * ChunkStore::kChunkSize);
+        QVERIFY(pool.bytesInMemory() <= 4 * ChunkStore::kChunkSize);
+        for (int i : {0, 1, 2, 31, 32, 4194303, 4194304, 4194305, lines - 1})
+            QCOMPARE(store.bytes(i), QByteArray(i % 3, char('a' + i % 26)));
+    }
+
     void clearStartsAfresh()
     {
         LineStore store;
