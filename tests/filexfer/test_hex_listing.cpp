@@ -3,10 +3,10 @@
 
 #include <QtTest>
 
-#include <cstdlib>
 #include <new>
 #include <random>
 
+#include "FailingArrays.h"
 #include "filexfer/HexCapture.h"
 #include "filexfer/HexListing.h"
 
@@ -70,22 +70,7 @@ void feed(HexCapture &capture, const QList<int> &script)
     }
 }
 
-// While set, array allocations of this size or more fail as when memory is
-// exhausted.
-std::size_t g_failArraysFrom = 0;
-
 } // namespace
-
-void *operator new[](std::size_t size)
-{
-    if (g_failArraysFrom != 0 && size >= g_failArraysFrom)
-        throw std::bad_alloc();
-    if (void *p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete[](void *p) noexcept { std::free(p); }
-void operator delete[](void *p, std::size_t) noexcept { std::free(p); }
 
 class HexListingTest : public QObject {
     Q_OBJECT
@@ -299,13 +284,13 @@ private slots:
         const QByteArray pending = capture.pendingLine();
 
         bool failed = false;
-        g_failArraysFrom = chunk;
+        failArraysFrom(chunk);
         try {
             capture.append(0x33);
         } catch (const std::bad_alloc &) {
             failed = true;
         }
-        g_failArraysFrom = 0;
+        failArraysFrom(0);
         QVERIFY(failed);
         QCOMPARE(capture.size(), qint64(chunk));
         QCOMPARE(capture.lineCount(), lines);

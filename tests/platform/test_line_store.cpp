@@ -4,8 +4,10 @@
 
 #include <QtTest>
 
+#include <new>
 #include <numeric>
 
+#include "FailingArrays.h"
 #include "platform/LineStore.h"
 
 class LineStoreTest : public QObject {
@@ -33,9 +35,9 @@ private slots:
         QList<QByteArray> lines;
         int n = 0;
         const int total = std::accumulate(lengths.begin(), lengths.end(), 0);
-        // Several groups of 32 lines, or several chunks; moved out, several
-        // chunks in any case.
-        const int reps = total > 100000 ? 3 : movedOut ? 1 + 3 * 1048576 / (total + 1) : 40;
+        // Several groups of 32 lines, or several chunks; moved out, over two
+        // chunks (a line takes its length and a length byte) in any case.
+        const int reps = total > 100000 ? 3 : movedOut ? 1 + 2 * 1048576 / (total + int(lengths.size())) : 40;
         for (int rep = 0; rep < reps; ++rep)
             for (int len : lengths) {
                 QByteArray line(len, Qt::Uninitialized);
@@ -48,18 +50,16 @@ private slots:
         QCOMPARE(store.count(), lines.size());
         QCOMPARE(store.chunks().spilledChunkCount() > 0, movedOut);
         for (int i = 0; i < lines.size(); ++i)
-            QCOMPARE(store.bytes(i), lines[i]);
+            if (store.bytes(i) != lines[i])
+                QFAIL(qPrintable(QStringLiteral("line %1 differs").arg(i)));
         QCOMPARE(store.maxLength(), *std::max_element(lengths.begin(), lengths.end()));
         // In order from any line on, as saving and searching read them.
         for (int first : {0, int(lines.size()) / 2, int(lines.size()) - 1, int(lines.size())}) {
             LineStore::Reader reader(store, first);
             QByteArrayView line;
-            for (int i = first; i < lines.size(); ++i) {
-                QCOMPARE(reader.index(), i);
-                QVERIFY(reader.next(&line));
-                if (line != lines[i])
+            for (int i = first; i < lines.size(); ++i)
+                if (reader.index() != i || !reader.next(&line) || line != lines[i])
                     QFAIL(qPrintable(QStringLiteral("line %1 read in order differs").arg(i)));
-            }
             QVERIFY(!reader.next(&line));
         }
     }
@@ -120,6 +120,49 @@ private slots:
         QVERIFY(pool.bytesInMemory() <= 4 * ChunkStore::kChunkSize);
         for (int i : {0, 1, 2, 31, 32, 4194303, 4194304, 4194305, lines - 1})
             QCOMPARE(store.bytes(i), QByteArray(i % 3, char('a' + i % 26)));
+    }
+
+    // When the next chunk of lines or of the index cannot be had, the line
+    // is not in the store and the store is as it was; appending goes on once
+    // memory is there again.
+    void failedGrowthChangesNothing_data()
+    {
+        QTest::addColumn<int>("firstLength");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("lines fill their chunk") << 15 << 15 << 65536;      // 16-byte records
+        QTest::newRow("index fills its chunk") << 5 << 0 << 131072 * 32; // 8-byte group starts
+    }
+    void failedGrowthChangesNothing()
+    {
+        QFETCH(int, firstLength);
+        QFETCH(int, length);
+        QFETCH(int, lines);
+        LineStore store;
+        store.append(QByteArray(firstLength, 'f'));
+        const QByteArray line(length, 'x');
+        for (int i = 1; i < lines; ++i)
+            store.append(line);
+        const qint64 stored = store.storedBytes();
+
+        bool failed = false;
+        failArraysFrom(size_t(ChunkStore::kChunkSize));
+        try {
+            store.append(QByteArray("new"));
+        } catch (const std::bad_alloc &) {
+            failed = true;
+        }
+        failArraysFrom(0);
+        QVERIFY(failed);
+        QCOMPARE(store.count(), lines);
+        QCOMPARE(store.storedBytes(), stored);
+        QCOMPARE(store.bytes(lines - 1), line);
+
+        store.append(QByteArray("new"));
+        QCOMPARE(store.count(), lines + 1);
+        QCOMPARE(store.bytes(lines), QByteArray("new"));
+        QCOMPARE(store.bytes(lines - 1), line);
+        QCOMPARE(store.bytes(0), QByteArray(firstLength, 'f'));
     }
 
     void clearStartsAfresh()
