@@ -36,6 +36,7 @@ public:
 private:
     int rowCount() const override;
     QString rowText(int row) const override;
+    QByteArray rowLatin1(int row) const override;
     int maxRowLength() const override;
     void applyVisibility();
 

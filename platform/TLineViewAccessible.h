@@ -1,0 +1,15 @@
+#pragma once
+// What assistive technology (a screen reader such as Orca) sees of a
+// TLineView: a list with one item per row, also offered as a table of one
+// column. The items are made when a reader asks for them and kept until the
+// view's source is reset, so a view of ten million rows costs nothing until
+// it is read. A change of the selection is announced for the row concerned.
+
+class TLineView;
+
+namespace TLineViewAccessible {
+// Registers the factory of the views' interfaces (once per program).
+void install();
+// The selection of the view changed; previousRow was its current row.
+void announceSelection(TLineView *view, int previousRow);
+} // namespace TLineViewAccessible
