@@ -52,10 +52,8 @@ void TLineView::sourceReset()
     ++resets_;
     if (findBar_)
         findBar_->cancelSearch();
-    const int previous = current_;
-    anchor_ = current_ = -1;
-    if (previous >= 0)
-        selectionChanged(previous);
+    anchor_ = current_ = -1; // the rows went away, and the selection with them
+    TLineViewAccessible::announceReset(this);
     frame_->cancel();
     updateScrollBars();
     viewport()->update();
@@ -160,8 +158,7 @@ void TLineView::clearSelection()
 
 void TLineView::selectionChanged(int previousRow)
 {
-    if (QAccessible::isActive()) // nobody listens otherwise
-        TLineViewAccessible::announceSelection(this, previousRow);
+    TLineViewAccessible::announceSelection(this, previousRow);
 }
 
 void TLineView::openFind()
@@ -256,6 +253,13 @@ void TLineView::mousePressEvent(QMouseEvent *event)
         selectRows(anchor_, row);
     else
         selectRows(row, row);
+}
+
+void TLineView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QAbstractScrollArea::mouseReleaseEvent(event);
+    event->accept(); // the selection was made on press and move
 }
 
 void TLineView::mouseMoveEvent(QMouseEvent *event)

@@ -263,23 +263,47 @@ void TLineViewAccessible::install()
     (void)installed;
 }
 
+namespace {
+TLineViewAccessible::AnnouncementHook announcementHook = nullptr;
+
+bool listening() { return QAccessible::isActive() || announcementHook; }
+
+void send(QAccessibleEvent &event)
+{
+    if (announcementHook)
+        announcementHook(&event);
+    QAccessible::updateAccessibility(&event);
+}
+
+void announce(TLineView *view, QAccessible::Event type, int row)
+{
+    QAccessibleEvent event(view, type);
+    event.setChild(row);
+    send(event);
+}
+} // namespace
+
+void TLineViewAccessible::setAnnouncementHook(AnnouncementHook hook) { announcementHook = hook; }
+
 void TLineViewAccessible::announceSelection(TLineView *view, int previousRow)
 {
+    if (!listening())
+        return; // nobody listens: not even the row's item is made
     const int current = view->currentRow();
     if (current < 0) {
-        if (previousRow < 0 || previousRow >= sourceRows(view))
-            return;
-        QAccessibleEvent removed(view, QAccessible::SelectionRemove);
-        removed.setChild(previousRow);
-        QAccessible::updateAccessibility(&removed);
+        if (previousRow >= 0 && previousRow < sourceRows(view))
+            announce(view, QAccessible::SelectionRemove, previousRow);
         return;
     }
-    if (view->hasFocus()) {
-        QAccessibleEvent focus(view, QAccessible::Focus);
-        focus.setChild(current);
-        QAccessible::updateAccessibility(&focus);
-    }
-    QAccessibleEvent selection(view, QAccessible::Selection);
-    selection.setChild(current);
-    QAccessible::updateAccessibility(&selection);
+    if (view->hasFocus())
+        announce(view, QAccessible::Focus, current);
+    announce(view, QAccessible::Selection, current);
+}
+
+void TLineViewAccessible::announceReset(TLineView *view)
+{
+    if (!listening())
+        return;
+    QAccessibleTableModelChangeEvent event(view, QAccessibleTableModelChangeEvent::ModelReset);
+    send(event);
 }
