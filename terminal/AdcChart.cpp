@@ -1,7 +1,10 @@
 #include "terminal/AdcChart.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <climits>
+#include <cmath>
+#include <cstring>
 #include <QPaintEvent>
 
 #include "terminal/TerminalProtocol.h"
@@ -41,14 +44,16 @@ void AdcChart::setChannelShown(int channel, bool shown)
     if (channel < 0 || channel >= kChannels || shown_[size_t(channel)] == shown)
         return;
     shown_[size_t(channel)] = shown;
+    backgroundStale_ = stripStale_ = true; // the legend and the lines change
     throttle_->request();
 }
 
 void AdcChart::frame()
 {
     // Off screen nothing is drawn; showEvent brings the chart up to date.
+    // Only the plot moves, unless the legend changed.
     if (isVisible())
-        update();
+        update(backgroundStale_ ? rect() : plotArea());
 }
 
 void AdcChart::showEvent(QShowEvent *event)
@@ -67,28 +72,35 @@ bool AdcChart::anythingInSight(qint64 nowMs) const
 
 QRect AdcChart::plotArea() const { return rect().adjusted(kLeft, kTop, -kRight, -kBottom); }
 
-void AdcChart::paintEvent(QPaintEvent *)
+void AdcChart::resizeEvent(QResizeEvent *event)
 {
-    ++paints_;
-    const qint64 nowMs = clock_();
-    QPainter p(this);
+    QWidget::resizeEvent(event);
+    backgroundStale_ = stripStale_ = true;
+}
+
+void AdcChart::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange ||
+        event->type() == QEvent::StyleChange)
+        backgroundStale_ = true;
+}
+
+void AdcChart::drawBackground()
+{
+    backgroundStale_ = false;
+    const qreal dpr = devicePixelRatioF();
+    background_ = QPixmap(size() * dpr);
+    background_.setDevicePixelRatio(dpr);
+    QPainter p(&background_);
     p.fillRect(rect(), palette().color(QPalette::Base));
     const QRect area = plotArea();
     if (area.width() < 2 || area.height() < 2)
         return;
     const QFontMetrics fm(font());
 
-    // Grid: the value steps and every 10 s, labelled at the left and bottom.
-    p.setPen(QPen(palette().color(QPalette::Mid), 0, Qt::DotLine));
+    // The scales at the left and the bottom (the grid is drawn with the lines).
     const double yScale = double(area.height() - 1) / kMaximum;
-    for (int v : kValueSteps) {
-        const int y = area.bottom() - int(v * yScale + 0.5);
-        p.drawLine(area.left(), y, area.right(), y);
-    }
-    for (int s = 0; s <= 60; s += kGridSeconds) {
-        const int x = area.left() + int(double(area.width() - 1) * (60 - s) / 60 + 0.5);
-        p.drawLine(x, area.top(), x, area.bottom());
-    }
     p.setPen(palette().color(QPalette::Text));
     for (int v : {0, 2048, 4095}) {
         const int y = area.bottom() - int(v * yScale + 0.5);
@@ -100,63 +112,164 @@ void AdcChart::paintEvent(QPaintEvent *)
         const QString label = s == 0 ? QStringLiteral("0 s") : QStringLiteral("-%1 s").arg(s);
         p.drawText(QRect(x - 30, area.bottom() + 2, 60, fm.height()), Qt::AlignHCenter | Qt::AlignTop, label);
     }
+    p.setPen(palette().color(QPalette::Mid));
     p.drawRect(area.adjusted(0, 0, -1, -1));
 
     // Legend: the shown channels' names in their colours.
+    p.setPen(palette().color(QPalette::Text));
     int x = kLeft;
     for (int c = 0; c < kChannels; ++c) {
         if (!shown_[size_t(c)])
             continue;
         const QString name = TerminalProtocol::channelCaption(c);
         p.fillRect(x, 6, 10, 10, channelColour(c));
-        p.setPen(palette().color(QPalette::Text));
         p.drawText(x + 13, 4 + fm.ascent(), name);
         x += 13 + fm.horizontalAdvance(name) + 10;
     }
+}
 
-    // The series: samples that fall on one pixel column are drawn as their
-    // lowest and highest value there, so a minute of a thousand answers a
-    // second costs no more than the chart's width.
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.setClipRect(area);
-    const qint64 from = nowMs - AdcHistory::kWindowMs;
-    const double xScale = double(area.width() - 1) / AdcHistory::kWindowMs;
+void AdcChart::clearStripColumns(int from, int to)
+{
+    // The ground with the value steps' grid lines, which stay in place as
+    // the picture moves (the time grid is drawn over it at each redraw).
+    const QRgb ground = palette().color(QPalette::Base).rgb();
+    const QRgb grid = palette().color(QPalette::Midlight).rgb();
+    std::array<int, std::size(kValueSteps)> gridRows{};
+    for (size_t i = 0; i < gridRows.size(); ++i)
+        gridRows[i] = stripY(kValueSteps[i]);
+    for (int y = 0; y < strip_.height(); ++y) {
+        const bool onGrid = std::find(gridRows.begin(), gridRows.end(), y) != gridRows.end();
+        auto *row = reinterpret_cast<QRgb *>(strip_.scanLine(y));
+        std::fill(row + from, row + to, onGrid ? grid : ground);
+    }
+}
+
+int AdcChart::stripX(qint64 ms) const
+{
+    return strip_.width() - 1 - int(std::floor((stripEndMs_ - double(ms)) / msPerPixel_));
+}
+
+int AdcChart::stripY(int value) const
+{
+    return strip_.height() - 1 - int(qBound(0, value, kMaximum) * double(strip_.height() - 1) / kMaximum + 0.5);
+}
+
+void AdcChart::redrawStrip(qint64 nowMs)
+{
+    stripStale_ = false;
+    const QRect area = plotArea().adjusted(1, 1, -1, -1);
+    if (strip_.size() != area.size())
+        strip_ = QImage(area.size(), QImage::Format_RGB32); // opaque: copied, not blended
+    clearStripColumns(0, strip_.width());
+    stripEndMs_ = double(nowMs);
+    msPerPixel_ = double(AdcHistory::kWindowMs) / qMax(1, strip_.width() - 1);
+    QPainter p(&strip_);
+    // Answers that fall on one pixel column are drawn as their lowest and
+    // highest value there, so the whole minute costs no more than the width.
     for (int c = 0; c < kChannels; ++c) {
+        drawnAny_[size_t(c)] = false;
         if (!shown_[size_t(c)])
             continue;
         line_.clear();
         int column = INT_MIN;
-        double low = 0, high = 0, last = 0;
+        int low = 0, high = 0, last = 0; // pixel rows: the lowest value has the largest y
         auto flushColumn = [&] {
             if (column == INT_MIN)
                 return;
-            line_.append(QPointF(column, low));
+            line_.append(QPoint(column, low));
             if (high != low)
-                line_.append(QPointF(column, high));
+                line_.append(QPoint(column, high));
             if (last != high)
-                line_.append(QPointF(column, last));
+                line_.append(QPoint(column, last));
         };
         history_.forEach(c, nowMs, [&](qint64 ms, int value) {
-            const int px = area.left() + int((ms - from) * xScale);
-            const double py = area.bottom() - qBound(0, value, kMaximum) * yScale;
-            if (px != column) {
+            const int x = stripX(ms);
+            const int y = stripY(value);
+            drawnUpTo_[size_t(c)] = ms;
+            drawnValue_[size_t(c)] = value;
+            drawnAny_[size_t(c)] = true;
+            if (x != column) {
                 flushColumn();
-                column = px;
-                low = high = last = py;
+                column = x;
+                low = high = last = y;
                 return;
             }
-            low = qMax(low, py); // y grows downwards: the lowest value has the largest y
-            high = qMin(high, py);
-            last = py;
+            low = qMax(low, y);
+            high = qMin(high, y);
+            last = y;
         });
         flushColumn();
         if (line_.isEmpty())
             continue;
-        p.setPen(QPen(channelColour(c), 1.5));
+        p.setPen(QPen(channelColour(c), 1)); // one pixel, no smoothing: the painter's fastest lines
         if (line_.size() == 1)
             p.drawPoint(line_.first());
         else
             p.drawPolyline(line_);
+    }
+}
+
+void AdcChart::advanceStrip(qint64 nowMs)
+{
+    // Move the picture left by the whole pixels the time moved on.
+    const int shift = int(std::floor((double(nowMs) - stripEndMs_) / msPerPixel_));
+    if (shift >= strip_.width() || shift < 0)
+        return redrawStrip(nowMs);
+    if (shift > 0) {
+        const int keep = strip_.width() - shift;
+        const qsizetype pixel = sizeof(QRgb);
+        for (int y = 0; y < strip_.height(); ++y) {
+            uchar *row = strip_.scanLine(y);
+            std::memmove(row, row + shift * pixel, size_t(keep * pixel));
+        }
+        clearStripColumns(keep, strip_.width());
+        stripEndMs_ += shift * msPerPixel_;
+    }
+    // Then draw the answers that came since, up to the new right edge; later
+    // ones wait for the next redraw.
+    QPainter p(&strip_);
+    const qint64 edge = qint64(std::floor(stripEndMs_));
+    for (int c = 0; c < kChannels; ++c) {
+        if (!shown_[size_t(c)])
+            continue;
+        p.setPen(QPen(channelColour(c), 1));
+        const qint64 from = drawnAny_[size_t(c)] ? drawnUpTo_[size_t(c)] + 1 : nowMs - AdcHistory::kWindowMs;
+        history_.forEachFrom(c, from, nowMs, [&](qint64 ms, int value) {
+            if (ms > edge)
+                return;
+            const QPoint to(stripX(ms), stripY(value));
+            if (drawnAny_[size_t(c)])
+                p.drawLine(QPoint(stripX(drawnUpTo_[size_t(c)]), stripY(drawnValue_[size_t(c)])), to);
+            else
+                p.drawPoint(to);
+            drawnUpTo_[size_t(c)] = ms;
+            drawnValue_[size_t(c)] = value;
+            drawnAny_[size_t(c)] = true;
+        });
+    }
+}
+
+void AdcChart::paintEvent(QPaintEvent *event)
+{
+    ++paints_;
+    const qint64 nowMs = clock_();
+    if (backgroundStale_)
+        drawBackground();
+    QPainter p(this);
+    p.drawPixmap(event->rect(), background_, QRectF(event->rect().topLeft() * background_.devicePixelRatio(),
+                                                    event->rect().size() * background_.devicePixelRatio()));
+    const QRect area = plotArea().adjusted(1, 1, -1, -1);
+    if (area.width() < 2 || area.height() < 2)
+        return;
+    if (stripStale_ || strip_.size() != area.size())
+        redrawStrip(nowMs);
+    else
+        advanceStrip(nowMs);
+    p.drawImage(area.topLeft(), strip_);
+    p.setPen(QPen(palette().color(QPalette::Midlight), 0, Qt::DotLine));
+    for (int sec = kGridSeconds; sec < 60; sec += kGridSeconds) {
+        const int x = area.left() + int(double(area.width() - 1) * (60 - sec) / 60 + 0.5);
+        p.drawLine(x, area.top(), x, area.bottom());
     }
 
     // While values are in sight the chart moves on with the time.

@@ -35,10 +35,15 @@ public:
     // copying.
     template <class F> void forEach(int channel, qint64 nowMs, F &&f) const
     {
+        forEachFrom(channel, nowMs - kWindowMs, nowMs, f);
+    }
+    // The same for the samples of the window at fromMs or later.
+    template <class F> void forEachFrom(int channel, qint64 fromMs, qint64 nowMs, F &&f) const
+    {
         const Ring *ring = ringOf(channel);
         if (!ring)
             return;
-        const qint64 from = nowMs - kWindowMs;
+        const qint64 from = qMax(fromMs, nowMs - kWindowMs);
         for (int i = ring->firstAtOrAfter(from, epoch_); i < ring->count; ++i) {
             const Stored &s = ring->at(i);
             f(epoch_ + s.ms, s.value);
