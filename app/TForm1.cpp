@@ -19,15 +19,12 @@
 #include "platform/TComPortN.h"
 #include "platform/TLedCheck.h"
 #include "platform/TPrecTimer.h"
+#include "platform/BusyProgress.h"
 #include "platform/TStatusBar.h"
 #include "plc/PlcConsoleTab.h"
 #include "terminal/TerminalTab.h"
 
 namespace {
-// Status panels 2 and 3: where the program comes from and whom to ask.
-const char *const kWebText = "https://example.org/kestrel-terminal";
-const char *const kContactText = "support@example.org";
-
 // Positions of the tabs on PC_Main.
 enum TabPosition { ComSettingsPage = 0, DebugPage, SendFilePage, ReceiveFilePage, TerminalPage, PlcPage };
 } // namespace
@@ -53,6 +50,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
 
 TForm1::~TForm1()
 {
+    BusyProgress::setDisplay(nullptr);
     ComPort->Close();
     setUiParent(nullptr);
 }
@@ -74,6 +72,7 @@ void TForm1::buildFrame()
 
     StatusBar = new TStatusBar(QStringLiteral("StatusBar"), {200, 200, 0}, this);
     setStatusBar(StatusBar);
+    BusyProgress::setDisplay([this](const QString &text) { StatusBar->showProgress(text); });
 
     comSettings = new ComSettingsTab(*ComPort, *LED_Comport, *StatusBar);
     debug = new DebugTab(*link_, SaveDialog1);
@@ -150,8 +149,8 @@ void TForm1::FormActivate()
     comSettings->CB_ComPort->setCurrentIndex(0);
     comSettings->CB_Baud->setCurrentIndex(6);
     rx_->startupDefaults(); // rxLine empty, rxActive 0
-    StatusBar->setPanelText(1, QLatin1String(kWebText));
-    StatusBar->setPanelText(2, QLatin1String(kContactText));
+    StatusBar->setPanelText(1, AppInfo::webAddress());
+    StatusBar->setPanelText(2, AppInfo::contactAddress());
     terminal->startupDefaults(); // page "GPIO", adcIndex, toggleHigh, port and bit lists
     sendFile->startupDefaults(); // txChunkSize
     receiveFile->startupDefaults(); // capture buffer, pending listing line
@@ -164,6 +163,10 @@ void TForm1::ensureStarted()
         return;
     started_ = true;
     FormActivate();
+    // The port given on the command line is opened from the event loop, once
+    // the window is up: a failure's message box then belongs to a shown window.
+    if (!startPort_.empty())
+        QMetaObject::invokeMethod(this, [this] { openStartPort(*comSettings, startPort_); }, Qt::QueuedConnection);
 }
 
 bool TForm1::event(QEvent *event)

@@ -57,3 +57,13 @@ struct BoardDriver {
         return out;
     }
 };
+
+// A program with inputs a (PB0) and b (PB1), an output q (PD12) and the
+// given instructions.
+inline QList<QByteArray> twoInputProgram(const QList<QByteArray> &code)
+{
+    QList<QByteArray> program = {"VAR_INPUT", "a AT PB0", "b AT PB1", "END_VAR", "VAR_OUTPUT", "q AT PD12",
+                                 "END_VAR",   "VAR",      "m",        "END_VAR", "AWL_START"};
+    program << code << "END_AWL";
+    return program;
+}
