@@ -25,7 +25,7 @@
 #include <sys/resource.h>
 
 #include "app/TForm1.h"
-#include "board/DemoBoard.h"
+#include "app/DemoBoard.h"
 #include "link/ComSettingsTab.h"
 #include "link/RxDispatcher.h"
 #include "platform/ErrorBox.h"

@@ -1,6 +1,6 @@
 // Finding text in a log of a million rows as a user does it: Ctrl+F, typing,
 // Return and Shift+Return, the wrap at either end, no match, Escape back to
-// the view and Ctrl+F again; and the same bar on a hex listing.
+// the view and Ctrl+F again.
 
 #include <QtTest>
 
@@ -9,8 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "filexfer/HexListView.h"
-#include "filexfer/HexListing.h"
 #include "platform/TFindBar.h"
 #include "platform/TLogView.h"
 
@@ -186,25 +184,6 @@ private slots:
         f.next();
         QTRY_VERIFY(!f.bar()->searching());
         QCOMPARE(f.log.selectionFirst(), 0);
-    }
-
-    void findsInAHexListing()
-    {
-        HexFileListing listing;
-        QByteArray bytes(4000, 'A');
-        bytes[3001] = char(0x0D);
-        listing.setBytes(bytes);
-        HexListView view(QStringLiteral("QFile"), listing);
-        view.resize(400, 300);
-        view.show();
-        view.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&view));
-        QTest::keyClick(&view, Qt::Key_F, Qt::ControlModifier);
-        QCOMPARE(view.findBar()->field()->objectName(), QStringLiteral("QFile_Find"));
-        QTest::keyClicks(view.findBar()->field(), QStringLiteral("0x0d"));
-        QTest::keyClick(view.findBar()->field(), Qt::Key_Return);
-        QTRY_COMPARE(view.selectionFirst(), 3001 / 8);
-        QCOMPARE(view.selectedText(), QStringLiteral("0x41,0x0D,0x41,0x41,0x41,0x41,0x41,0x41,"));
     }
 };
 

@@ -1,13 +1,11 @@
-// What a screen reader reads from the logs and listings through Qt's
-// accessibility interfaces: a list of rows with their texts, the selection a
-// user makes, and the announcement of each change of the selection.
+// What a screen reader reads from the logs through Qt's accessibility
+// interfaces: a list of rows with their texts, the selection a user makes,
+// and the announcement of each change of the selection.
 
 #include <QtTest>
 
 #include <QAccessible>
 
-#include "filexfer/HexListView.h"
-#include "filexfer/HexListing.h"
 #include "platform/TLineViewAccessible.h"
 #include "platform/TLogView.h"
 
@@ -170,34 +168,6 @@ private slots:
         QCOMPARE(iface->tableInterface()->selectedRowCount(), 1000000);
         QVERIFY(iface->tableInterface()->selectedRows().size() <= 1000);
         QVERIFY(iface->tableInterface()->isRowSelected(999999));
-    }
-
-    void aHexListingIsAListOfItsLines()
-    {
-        HexFileListing listing;
-        listing.setBytes(QByteArray("ABCDEFGHIJ"));
-        HexListView view(QStringLiteral("QFile"), listing);
-        showActive(view);
-        QVERIFY(QTest::qWaitForWindowActive(&view));
-        view.linesReset();
-        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(&view);
-        QCOMPARE(iface->role(), QAccessible::List);
-        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("QFile"));
-        QCOMPARE(rowTexts(iface),
-                 (QStringList{"0x41,0x42,0x43,0x44,0x45,0x46,0x47,0x48,", "0x49,0x4A,"}));
-        clickRow(view, 1);
-        QVERIFY(iface->child(1)->state().selected);
-        QCOMPARE(iface->tableInterface()->selectedRows(), QList<int>{1});
-        QCOMPARE(announced(QAccessible::Selection).size(), 1);
-        QCOMPARE(announced(QAccessible::Selection).first().text, QStringLiteral("0x49,0x4A,"));
-
-        // A new listing drops the selection and the rows read before it.
-        QAccessibleInterface *old = iface->child(0);
-        listing.setBytes(QByteArray("Z"));
-        view.linesReset();
-        QVERIFY(!old->isValid());
-        QCOMPARE(rowTexts(iface), QStringList{"0x5A,"});
-        QCOMPARE(iface->tableInterface()->selectedRowCount(), 0);
     }
 
     // The find bar is reachable below the rows while it is open.
