@@ -7,7 +7,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
 
 #include "platform/TFindBar.h"
 #include "platform/TLogView.h"
@@ -168,6 +170,33 @@ private slots:
         f.ctrlF(f.field()); // and from within the field
         QVERIFY(f.field()->hasFocus());
         QCOMPARE(f.field()->text(), QStringLiteral("marker"));
+    }
+
+    // The context menu offers the same: its entry opens the bar.
+    void theContextMenuOpensTheBar()
+    {
+        MillionRowLog f;
+        QVERIFY(f.ready());
+        bool picked = false;
+        QTimer::singleShot(50, &f.log, [&picked] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction *action : menu->actions())
+                if (action->text().startsWith(QStringLiteral("Suchen…"))) {
+                    menu->setActiveAction(action);
+                    QTest::keyClick(menu, Qt::Key_Return);
+                    picked = true;
+                    return;
+                }
+            menu->close();
+        });
+        const QPoint at = f.log.viewport()->rect().center();
+        QContextMenuEvent click(QContextMenuEvent::Mouse, at, f.log.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(f.log.viewport(), &click); // returns when the menu is closed
+        QVERIFY(picked);
+        QVERIFY(f.bar() && f.bar()->isVisible());
+        QTRY_VERIFY(f.field()->hasFocus());
     }
 
     void clearingTheLogEndsARunningSearch()
