@@ -1,6 +1,7 @@
 #include "platform/TFindBar.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -133,7 +134,14 @@ void TFindBar::begin(LineSearch::Direction direction)
 
 void TFindBar::continueSearch()
 {
-    const LineSearch::Outcome outcome = search_.step();
+    // Steps of about kStepMs: the rows per step follow the machine's speed,
+    // at most doubling from one step to the next.
+    QElapsedTimer clock;
+    clock.start();
+    const LineSearch::Outcome outcome = search_.step(rowsPerStep_);
+    const qint64 rows = rowsPerStep_;
+    const qint64 fitting = rows * kStepMs / qMax<qint64>(1, clock.elapsed());
+    rowsPerStep_ = int(qBound(qint64(kMinRowsPerStep), qMin(fitting, 2 * rows), qint64(kMaxRowsPerStep)));
     if (outcome != LineSearch::Outcome::Running)
         return finish(outcome);
     status_->setText(searchingText());

@@ -53,5 +53,9 @@ private:
     QLineEdit *field_;
     QLabel *status_;
     LineSearch search_;
+    static constexpr qint64 kStepMs = 10;
+    static constexpr int kMinRowsPerStep = 10000;
+    static constexpr int kMaxRowsPerStep = 1000000;
+    int rowsPerStep_ = LineSearch::kRowsPerStep;
     QTimer steps_; // one step of a long search per event-loop pass
 };

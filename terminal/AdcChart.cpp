@@ -256,10 +256,13 @@ void AdcChart::paintEvent(QPaintEvent *event)
     if (backgroundStale_)
         drawBackground();
     QPainter p(this);
-    p.drawPixmap(event->rect(), background_, QRectF(event->rect().topLeft() * background_.devicePixelRatio(),
-                                                    event->rect().size() * background_.devicePixelRatio()));
     const QRect area = plotArea().adjusted(1, 1, -1, -1);
-    if (area.width() < 2 || area.height() < 2)
+    const bool plot = area.width() >= 2 && area.height() >= 2;
+    // The strip covers the plot: the background is copied only around it.
+    const qreal dpr = background_.devicePixelRatio();
+    for (const QRect &r : plot ? event->region().subtracted(QRegion(area)) : event->region())
+        p.drawPixmap(r, background_, QRectF(r.topLeft() * dpr, r.size() * dpr));
+    if (!plot)
         return;
     if (stripStale_ || strip_.size() != area.size())
         redrawStrip(nowMs);

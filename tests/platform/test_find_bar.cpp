@@ -126,13 +126,19 @@ private slots:
         MillionRowLog f;
         QVERIFY(f.ready());
         f.ctrlF(&f.log);
+        f.type(QStringLiteral("nowhere"));
+        f.next();
+        QVERIFY(f.bar()->searching()); // a million rows take more than one step
+        QCOMPARE(f.status(), TFindBar::searchingText());
+        QTRY_COMPARE_WITH_TIMEOUT(f.status(), TFindBar::notFoundText(), 20000);
+        QVERIFY(!f.log.hasSelection());
+
+        f.field()->clear();
         f.type(QStringLiteral("Marker 500000"));
         f.next();
         QTRY_SELECTED(f, 500000);
         f.type(QStringLiteral("1"));
         f.next();
-        QVERIFY(f.bar()->searching()); // a million rows take more than one step
-        QCOMPARE(f.status(), TFindBar::searchingText());
         QTRY_COMPARE_WITH_TIMEOUT(f.status(), TFindBar::notFoundText(), 20000);
         QCOMPARE(f.log.selectionFirst(), 500000);
     }
