@@ -1,5 +1,6 @@
 #include "link/ComSettingsTab.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -9,10 +10,12 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "link/OpenFailure.h"
+#include "link/PortList.h"
 #include "platform/ErrorBox.h"
 #include "platform/Handlers.h"
 #include "platform/IntConv.h"
-#include "platform/PortInventory.h"
+#include "platform/PortReconnect.h"
 #include "platform/TComPortN.h"
 #include "platform/TLedCheck.h"
 #include "platform/TStatusBar.h"
@@ -26,24 +29,11 @@ constexpr int kStandardRates[] = {4800, 9600, 14400, 19200, 38400, 57600, 115200
 
 } // namespace
 
-QStringList ComSettingsTab::portNames()
-{
-    QStringList names;
-    for (int i = 1; i <= 20; ++i)
-        names << QStringLiteral("COM%1").arg(i);
-    QStringList system;
-    for (const PortRecord &record : portinventory::systemPorts())
-        system << record.portName;
-    names << system << TComPortN::virtualPortNames();
-    return names;
-}
-
 ComSettingsTab::ComSettingsTab(TComPortN &port, TLedCheck &portLamp, TStatusBar &statusBar, QWidget *parent)
     : QWidget(parent), ComPort(port), LED_Comport(portLamp), StatusBar(statusBar)
 {
     // "Port"
-    CB_ComPort = named(new QComboBox, "CB_ComPort");
-    CB_ComPort->addItems(portNames());
+    CB_ComPort = named(new PortList, "CB_ComPort"); // COM1 … COM20, the system's ports, the demo board
     CB_ComPort->setCurrentIndex(0);
     Label7 = named(new QLabel(QStringLiteral("Vorsicht...kein check ob Port frei oder vorhanden")), "Label7");
     auto *portGroup = new QGroupBox(QStringLiteral("Port"));
@@ -74,9 +64,12 @@ ComSettingsTab::ComSettingsTab(TComPortN &port, TLedCheck &portLamp, TStatusBar 
     Btn_ComOpen = named(new QPushButton(QStringLiteral("Open")), "Btn_ComOpen");
     Btn_ComCLose = named(new QPushButton(QStringLiteral("Close")), "Btn_ComCLose");
     auto *ifaceGroup = new QGroupBox(QStringLiteral("Schnittstelle"));
+    // Off at start: a lost device is reported and the port closed.
+    CB_Reconnect = named(new QCheckBox(QStringLiteral("Auto-Reconnect")), "CB_Reconnect");
     auto *ifaceLayout = new QHBoxLayout(ifaceGroup);
     ifaceLayout->addWidget(Btn_ComOpen);
     ifaceLayout->addWidget(Btn_ComCLose);
+    ifaceLayout->addWidget(CB_Reconnect);
 
     // "Info": the fixed framing set on the port
     auto *infoGroup = new QGroupBox(QStringLiteral("Info"));
@@ -118,6 +111,15 @@ ComSettingsTab::ComSettingsTab(TComPortN &port, TLedCheck &portLamp, TStatusBar 
     onUserSelect(RB_User, [this] { RB_UserClick(); });
     onClick(Btn_ComOpen, [this] { Btn_ComOpenClick(); });
     onClick(Btn_ComCLose, [this] { Btn_ComCLoseClick(); });
+    onCheckChange(CB_Reconnect, [this] { CB_ReconnectClick(); });
+
+    reconnect_ = new PortReconnect(ComPort, this);
+    connect(&ComPort, &TComPortN::Lost, this, [this] { portLost(); });
+    connect(reconnect_, &PortReconnect::waitingFor, this, [this](const QString &name) {
+        LED_Comport.setChecked(false);
+        StatusBar.setPanelText(0, waitingText(name));
+    });
+    connect(reconnect_, &PortReconnect::reopened, this, [this](const QString &name) { markOpen(name); });
 }
 
 void ComSettingsTab::RB_StdClick()
@@ -138,12 +140,35 @@ void ComSettingsTab::markClosed()
     LED_Comport.setChecked(false);
 }
 
+void ComSettingsTab::markOpen(const QString &name)
+{
+    StatusBar.setPanelText(0, QStringLiteral("Comport = %1 / %2").arg(name, openedBaudText_));
+    LED_Comport.setChecked(true);
+}
+
+void ComSettingsTab::portLost()
+{
+    // Waiting to reopen is told by the reconnector's own signal.
+    if (reconnect_->armed())
+        return;
+    markClosed();
+    if (onClosed)
+        onClosed();
+}
+
+void ComSettingsTab::CB_ReconnectClick()
+{
+    const bool wasWaiting = reconnect_->waiting();
+    reconnect_->setArmed(CB_Reconnect->isChecked());
+    if (wasWaiting && !reconnect_->armed()) // the waiting ends as "Close" does
+        Btn_ComCLoseClick();
+}
+
 void ComSettingsTab::Btn_ComOpenClick()
 {
-    // The name of the selected entry; a typed text that selects no entry gives none.
-    const int entry = CB_ComPort->currentIndex();
-    const QString name =
-        entry >= 0 && CB_ComPort->itemText(entry) == CB_ComPort->currentText() ? CB_ComPort->itemText(entry) : QString();
+    reconnect_->stop();
+    // The chosen entry's text, or the name the user typed.
+    const QString name = CB_ComPort->chosenName();
 
     if (LED_Comport.Checked()) {
         ComPort.Close();
@@ -171,22 +196,22 @@ void ComSettingsTab::Btn_ComOpenClick()
     }
 
     if (ComPort.Connected()) {
-        StatusBar.setPanelText(0, QStringLiteral("Comport = %1 / %2").arg(name, baudText));
-        LED_Comport.setChecked(true);
+        openedBaudText_ = baudText;
+        markOpen(name);
+        CB_ComPort->keep(name); // a typed name that opened stays in the list
+        reconnect_->noteOpened();
         return;
     }
     ComPort.Close();
     markClosed();
-    // The system's reason goes under the fixed text, with a hint for the most
-    // common cause on Linux.
-    QString detail = reason;
-    if (reason.contains(QLatin1String("ermission")))
-        detail += QString::fromUtf8("\nUnter Linux muss der Benutzer meist in der Gruppe \"dialout\" sein.");
-    ui().messageBox(AppInfo::title(), QString::fromUtf8("Error : Port konnte nicht geöffnet werden"), detail);
+    // The port and the system's reason go under the fixed text.
+    ui().messageBox(AppInfo::title(), QString::fromUtf8("Error : Port konnte nicht geöffnet werden"),
+                    openFailureDetail(name, reason));
 }
 
 void ComSettingsTab::Btn_ComCLoseClick()
 {
+    reconnect_->stop();
     ComPort.Close();
     markClosed();
     if (onClosed)

@@ -5,6 +5,9 @@
 #include <QWidget>
 #include <functional>
 
+class PortList;
+class PortReconnect;
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -20,7 +23,7 @@ public:
     ComSettingsTab(TComPortN &port, TLedCheck &portLamp, TStatusBar &statusBar, QWidget *parent = nullptr);
 
     // "Port" group
-    QComboBox *CB_ComPort;
+    PortList *CB_ComPort;
     QLabel *Label7;
     // "Baudrate" group
     QRadioButton *RB_Std;
@@ -31,6 +34,7 @@ public:
     // "Schnittstelle" group
     QPushButton *Btn_ComOpen;
     QPushButton *Btn_ComCLose;
+    QCheckBox *CB_Reconnect;
     // "Definitionen (String send + receive)" group
     QLabel *Label17;
     QLineEdit *ED_EZ;
@@ -43,17 +47,21 @@ public:
     void RB_UserClick();
     void Btn_ComOpenClick();
     void Btn_ComCLoseClick();
+    void CB_ReconnectClick();
 
     // "Close" drops the partly received line (wired to the receive dispatcher).
     std::function<void()> onClosed;
 
     static QString closedText() { return QStringLiteral("Comport = closed"); }
-    // The port list: COM1..COM20, then the system's serial ports, then the
-    // program's virtual ports.
-    static QStringList portNames();
+    static QString waitingText(const QString &name) { return QString::fromUtf8("Comport = %1 / warte auf Gerät").arg(name); }
 
 private:
     void markClosed();
+    void markOpen(const QString &name);
+    void portLost();
+
+    PortReconnect *reconnect_;
+    QString openedBaudText_; // the baud text of the last successful "Open"
 
     TComPortN &ComPort;
     TLedCheck &LED_Comport;
