@@ -27,6 +27,7 @@
 #include "app/TForm1.h"
 #include "app/DemoBoard.h"
 #include "link/ComSettingsTab.h"
+#include "link/PortList.h"
 #include "link/RxDispatcher.h"
 #include "platform/ErrorBox.h"
 #include "platform/TLedCheck.h"
