@@ -194,8 +194,8 @@ private:
         f.terminal->Terminal_Main->setCurrentWidget(f.terminal->TabSheet6);
         AdcPage &adc = *f.terminal->TabSheet6;
         // A few of the slower signals, so that their lines can be told apart
-        // on the chart, B-01, C-02 and C-04.
-        const int channels[] = {0, 6, 9, 12, 14};
+        // on the chart, B-01 and C-04.
+        const int channels[] = {0, 5, 6, 9, 14};
         for (int c : channels)
             adc.ADC[size_t(c)]->setChecked(true);
         pick(adc.ADC_Time, 0); // 50 ms
