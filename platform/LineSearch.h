@@ -34,6 +34,8 @@ public:
     bool running() const { return outcome_ == Outcome::Running; }
     void cancel() { outcome_ = Outcome::NotFound; source_ = nullptr; }
     int foundRow() const { return found_; }
+    // Rows examined since the start.
+    int examined() const { return examined_; }
     bool backward() const { return direction_ == Direction::Backward; }
 
     // Whether the Latin-1 bytes contain the folded needle.

@@ -138,10 +138,14 @@ void TFindBar::continueSearch()
     // at most doubling from one step to the next.
     QElapsedTimer clock;
     clock.start();
+    const int before = search_.examined();
     const LineSearch::Outcome outcome = search_.step(rowsPerStep_);
-    const qint64 rows = rowsPerStep_;
-    const qint64 fitting = rows * kStepMs / qMax<qint64>(1, clock.elapsed());
-    rowsPerStep_ = int(qBound(qint64(kMinRowsPerStep), qMin(fitting, 2 * rows), qint64(kMaxRowsPerStep)));
+    const qint64 rows = search_.examined() - before;
+    if (rows >= kMinRowsPerStep) { // too few rows say nothing about the speed
+        const qint64 fitting = rows * kStepMs / qMax<qint64>(1, clock.elapsed());
+        rowsPerStep_ = int(qBound(qint64(kMinRowsPerStep), qMin(fitting, 2 * qint64(rowsPerStep_)),
+                                  qint64(kMaxRowsPerStep)));
+    }
     if (outcome != LineSearch::Outcome::Running)
         return finish(outcome);
     status_->setText(searchingText());
