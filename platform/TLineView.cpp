@@ -282,6 +282,15 @@ void TLineView::keyPressEvent(QKeyEvent *event)
         return selectAll();
     if (event->matches(QKeySequence::Find))
         return openFind();
+    // With a row selected the arrow keys move it (Shift extends the
+    // selection), so that a keyboard and a screen reader can walk the rows;
+    // without one they scroll.
+    if (anchor_ >= 0 && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
+        const int row = qBound(0, current_ + (event->key() == Qt::Key_Up ? -1 : 1), rows() - 1);
+        selectRows((event->modifiers() & Qt::ShiftModifier) ? anchor_ : row, row);
+        ensureRowVisible(row);
+        return;
+    }
     QScrollBar *v = verticalScrollBar();
     switch (event->key()) {
     case Qt::Key_Home: v->setValue(0); return;

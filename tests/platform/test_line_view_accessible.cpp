@@ -154,6 +154,40 @@ private slots:
         QCOMPARE(iface->tableInterface()->selectedRowCount(), 0);
     }
 
+    // With a row selected the arrow keys walk the rows, and each step is
+    // announced; Shift+arrow extends the selection.
+    void theArrowKeysMoveTheSelectedRow()
+    {
+        TLogView log(QStringLiteral("Memo_RX"));
+        for (int i = 0; i < 100; ++i)
+            log.appendLine(QStringLiteral("line %1").arg(i));
+        showActive(log);
+        QVERIFY(QTest::qWaitForWindowActive(&log));
+        log.flush();
+        log.setFocus();
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(&log);
+        const int first = log.firstVisibleRow();
+        clickRow(log, first + 1);
+        announcements.clear();
+        QTest::keyClick(&log, Qt::Key_Up);
+        QCOMPARE(iface->tableInterface()->selectedRows(), QList<int>{first});
+        QCOMPARE(announced(QAccessible::Focus).last().text, QStringLiteral("line %1").arg(first));
+        QTest::keyClick(&log, Qt::Key_Down, Qt::ShiftModifier);
+        QTest::keyClick(&log, Qt::Key_Down, Qt::ShiftModifier);
+        QCOMPARE(iface->tableInterface()->selectedRows(), (QList<int>{first, first + 1, first + 2}));
+        QCOMPARE(announced(QAccessible::Selection).last().text, QStringLiteral("line %1").arg(first + 2));
+
+        // At the last row it stays there; the row walked to is kept in sight.
+        QTest::keyClick(&log, Qt::Key_End);
+        clickRow(log, 99);
+        QTest::keyClick(&log, Qt::Key_Down);
+        QCOMPARE(iface->tableInterface()->selectedRows(), QList<int>{99});
+        for (int i = 0; i < 50; ++i)
+            QTest::keyClick(&log, Qt::Key_Up);
+        QCOMPARE(iface->tableInterface()->selectedRows(), QList<int>{49});
+        QVERIFY(!log.rowRect(49).isEmpty());
+    }
+
     // A million rows selected at once: the reader gets their number, and a
     // list of bounded length.
     void selectingAllOfALongLogStaysCheap()
