@@ -54,6 +54,27 @@ void showActive(QWidget &w)
     w.show();
     w.activateWindow();
 }
+
+// A shown log of "line 0" .. "line <n-1>" with the focus, and its interface.
+struct FocusedLog {
+    TLogView log;
+    QAccessibleInterface *iface = nullptr;
+    FocusedLog(const QString &name, int n) : log(name)
+    {
+        for (int i = 0; i < n; ++i)
+            log.appendLine(QStringLiteral("line %1").arg(i));
+        showActive(log);
+    }
+    bool ready()
+    {
+        if (!QTest::qWaitForWindowActive(&log))
+            return false;
+        log.flush();
+        log.setFocus();
+        iface = QAccessible::queryAccessibleInterface(&log);
+        return iface != nullptr;
+    }
+};
 } // namespace
 
 class LineViewAccessibleTest : public QObject {
@@ -100,14 +121,10 @@ private slots:
 
     void theUsersSelectionIsReadAndAnnounced()
     {
-        TLogView log(QStringLiteral("Memo_TX"));
-        for (int i = 0; i < 1000; ++i)
-            log.appendLine(QStringLiteral("line %1").arg(i));
-        showActive(log);
-        QVERIFY(QTest::qWaitForWindowActive(&log));
-        log.flush();
-        log.setFocus();
-        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(&log);
+        FocusedLog f(QStringLiteral("Memo_TX"), 1000);
+        QVERIFY(f.ready());
+        TLogView &log = f.log;
+        QAccessibleInterface *iface = f.iface;
         const int first = log.firstVisibleRow();
         QCOMPARE(iface->childCount(), 1000);
         QVERIFY(iface->child(first)->rect().isValid()); // in sight
@@ -158,14 +175,10 @@ private slots:
     // announced; Shift+arrow extends the selection.
     void theArrowKeysMoveTheSelectedRow()
     {
-        TLogView log(QStringLiteral("Memo_RX"));
-        for (int i = 0; i < 100; ++i)
-            log.appendLine(QStringLiteral("line %1").arg(i));
-        showActive(log);
-        QVERIFY(QTest::qWaitForWindowActive(&log));
-        log.flush();
-        log.setFocus();
-        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(&log);
+        FocusedLog f(QStringLiteral("Memo_RX"), 100);
+        QVERIFY(f.ready());
+        TLogView &log = f.log;
+        QAccessibleInterface *iface = f.iface;
         const int first = log.firstVisibleRow();
         clickRow(log, first + 1);
         announcements.clear();
