@@ -7,8 +7,18 @@ TLogView::TLogView(const QString &name, QWidget *parent) : TLineView(name, paren
 
 void TLogView::clear()
 {
+    rowReader_.reset();
     store_.clear();
     sourceReset();
+}
+
+QByteArray TLogView::rowLatin1(int row) const
+{
+    if (!rowReader_ || rowReader_->index() != row)
+        rowReader_.emplace(store_, row);
+    QByteArrayView line;
+    rowReader_->next(&line);
+    return line.toByteArray();
 }
 
 void TLogView::saveToFile(const QString &path) const { saveLines(store_, path); }

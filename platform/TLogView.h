@@ -9,6 +9,8 @@
 #include "platform/LineStore.h"
 #include "platform/TLineView.h"
 
+#include <optional>
+
 class TLogView : public TLineView, private TLineSource {
     Q_OBJECT
 public:
@@ -44,10 +46,12 @@ public:
 private:
     int rowCount() const override { return store_.count(); }
     QString rowText(int row) const override { return store_.text(row); }
-    QByteArray rowLatin1(int row) const override { return store_.bytes(row); }
+    QByteArray rowLatin1(int row) const override;
     int maxRowLength() const override { return store_.maxLength(); }
 
     LineStore store_;
+    // A search asks for row after row: the next one is read on from the last.
+    mutable std::optional<LineStore::Reader> rowReader_;
     TLineSink *sink_ = nullptr;
 };
 
