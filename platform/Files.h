@@ -14,6 +14,7 @@ QString cannotRead(const QString &path, const QString &reason);   // Datei %s ka
 // The reason of a read that came to the end of the file before the bytes the
 // file held when it was opened.
 QString endedEarly(qint64 bytesRead);
+QString readError();                                              // Stream-Lesefehler
 } // namespace FileMessages
 
 // Reads up to n bytes from fd into buffer: fewer only at the end of the file.
@@ -23,9 +24,12 @@ qint64 readUpTo(int fd, char *buffer, qint64 n);
 // A file created (or replaced) for writing, buffered, written with write(2) so
 // that a full device is reported at once. The constructor throws the "kann
 // nicht erstellt werden" failure, write() and close() throw "Stream-Schreibfehler".
+// Opened for appending, an existing file keeps what it holds (a file that
+// exists but cannot be opened gives the "kann nicht geöffnet werden" failure).
 class TWriteFile {
 public:
-    explicit TWriteFile(const QString &path);
+    enum class Mode { Replace, Append };
+    explicit TWriteFile(const QString &path, Mode mode = Mode::Replace);
     ~TWriteFile();
     TWriteFile(const TWriteFile &) = delete;
     TWriteFile &operator=(const TWriteFile &) = delete;
@@ -34,6 +38,8 @@ public:
     void write(const QByteArray &bytes) { write(bytes.constData(), bytes.size()); }
     // Writes the line's Latin-1 bytes and CR LF.
     void writeLine(const QByteArray &latin1);
+    // Writes what is buffered.
+    void flush() { flushBuffer(); }
     // Flushes and closes; the destructor closes without reporting.
     void close();
 
