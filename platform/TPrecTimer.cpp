@@ -1,14 +1,14 @@
 #include "platform/TPrecTimer.h"
 
 TPrecTimer::TPrecTimer(const QString &name, int intervalMs, bool periodic, QObject *parent)
-    : QObject(parent)
+    : QObject(parent), timer_(Clock::current().timer([this] { emit OnTimer(); })), interval_(intervalMs),
+      periodic_(periodic)
 {
     setObjectName(name);
-    timer_.setTimerType(Qt::PreciseTimer);
-    timer_.setInterval(intervalMs);
-    timer_.setSingleShot(!periodic);
-    connect(&timer_, &QTimer::timeout, this, &TPrecTimer::OnTimer);
+    timer_->setSingleShot(!periodic);
 }
+
+TPrecTimer::~TPrecTimer() = default;
 
 void TPrecTimer::setEnabled(bool on)
 {
@@ -16,14 +16,20 @@ void TPrecTimer::setEnabled(bool on)
         return;
     enabled_ = on;
     if (on)
-        timer_.start();
+        timer_->start(interval_);
     else
-        timer_.stop();
+        timer_->stop();
 }
 
 void TPrecTimer::setInterval(int ms)
 {
-    timer_.setInterval(ms);
-    if (enabled_ && timer_.isActive())
-        timer_.start();
+    interval_ = ms;
+    if (enabled_ && timer_->isActive())
+        timer_->start(interval_);
+}
+
+void TPrecTimer::setPeriodic(bool periodic)
+{
+    periodic_ = periodic;
+    timer_->setSingleShot(!periodic);
 }

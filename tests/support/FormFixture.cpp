@@ -9,8 +9,11 @@
 #include "platform/TComPortN.h"
 #include "platform/TLedCheck.h"
 
-FormFixture::FormFixture()
+FormFixture::FormFixture(Time time)
+    : clock(time == Time::HeldFrames ? SteppedClock::Frames::Held : SteppedClock::Frames::System)
 {
+    if (time != Time::System)
+        Clock::install(&clock);
     setUi(&ui);
     form = std::make_unique<TForm1>();
     form->show();
@@ -21,6 +24,7 @@ FormFixture::~FormFixture()
     form.reset();
     pump(0);
     setUi(nullptr);
+    Clock::install(nullptr);
 }
 
 bool FormFixture::openPort()
