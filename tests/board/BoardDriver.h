@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "board/Firmware.h"
+#include "plc/TargetProfiles.h"
 
 struct BoardDriver {
     ManualClock time;
@@ -32,6 +33,17 @@ struct BoardDriver {
         for (const QByteArray &line : program)
             bytes += line + "\r\n";
         return lines(send(bytes));
+    }
+
+    // A target's default program from the console's own table, line by line
+    // as the console uploads it.
+    static QList<QByteArray> consoleProgram(Target target)
+    {
+        QList<QByteArray> lines = targetProfile(target).program.split('\n');
+        lines.removeLast(); // after the last line break
+        for (QByteArray &line : lines)
+            line.chop(1); // the CR
+        return lines;
     }
 
     // Splits an answer into its lines; every line must end with CR LF.

@@ -8,12 +8,8 @@ namespace {
 using Lines = QList<QByteArray>;
 
 // The console's two default programs, as it uploads them.
-const Lines kXmcProgram = {"LOAD",       "10 REM Basic-Demo-01", "20 REM [QX 2014]", "30 REM ==============",
-                           "40 FOR i=1 to 10", "50 PRINT i",     "60 NEXT i",        "70 END",
-                           "END",        "RUN"};
-const Lines kF429Program = {"10 REM STM32F429-Basic", "20 REM [QX 2014]", "30 REM ==============",
-                            "40 REM use COM-1 as output device", "50 CMD 1", "60 FOR i=1 to 10",
-                            "70 PRINT i", "80 NEXT i", "90 END"};
+const Lines kXmcProgram = BoardDriver::consoleProgram(Target::XmcBasic);
+const Lines kF429Program = BoardDriver::consoleProgram(Target::F429Basic);
 
 Lines oneToTen()
 {

@@ -3,22 +3,13 @@
 #include <QtTest>
 
 #include "BoardDriver.h"
-#include "plc/TargetProfiles.h"
 
 namespace {
 using Lines = QList<QByteArray>;
 
 // The console's default AWL program (the button on PA0 drives the LED on
-// PD12), line by line as the console uploads it.
-Lines consoleDemoProgram()
-{
-    Lines lines = targetProfile(Target::Sps).program.split('\n');
-    lines.removeLast(); // after the last line break
-    for (QByteArray &line : lines)
-        line.chop(1); // the CR
-    return lines;
-}
-const Lines kDemoProgram = consoleDemoProgram();
+// PD12).
+const Lines kDemoProgram = BoardDriver::consoleProgram(Target::Sps);
 
 // A program with inputs a (PB0) and b (PB1), an output q (PD12) and the
 // given instructions.

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QThread>
+#include <QTest>
 
 #include "link/ComSettingsTab.h"
 #include "platform/TComPortN.h"
@@ -42,20 +43,25 @@ bool FormFixture::openPort()
 
 void FormFixture::boardSends(const QByteArray &bytes)
 {
-    board.write(bytes);
-    // Wait until the bytes have passed the port and the notifications ran.
-    QElapsedTimer clock;
-    clock.start();
-    int quiet = 0;
-    while (clock.elapsed() < 3000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (form->ComPort->InputCount() == 0)
-            ++quiet;
-        else
-            quiet = 0;
-        if (quiet >= 4 && clock.elapsed() >= 20)
-            break;
-        QThread::msleep(2);
+    // In pieces that fit the line's input buffer, each handled before the next.
+    constexpr qsizetype kPiece = 2048;
+    for (qsizetype at = 0; at < bytes.size() || at == 0; at += kPiece) {
+        const QByteArray piece = bytes.mid(at, kPiece);
+        if (!form->ComPort->Connected()) {
+            board.write(piece); // nobody reads: the bytes wait on the line
+            continue;
+        }
+        // The bytes are on the line before the program may look (however
+        // late the system delivers them), then the program reads all of
+        // them, and what its reading posted runs too.
+        if (!board.writeArrived(piece))
+            QTest::qFail("the bytes did not arrive", __FILE__, __LINE__);
+        QElapsedTimer clock;
+        clock.start();
+        while (board.unread() > 0 && clock.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        for (int round = 0; round < 3; ++round)
+            QCoreApplication::processEvents();
     }
 }
 

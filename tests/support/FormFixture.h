@@ -33,7 +33,8 @@ public:
     // Selects the board's pty in the port list and presses "Open"; true when
     // the port lamp is on afterwards.
     bool openPort();
-    // The board sends bytes; returns after the program has handled them.
+    // The board sends bytes; returns after the program has read and handled
+    // all of them (right away when the port is closed).
     void boardSends(const QByteArray &bytes);
     // Lets the event loop run for ms milliseconds (queued notifications, the
     // error box, batched log updates).

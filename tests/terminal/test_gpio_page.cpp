@@ -310,8 +310,12 @@ private slots:
         QTRY_COMPARE(f.gpio->GPIO_Val->text(), QString("0"));
         f.boardSends("GPIO_RD_A00=1\r");
         QTRY_COMPARE(f.gpio->GPIO_Val->text(), QString("1"));
-        f.boardSends("GPIO_RD_A00=11\r"); // ignored: keeps "1"
-        QTRY_COMPARE(f.gpio->GPIO_Val->text(), QString("1"));
+        // 14 characters, the 13th another level: ignored, "1" stays. (The
+        // display is brought up to date at once, so that an accepted level
+        // would show before the check.)
+        f.boardSends("GPIO_RD_A00=01\r");
+        f.gpio->flushDisplay();
+        QCOMPARE(f.gpio->GPIO_Val->text(), QString("1"));
     }
 };
 
