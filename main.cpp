@@ -2,8 +2,8 @@
 
 #include <QApplication>
 
+#include "app/DemoBoard.h"
 #include "app/TForm1.h"
-#include "board/DemoBoard.h"
 #include "platform/ErrorBox.h"
 
 int main(int argc, char *argv[])

@@ -11,14 +11,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/IntConv.h"
-#include "platform/Widgets.h"
 #include "filexfer/HexListView.h"
 #include "link/SerialLink.h"
 #include "platform/Handlers.h"
+#include "platform/IntConv.h"
 #include "platform/KError.h"
 #include "platform/TPrecTimer.h"
 #include "platform/UiSeam.h"
+#include "platform/Widgets.h"
 
 namespace {
 // A read-only field with a grey background.

@@ -9,15 +9,15 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "app/IntConv.h"
-#include "platform/Widgets.h"
 #include "platform/ErrorBox.h"
 #include "platform/Handlers.h"
+#include "platform/IntConv.h"
 #include "platform/PortInventory.h"
 #include "platform/TComPortN.h"
 #include "platform/TLedCheck.h"
 #include "platform/TStatusBar.h"
 #include "platform/UiSeam.h"
+#include "platform/Widgets.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "terminal/TerminalProtocol.h"
 
-#include "app/IntConv.h"
+#include "platform/IntConv.h"
 #include "platform/KError.h"
 
 namespace TerminalProtocol {

@@ -7,7 +7,6 @@
 #include <QTest>
 
 #include "board/Firmware.h"
-#include "plc/TargetProfiles.h"
 
 struct BoardDriver {
     ManualClock time;
@@ -35,17 +34,6 @@ struct BoardDriver {
         return lines(send(bytes));
     }
 
-    // A target's default program from the console's own table, line by line
-    // as the console uploads it.
-    static QList<QByteArray> consoleProgram(Target target)
-    {
-        QList<QByteArray> lines = targetProfile(target).program.split('\n');
-        lines.removeLast(); // after the last line break
-        for (QByteArray &line : lines)
-            line.chop(1); // the CR
-        return lines;
-    }
-
     // Splits an answer into its lines; every line must end with CR LF.
     static QList<QByteArray> lines(const QByteArray &answer)
     {
@@ -69,3 +57,13 @@ struct BoardDriver {
         return out;
     }
 };
+
+// A program with inputs a (PB0) and b (PB1), an output q (PD12) and the
+// given instructions.
+inline QList<QByteArray> twoInputProgram(const QList<QByteArray> &code)
+{
+    QList<QByteArray> program = {"VAR_INPUT", "a AT PB0", "b AT PB1", "END_VAR", "VAR_OUTPUT", "q AT PD12",
+                                 "END_VAR",   "VAR",      "m",        "END_VAR", "AWL_START"};
+    program << code << "END_AWL";
+    return program;
+}

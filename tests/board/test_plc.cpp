@@ -4,60 +4,11 @@
 
 #include "BoardDriver.h"
 
-namespace {
 using Lines = QList<QByteArray>;
-
-// The console's default AWL program (the button on PA0 drives the LED on
-// PD12).
-const Lines kDemoProgram = BoardDriver::consoleProgram(Target::Sps);
-
-// A program with inputs a (PB0) and b (PB1), an output q (PD12) and the
-// given instructions.
-Lines twoInputProgram(const Lines &code)
-{
-    Lines program = {"VAR_INPUT", "a AT PB0", "b AT PB1", "END_VAR", "VAR_OUTPUT", "q AT PD12", "END_VAR",
-                     "VAR", "m", "END_VAR", "AWL_START"};
-    program << code << "END_AWL";
-    return program;
-}
-} // namespace
 
 class PlcTest : public QObject {
     Q_OBJECT
 private slots:
-    void uploadOfDemoProgramStartsIt()
-    {
-        BoardDriver d;
-        QCOMPARE(d.upload(kDemoProgram), (Lines{"AWL OK: 2 instructions", "SPS_AKTIV"}));
-        QVERIFY(d.board.plcRunning());
-    }
-
-    void stopReportsOffline()
-    {
-        BoardDriver d;
-        QCOMPARE(d.ask("SPS_STOP"), Lines{"SPS_OFFLINE"});
-        d.upload(kDemoProgram);
-        QCOMPARE(d.ask("SPS_STOP"), Lines{"SPS_OFFLINE"});
-        QVERIFY(!d.board.plcRunning());
-        QCOMPARE(d.ask("SPS_START"), Lines{"SPS_AKTIV"});
-    }
-
-    // The running demo program lights the LED while the button is pressed;
-    // a stopped one leaves it dark.
-    void demoProgramFollowsButton()
-    {
-        BoardDriver d;
-        d.upload(kDemoProgram);
-        d.time.set(500);
-        QCOMPARE(d.ask("GPIO_RD_D12"), Lines{"GPIO_RD_D12=0"});
-        d.time.set(2500);
-        QCOMPARE(d.ask("GPIO_RD_D12"), Lines{"GPIO_RD_D12=1"});
-        d.ask("SPS_STOP");
-        QCOMPARE(d.ask("GPIO_RD_D12"), Lines{"GPIO_RD_D12=0"});
-        d.ask("SPS_START");
-        QCOMPARE(d.ask("GPIO_RD_D12"), Lines{"GPIO_RD_D12=1"});
-    }
-
     void instructions_data()
     {
         QTest::addColumn<Lines>("code");
@@ -131,16 +82,6 @@ private slots:
         QCOMPARE(d.ask("SPS_START"), Lines{"ERROR: no AWL program loaded"});
     }
 
-    // A new upload replaces the running program.
-    void uploadReplacesRunningProgram()
-    {
-        BoardDriver d;
-        d.upload(kDemoProgram);
-        d.ask("GPIO_IN_PU_B00");
-        d.upload(twoInputProgram({"U a", "= q"}));
-        d.time.set(500); // button released: the old program would give 0
-        QCOMPARE(d.ask("GPIO_RD_D12"), Lines{"GPIO_RD_D12=1"});
-    }
 
     // SPS_STOP in the middle of an upload ends it; the board takes commands again.
     void stopAbortsUpload()

@@ -1,5 +1,6 @@
 // The "Send-File" tab: loading with exclusive access, the hex listing, sends
-// through a real pseudo-terminal board, cyclic sending and its interlock.
+// through a real pseudo-terminal board, cyclic sending (its interlock with
+// the Terminal tab is a test of the main window's wiring).
 
 #include <QtTest>
 
@@ -24,7 +25,6 @@
 #include "platform/Files.h"
 #include "platform/TLedCheck.h"
 #include "platform/TPrecTimer.h"
-#include "terminal/TerminalTab.h"
 
 namespace {
 
@@ -67,10 +67,6 @@ bool canLock(const QString &path)
     ::close(fd);
     return locked;
 }
-
-// A control's own enabled state (the Terminal tab's pages may be disabled as
-// a whole, which is not the control's state).
-bool ownEnabled(const QWidget *w) { return !w->testAttribute(Qt::WA_ForceDisabled); }
 
 } // namespace
 
@@ -338,31 +334,6 @@ private slots:
         QVERIFY(canLock(huge)); // not kept open
     }
 
-    void cyclicLocksExactlyItsControls()
-    {
-        SendFixture s;
-        SendFileTab *t = s.tab;
-        TerminalTab *term = s.f.form->terminal;
-        TPrecTimer *timer = s.f.form->Timer_Repeat;
-        const QList<QWidget *> locked{t->CBTime, t->BtnSend, t->CBLast, t->Endbyte, term->GPIO_Cyc, term->ADC_Cyc};
-        const QList<QWidget *> untouched{t->BtnLoad, t->CBLast2, term->GPIO_Toggle};
-
-        t->CBRepeat->setChecked(true);
-        for (QWidget *w : locked)
-            QVERIFY2(!ownEnabled(w), qPrintable(w->objectName()));
-        for (QWidget *w : untouched)
-            QVERIFY2(ownEnabled(w), qPrintable(w->objectName()));
-        QVERIFY(!ownEnabled(t->Endbyte2)); // stays as CBLast2 left it
-        QVERIFY(timer->Enabled());
-        QVERIFY(timer->Periodic());
-
-        t->CBRepeat->setChecked(false);
-        for (QWidget *w : locked)
-            QVERIFY2(ownEnabled(w), qPrintable(w->objectName()));
-        QVERIFY(!timer->Enabled());
-        QVERIFY(!timer->Periodic());
-        QVERIFY(!t->CBLast2->isChecked() && !t->Endbyte2->isEnabled());
-    }
 
     void endbyteIsFreedWhateverEndbyte1Shows()
     {

@@ -22,8 +22,8 @@
 #include <cstdio>
 #include <functional>
 
+#include "app/DemoBoard.h"
 #include "app/TForm1.h"
-#include "board/DemoBoard.h"
 #include "filexfer/ReceiveFileTab.h"
 #include "filexfer/SendFileTab.h"
 #include "link/ComSettingsTab.h"

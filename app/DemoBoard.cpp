@@ -1,4 +1,4 @@
-#include "board/DemoBoard.h"
+#include "app/DemoBoard.h"
 
 #include <QThread>
 #include <memory>

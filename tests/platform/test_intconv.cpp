@@ -2,7 +2,7 @@
 
 #include <QtTest>
 
-#include "app/IntConv.h"
+#include "platform/IntConv.h"
 #include "platform/KError.h"
 
 class IntConvTest : public QObject {

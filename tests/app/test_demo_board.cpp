@@ -8,7 +8,7 @@
 #include <QPushButton>
 
 #include "FormFixture.h"
-#include "board/DemoBoard.h"
+#include "app/DemoBoard.h"
 #include "board/Firmware.h"
 #include "link/ComSettingsTab.h"
 #include "link/DebugTab.h"

@@ -1,4 +1,4 @@
-#include "app/IntConv.h"
+#include "platform/IntConv.h"
 
 #include <cstdint>
 
