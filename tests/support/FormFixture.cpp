@@ -52,13 +52,19 @@ void FormFixture::boardSends(const QByteArray &bytes)
             continue;
         }
         // The bytes are on the line before the program may look (however
-        // late the system delivers them), then the program reads all of
+        // late a loaded system delivers them: the limits are generous and
+        // cost nothing when the bytes come), then the program reads all of
         // them, and what its reading posted runs too.
-        if (!board.writeArrived(piece))
-            QTest::qFail("the bytes did not arrive", __FILE__, __LINE__);
+        const int before = board.unread();
+        if (!board.writeArrived(piece)) {
+            const QByteArray why = QStringLiteral("%1 bytes did not arrive: %2 unread before, %3 after, %4 waiting at the port")
+                                       .arg(piece.size()).arg(before).arg(board.unread()).arg(form->ComPort->InputCount())
+                                       .toLatin1();
+            QTest::qFail(why.constData(), __FILE__, __LINE__);
+        }
         QElapsedTimer clock;
         clock.start();
-        while (board.unread() > 0 && clock.elapsed() < 5000)
+        while (board.unread() > 0 && clock.elapsed() < 30000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         for (int round = 0; round < 3; ++round)
             QCoreApplication::processEvents();

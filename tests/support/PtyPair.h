@@ -22,7 +22,7 @@ public:
     // program's end of the line, unread; false when they did not arrive in
     // time. The program must not read meanwhile (call it outside the event
     // loop).
-    bool writeArrived(const QByteArray &bytes, int timeoutMs = 5000);
+    bool writeArrived(const QByteArray &bytes, int timeoutMs = 30000);
     // Bytes at the program's end of the line that it has not read yet.
     int unread() const;
     // What the program sent so far: waits up to waitMs for a first byte, then
