@@ -9,10 +9,12 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "app/IntegerFieldMark.h"
 #include "filexfer/ReceiveFileTab.h"
 #include "filexfer/SendFileTab.h"
 #include "link/ComSettingsTab.h"
 #include "link/DebugTab.h"
+#include "link/PortList.h"
 #include "link/RxDispatcher.h"
 #include "link/SerialLink.h"
 #include "platform/ErrorBox.h"
@@ -25,10 +27,6 @@
 #include "terminal/TerminalTab.h"
 
 namespace {
-// Status panels 2 and 3: where the program comes from and whom to ask.
-const char *const kWebText = "https://example.org/kestrel-terminal";
-const char *const kContactText = "support@example.org";
-
 // Positions of the tabs on PC_Main.
 enum TabPosition { ComSettingsPage = 0, DebugPage, SendFilePage, ReceiveFilePage, TerminalPage, PlcPage };
 } // namespace
@@ -50,6 +48,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     buildFrame();
     wireReception();
     wireInterlocks();
+    wireFieldMarks();
 }
 
 TForm1::~TForm1()
@@ -146,6 +145,14 @@ void TForm1::wireInterlocks()
     terminal->setCBRepeatEnabled = [this](bool enabled) { sendFile->CBRepeat->setEnabled(enabled); };
 }
 
+void TForm1::wireFieldMarks()
+{
+    markIntegerField(sendFile->Endbyte, IntegerUse::SentAsByte);
+    markIntegerField(sendFile->Endbyte2, IntegerUse::SentAsByte);
+    markIntegerField(receiveFile->EndbyteR, IntegerUse::MatchedAsByte);
+    markIntegerField(comSettings->ED_UserBaud, IntegerUse::BaudRate);
+}
+
 void TForm1::FormActivate()
 {
     StatusBar->setPanelText(0, ComSettingsTab::closedText());
@@ -153,8 +160,8 @@ void TForm1::FormActivate()
     comSettings->CB_ComPort->setCurrentIndex(0);
     comSettings->CB_Baud->setCurrentIndex(6);
     rx_->startupDefaults(); // rxLine empty, rxActive 0
-    StatusBar->setPanelText(1, QLatin1String(kWebText));
-    StatusBar->setPanelText(2, QLatin1String(kContactText));
+    StatusBar->setPanelText(1, AppInfo::webAddress());
+    StatusBar->setPanelText(2, AppInfo::contactAddress());
     terminal->startupDefaults(); // page "GPIO", adcIndex, toggleHigh, port and bit lists
     sendFile->startupDefaults(); // txChunkSize
     receiveFile->startupDefaults(); // capture buffer, pending listing line
@@ -167,6 +174,10 @@ void TForm1::ensureStarted()
         return;
     started_ = true;
     FormActivate();
+    // The port given on the command line is opened from the event loop, once
+    // the window is up: a failure's message box then belongs to a shown window.
+    if (!startPort_.empty())
+        QMetaObject::invokeMethod(this, [this] { openStartPort(*comSettings, startPort_); }, Qt::QueuedConnection);
 }
 
 bool TForm1::event(QEvent *event)

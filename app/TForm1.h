@@ -7,6 +7,8 @@
 #include <QMainWindow>
 #include <memory>
 
+#include "app/StartPort.h"
+#include "platform/AppInfo.h"
 #include "platform/UiSeam.h"
 
 class QLabel;
@@ -30,7 +32,7 @@ public:
     explicit TForm1(QWidget *parent = nullptr);
     ~TForm1() override;
 
-    static QString caption() { return QStringLiteral("Kestrel_Terminal  |  Version 1.8"); }
+    static QString caption() { return AppInfo::caption(); }
 
     // Frame
     QLabel *Label1;
@@ -67,6 +69,10 @@ public:
     void FormActivate();
     bool started() const { return started_; }
 
+    // A port to open once the start-up defaults are set (the command line's
+    // --port and --baud); set it before the window is shown.
+    void setStartPort(const StartPort &start) { startPort_ = start; }
+
 protected:
     bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -76,9 +82,11 @@ private:
     void buildFrame();
     void wireReception();
     void wireInterlocks();
+    void wireFieldMarks();
     void ensureStarted();
 
     std::unique_ptr<SerialLink> link_;
     std::unique_ptr<RxDispatcher> rx_;
     bool started_ = false;
+    StartPort startPort_;
 };

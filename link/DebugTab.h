@@ -1,9 +1,12 @@
 #pragma once
 // The "Debug" tab: a command field with "Send", the transmit log on the left
 // and the receive log on the right of a splitter, each with its bar of
-// controls, and the receive time-stamp option.
+// controls, and the receive time-stamp option. In the command field Return
+// does what "Send" does, and Up and Down walk through the commands sent.
 
 #include <QWidget>
+
+#include "link/CommandHistory.h"
 
 class QCheckBox;
 class QLabel;
@@ -42,7 +45,13 @@ public:
     void Btn_RX_CLRClick();
     void Btn_RX_SaveClick();
 
+    const CommandHistory &history() const { return history_; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    CommandHistory history_;
     SerialLink &link_;
     TFileDialog &SaveDialog1;
 };

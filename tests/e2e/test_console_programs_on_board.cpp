@@ -8,8 +8,7 @@
 namespace {
 using Lines = QList<QByteArray>;
 
-// A target's default program from the console's own table, line by line as
-// the console uploads it.
+// A target's default program, line by line as the console uploads it.
 Lines consoleProgram(Target target)
 {
     Lines lines = targetProfile(target).program.split('\n');
@@ -18,7 +17,7 @@ Lines consoleProgram(Target target)
         line.chop(1); // the CR
     return lines;
 }
-// The AWL program: the button on PA0 drives the LED on PD12.
+// The default AWL program: the button on PA0 drives the LED on PD12.
 const Lines kDemoProgram = consoleProgram(Target::Sps);
 
 Lines oneToTen()
@@ -30,9 +29,30 @@ Lines oneToTen()
 }
 } // namespace
 
+Q_DECLARE_METATYPE(Target)
+
 class ConsoleProgramsOnBoardTest : public QObject {
     Q_OBJECT
 private slots:
+    // Every target's upload is answered, so the user sees it arrive.
+    void everyTargetsUploadIsAnswered_data()
+    {
+        QTest::addColumn<Target>("target");
+        QTest::addColumn<Lines>("answer");
+        QTest::newRow("STM32-SPS") << Target::Sps << Lines{"AWL OK: 2 instructions", "SPS_AKTIV"};
+        QTest::newRow("XMC-Vesto") << Target::XmcBasic
+                                   << Lines{"[Load-Mode]", "OK: 7 lines loaded", "[Run-Mode]"} + oneToTen() +
+                                          Lines{"[Standby-Mode]"};
+        QTest::newRow("STM32F429-BASIC") << Target::F429Basic << Lines(9, "OK");
+    }
+    void everyTargetsUploadIsAnswered()
+    {
+        QFETCH(Target, target);
+        QFETCH(Lines, answer);
+        BoardDriver d;
+        QCOMPARE(d.upload(consoleProgram(target)), answer);
+    }
+
     void uploadOfDemoProgramStartsIt()
     {
         BoardDriver d;
@@ -77,20 +97,11 @@ private slots:
         QCOMPARE(d.ask("GPIO_RD_D12"), Lines{"GPIO_RD_D12=1"});
     }
 
-    // The XMC program loads itself between LOAD and END, and its last line runs it.
-    void xmcDemoProgramPrintsOneToTen()
-    {
-        BoardDriver d;
-        const Lines expected = Lines{"[Load-Mode]", "OK: 7 lines loaded", "[Run-Mode]"} + oneToTen() +
-                               Lines{"[Standby-Mode]"};
-        QCOMPARE(d.upload(consoleProgram(Target::XmcBasic)), expected);
-        QVERIFY(!d.board.busy());
-    }
-
+    // The STM32F429 program is stored by its upload and runs on "RUN".
     void f429DemoProgramPrintsOneToTen()
     {
         BoardDriver d;
-        QCOMPARE(d.upload(consoleProgram(Target::F429Basic)), Lines{}); // numbered lines are stored silently
+        d.upload(consoleProgram(Target::F429Basic));
         QCOMPARE(d.ask("RUN"), Lines{"[Run-Mode]"} + oneToTen() + Lines{"[Standby-Mode]"});
     }
 };

@@ -21,6 +21,7 @@
 
 #include "board/FirmwareHost.h"
 #include "board/PseudoTerminal.h"
+#include "platform/AppInfo.h"
 
 namespace {
 
@@ -118,6 +119,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kestrel-board"));
+    QCoreApplication::setApplicationVersion(AppInfo::version());
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
@@ -136,8 +138,12 @@ int main(int argc, char *argv[])
                                         QStringLiteral("rate"), QStringLiteral("115200"));
     const QCommandLineOption verboseOption(QStringList{QStringLiteral("v"), QStringLiteral("verbose")},
                                            QStringLiteral("Log every received byte on standard error."));
-    parser.addOptions({linkOption, deviceOption, baudOption, verboseOption});
+    // Not addVersionOption(): its -v would clash with -v for --verbose.
+    const QCommandLineOption versionOption(QStringLiteral("version"), QStringLiteral("Displays version information."));
+    parser.addOptions({linkOption, deviceOption, baudOption, verboseOption, versionOption});
     parser.process(app);
+    if (parser.isSet(versionOption))
+        parser.showVersion();
     if (!parser.positionalArguments().isEmpty())
         fail(QStringLiteral("unexpected argument %1 (see --help)").arg(parser.positionalArguments().first()));
     if (parser.isSet(linkOption) && parser.isSet(deviceOption))
@@ -192,6 +198,10 @@ int main(int argc, char *argv[])
     }
     std::fprintf(stderr, "kestrel-board: simulated board on %s%s (Ctrl+C ends)\n", where.toLocal8Bit().constData(),
                  linkPath.isEmpty() ? "" : QStringLiteral(", link %1").arg(linkPath).toLocal8Bit().constData());
+    if (!parser.isSet(deviceOption))
+        std::fprintf(stderr, "kestrel-board: in Kestrel Terminal, type %s into the port list on "
+                             "\"COM-Settings\" and press \"Open\"\n",
+                     (linkPath.isEmpty() ? where : linkPath).toLocal8Bit().constData());
 
     app.exec();
     if (!linkPath.isEmpty())
