@@ -1,7 +1,12 @@
 #include "platform/TPrecTimer.h"
 
+#include "platform/ErrorBox.h"
+
 TPrecTimer::TPrecTimer(const QString &name, int intervalMs, bool periodic, QObject *parent)
-    : QObject(parent), timer_(Clock::current().timer([this] { emit OnTimer(); })), interval_(intervalMs),
+    : QObject(parent), timer_(Clock::current().timer([this] {
+          UnpromptedScope tick; // a failure here repeats at every tick, not at a click
+          emit OnTimer();
+      })), interval_(intervalMs),
       periodic_(periodic)
 {
     setObjectName(name);
