@@ -2,8 +2,8 @@
 
 #include <QCheckBox>
 #include <QRadioButton>
-#include <ctime>
 
+#include "platform/Clock.h"
 #include "platform/TComPortN.h"
 #include "platform/TLedCheck.h"
 #include "platform/TLogView.h"
@@ -23,17 +23,6 @@ struct TakeHandled {
     ~TakeHandled() { port.Discard(handled); }
 };
 } // namespace
-
-// The local time of day in ms. QTime::currentTime() re-reads the time zone
-// file at every call; localtime_r() keeps what it read once.
-static int msecsSinceMidnight()
-{
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    tm local{};
-    ::localtime_r(&now.tv_sec, &local);
-    return ((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 1000 + int(now.tv_nsec / 1000000);
-}
 
 RxDispatcher::RxDispatcher(TComPortN &port, TLedCheck &rxLamp, TPrecTimer &rxTimer)
     : ComPort(port), LED_RxD(rxLamp), Timer_Rx(rxTimer)
@@ -82,7 +71,7 @@ void RxDispatcher::route(const QByteArray &line)
     if (checked(routes_.CB_RX_en)) {
         if (checked(routes_.CB_RX_TS)) {
             if (stamp_ < 0)
-                stamp_ = msecsSinceMidnight();
+                stamp_ = Clock::current().msecsSinceMidnight();
             routes_.Memo_RX->appendTimeStamp(stamp_);
         }
         routes_.Memo_RX->appendLatin1(line);

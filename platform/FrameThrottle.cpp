@@ -1,13 +1,13 @@
 #include "platform/FrameThrottle.h"
 
-#include <QElapsedTimer>
-#include <QTimer>
 #include <vector>
 
 #include <algorithm>
 
-// The one timer behind every throttle.
-class FrameClock : public QObject {
+#include "platform/Clock.h"
+
+// The one timer behind every throttle, on the frame source of the clock in use.
+class FrameClock {
 public:
     static FrameClock &instance()
     {
@@ -17,27 +17,47 @@ public:
     void add(FrameThrottle *t)
     {
         waiting_.push_back(t);
-        if (timer_.isActive())
+        if (source().isActive())
             return;
-        const qint64 since = last_.isValid() ? last_.elapsed() : FrameThrottle::kFrameMs;
-        timer_.start(int(qMax<qint64>(0, FrameThrottle::kFrameMs - since)));
+        const qint64 since = last_ >= 0 ? nowMs() - last_ : FrameThrottle::kFrameMs;
+        timer_->start(int(qBound<qint64>(0, FrameThrottle::kFrameMs - since, qint64(FrameThrottle::kFrameMs))));
     }
     void remove(FrameThrottle *t) { waiting_.erase(std::remove(waiting_.begin(), waiting_.end(), t), waiting_.end()); }
+    qint64 nowMs()
+    {
+        source();
+        return clock_->nowMs();
+    }
 
 private:
-    FrameClock()
+    // The timer on the current clock's frames; taken anew when another clock
+    // was installed since (throttles still waiting move over to it).
+    ClockTimer &source()
     {
-        timer_.setSingleShot(true);
-        connect(&timer_, &QTimer::timeout, this, [this] {
-            last_.start();
-            std::vector<FrameThrottle *> now;
-            now.swap(waiting_);
-            for (FrameThrottle *t : now)
-                t->tick();
-        });
+        if (!timer_ || generation_ != Clock::generation()) {
+            generation_ = Clock::generation();
+            clock_ = &Clock::current().frames();
+            timer_ = clock_->timer([this] { frame(); });
+            timer_->setSingleShot(true);
+            last_ = -1;
+            if (!waiting_.empty())
+                timer_->start(0);
+        }
+        return *timer_;
     }
-    QTimer timer_;
-    QElapsedTimer last_;
+    void frame()
+    {
+        last_ = clock_->nowMs();
+        std::vector<FrameThrottle *> now;
+        now.swap(waiting_);
+        for (FrameThrottle *t : now)
+            t->tick();
+    }
+
+    Clock *clock_ = nullptr;
+    std::unique_ptr<ClockTimer> timer_;
+    quint64 generation_ = 0;
+    qint64 last_ = -1;
     std::vector<FrameThrottle *> waiting_;
 };
 
@@ -74,7 +94,8 @@ void FrameThrottle::cancel()
 
 void FrameThrottle::tick()
 {
-    if (every_ > 1 && lastRun_.isValid() && lastRun_.elapsed() < (every_ - 1) * kFrameMs) {
+    if (every_ > 1 && lastRunMs_ >= 0 &&
+        FrameClock::instance().nowMs() - lastRunMs_ < qint64(every_ - 1) * kFrameMs) {
         pending_ = false; // not yet: wait for a later frame
         request();
         return;
@@ -87,6 +108,6 @@ void FrameThrottle::run()
     if (!pending_)
         return;
     pending_ = false;
-    lastRun_.start();
+    lastRunMs_ = FrameClock::instance().nowMs();
     update_();
 }

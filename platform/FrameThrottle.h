@@ -5,9 +5,9 @@
 // share one frame clock, so any number of logs, lists and fields cost one
 // wake-up per frame together, and a board that sends thousands of answers a
 // second costs one widget update per frame, while a single answer is still
-// shown right after its notification.
+// shown right after its notification. The frames come from the installed
+// clock's frame source (platform/Clock.h).
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <functional>
 
@@ -38,6 +38,6 @@ private:
 
     std::function<void()> update_;
     int every_ = 1;
-    QElapsedTimer lastRun_;
+    qint64 lastRunMs_ = -1; // on the frame clock; -1: never ran
     bool pending_ = false;
 };

@@ -3,17 +3,17 @@
 #include "platform/ErrorBox.h"
 
 TPrecTimer::TPrecTimer(const QString &name, int intervalMs, bool periodic, QObject *parent)
-    : QObject(parent)
+    : QObject(parent), timer_(Clock::current().timer([this] {
+          UnpromptedScope tick; // a failure here repeats at every tick, not at a click
+          emit OnTimer();
+      })), interval_(intervalMs),
+      periodic_(periodic)
 {
     setObjectName(name);
-    timer_.setTimerType(Qt::PreciseTimer);
-    timer_.setInterval(intervalMs);
-    timer_.setSingleShot(!periodic);
-    connect(&timer_, &QTimer::timeout, this, [this] {
-        UnpromptedScope tick; // a failure here repeats at every tick, not at a click
-        emit OnTimer();
-    });
+    timer_->setSingleShot(!periodic);
 }
+
+TPrecTimer::~TPrecTimer() = default;
 
 void TPrecTimer::setEnabled(bool on)
 {
@@ -21,14 +21,20 @@ void TPrecTimer::setEnabled(bool on)
         return;
     enabled_ = on;
     if (on)
-        timer_.start();
+        timer_->start(interval_);
     else
-        timer_.stop();
+        timer_->stop();
 }
 
 void TPrecTimer::setInterval(int ms)
 {
-    timer_.setInterval(ms);
-    if (enabled_ && timer_.isActive())
-        timer_.start();
+    interval_ = ms;
+    if (enabled_ && timer_->isActive())
+        timer_->start(interval_);
+}
+
+void TPrecTimer::setPeriodic(bool periodic)
+{
+    periodic_ = periodic;
+    timer_->setSingleShot(!periodic);
 }

@@ -3,6 +3,8 @@
 // at every tick or notification, each leave the user time between "OK" and
 // the switch (the simulated user takes 300 ms to read a box and half a second
 // from "OK" to the switch). With it, the activity goes on at the reopened port.
+// The user's pace is real time here, so the program's timers run on the
+// system clock too.
 
 #include <QtTest>
 
@@ -53,7 +55,7 @@ private slots:
     // and the scan's switch can be reached afterwards.
     void unplugDuringAdcScan()
     {
-        FormFixture f;
+        FormFixture f(FormFixture::Time::System);
         f.ui.errorBoxReadMs = kReadBoxMs;
         QVERIFY(f.openPort());
         AdcPage &adc = *f.form->terminal->TabSheet6;
@@ -88,7 +90,7 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write("AB") == 2);
         file.close();
 
-        FormFixture f;
+        FormFixture f(FormFixture::Time::System);
         f.ui.errorBoxReadMs = kReadBoxMs;
         SendFileTab &tab = *f.form->sendFile;
         f.ui.fileAnswers << path;
@@ -121,7 +123,7 @@ private slots:
     // byte is no integer while the board keeps talking.
     void failingNotificationIsHeldBackAfterOk()
     {
-        FormFixture f;
+        FormFixture f(FormFixture::Time::System);
         f.ui.errorBoxReadMs = kReadBoxMs;
         ReceiveFileTab &rx = *f.form->receiveFile;
         FormFixture::typeInto(rx.EndbyteR, QStringLiteral("x"));
@@ -145,7 +147,7 @@ private slots:
     // do what they do on a closed port) and goes on at the reopened port.
     void cyclicScanGoesOnAfterReconnect()
     {
-        FormFixture f;
+        FormFixture f(FormFixture::Time::System);
         auto first = std::make_unique<PtyPair>();
         PtyLink link(*first);
         f.form->comSettings->CB_Reconnect->click();

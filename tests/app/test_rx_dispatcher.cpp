@@ -30,6 +30,7 @@ struct Recorded {
     QList<int> captured;
     int flushes = 0;
     std::function<void(const QByteArray &)> failInCommand2;
+    std::function<void()> inCommand; // runs while the terminal decoder has a line
 };
 
 void recordRoutes(FormFixture &f, Recorded &r)
@@ -53,7 +54,11 @@ void recordRoutes(FormFixture &f, Recorded &r)
         if (r.failInCommand2)
             r.failInCommand2(line);
     };
-    routes.command = [&r](const QByteArray &line) { r.events << QStringLiteral("command %1").arg(QString::fromLatin1(line)); };
+    routes.command = [&r](const QByteArray &line) {
+        r.events << QStringLiteral("command %1").arg(QString::fromLatin1(line));
+        if (r.inCommand)
+            r.inCommand();
+    };
     f.form->rx().setRoutes(routes);
 }
 
@@ -163,15 +168,31 @@ private slots:
         f.form->debug->CB_RX_en->setChecked(true);
         f.form->debug->CB_RX_TS->setChecked(true);
         f.form->plc->SPS_enable->setChecked(true);
+        f.clock.advance(1234);
+        f.boardSends("A\r");
+        QCOMPARE(f.form->debug->Memo_RX->lines(), (QStringList{"12:00:01.234", "A"}));
+        QCOMPARE(f.form->plc->SPS_RX->lines(), QStringList{"A"});
+    }
+
+    // The bytes of one notification arrived together: their lines share the
+    // stamp of the first, however long routing them takes; the next
+    // notification takes a new one.
+    void oneTimeStampPerNotification()
+    {
+        FormFixture f;
+        Recorded r;
+        recordRoutes(f, r);
+        r.inCommand = [&f] { f.clock.spend(250); }; // a decoder that takes its time
+        QVERIFY(f.openPort());
+        f.form->debug->CB_RX_en->setChecked(true);
+        f.form->debug->CB_RX_TS->setChecked(true);
+        f.form->terminal->Terminal_EN->setChecked(true);
         f.boardSends("A\rB\r");
-        const QStringList log = f.form->debug->Memo_RX->lines();
-        QCOMPARE(log.size(), 4);
-        const QRegularExpression stamp(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d$"));
-        QVERIFY2(stamp.match(log[0]).hasMatch(), qPrintable(log[0]));
-        QCOMPARE(log[1], QStringLiteral("A"));
-        QVERIFY2(stamp.match(log[2]).hasMatch(), qPrintable(log[2]));
-        QCOMPARE(log[3], QStringLiteral("B"));
-        QCOMPARE(f.form->plc->SPS_RX->lines(), (QStringList{"A", "B"}));
+        QCOMPARE(f.form->debug->Memo_RX->lines(), (QStringList{"12:00:00.000", "A", "12:00:00.000", "B"}));
+        f.clock.advance(1000);
+        f.boardSends("C\rD\r");
+        QCOMPARE(f.form->debug->Memo_RX->lines().mid(4),
+                 (QStringList{"12:00:01.500", "C", "12:00:01.500", "D"}));
     }
 
     void closeDropsThePartialLineOpenKeepsIt()
@@ -286,6 +307,8 @@ private slots:
         QCOMPARE(f.form->debug->Memo_RX->lines(), QStringList{"a"});
     }
 
+    // Outside pause mode the lamp goes off 100 ms after the notification that
+    // lit it; a notification in between neither prolongs nor restarts that.
     void watchdogOutsidePauseMode()
     {
         FormFixture f;
@@ -294,14 +317,25 @@ private slots:
         f.boardSends("x");
         QVERIFY(f.form->LED_RxD->Checked());
         QVERIFY(f.form->Timer_Rx->Enabled());
-        f.form->rx().Timer_RxTimer(); // the first tick switches it off
+        f.clock.advance(50);
+        f.boardSends("y");
+        f.clock.advance(49);
+        QVERIFY(f.form->LED_RxD->Checked());
+        f.clock.advance(1); // the first tick switches it off
         QVERIFY(!f.form->LED_RxD->Checked());
         QVERIFY(!f.form->Timer_Rx->Enabled());
+        f.boardSends("z"); // the next notification starts a new 100 ms
+        f.clock.advance(99);
+        QVERIFY(f.form->LED_RxD->Checked());
+        f.clock.advance(1);
+        QVERIFY(!f.form->LED_RxD->Checked());
         f.form->LED_RxD->setChecked(true);
         f.form->rx().Timer_RxTimer(); // a late tick of a disabled timer does nothing
         QVERIFY(f.form->LED_RxD->Checked());
     }
 
+    // In pause mode a tick that finds data since the previous one clears the
+    // mark; the first tick without data ends the block and the lamp goes off.
     void watchdogInPauseMode()
     {
         FormFixture f;
@@ -313,17 +347,23 @@ private slots:
         f.form->receiveFile->RB_End_T->setChecked(true);
         f.boardSends("burst");
         QCOMPARE(f.form->rx().rxActive(), 1);
-        f.form->rx().Timer_RxTimer(); // data came since the last tick: clear the mark, go on
+        f.clock.advance(100); // data came since the last tick: clear the mark, go on
         QCOMPARE(f.form->rx().rxActive(), 0);
         QVERIFY(f.form->LED_RxD->Checked());
         QCOMPARE(r.flushes, 0);
-        f.boardSends("more");
-        f.form->rx().Timer_RxTimer();
+        f.clock.advance(90);
+        f.boardSends("more"); // a pause shorter than 100 ms
+        f.clock.advance(10);
         QCOMPARE(r.flushes, 0);
-        f.form->rx().Timer_RxTimer(); // the first tick without data ends the block
+        QVERIFY(f.form->LED_RxD->Checked());
+        f.clock.advance(99);
+        QCOMPARE(r.flushes, 0);
+        f.clock.advance(1); // the first tick without data ends the block
         QCOMPARE(r.flushes, 1);
         QVERIFY(!f.form->LED_RxD->Checked());
         QVERIFY(!f.form->Timer_Rx->Enabled());
+        f.clock.advance(1000);
+        QCOMPARE(r.flushes, 1);
     }
 };
 

@@ -7,21 +7,9 @@
 namespace {
 using Lines = QList<QByteArray>;
 
-// The console's two default programs, as it uploads them.
-const Lines kXmcProgram = {"LOAD",       "10 REM Basic-Demo-01", "20 REM [QX 2014]", "30 REM ==============",
-                           "40 FOR i=1 to 10", "50 PRINT i",     "60 NEXT i",        "70 END",
-                           "END",        "RUN"};
-const Lines kF429Program = {"10 REM STM32F429-Basic", "20 REM [QX 2014]", "30 REM ==============",
-                            "40 REM use COM-1 as output device", "50 CMD 1", "60 FOR i=1 to 10",
-                            "70 PRINT i", "80 NEXT i", "90 END"};
-
-Lines oneToTen()
-{
-    Lines out;
-    for (int i = 1; i <= 10; ++i)
-        out << QByteArray::number(i);
-    return out;
-}
+// A numbered program of a few lines. (The console's own default programs on
+// this interpreter are tested with the console's table, in tests/e2e.)
+const Lines kCountingProgram = {"10 REM count", "20 FOR i=1 to 3", "30 PRINT i", "40 NEXT i", "50 END"};
 
 // Enters a program afresh and runs it; returns what RUN printed between the
 // mode markers (or everything, when they are missing).
@@ -39,23 +27,6 @@ Lines runProgram(BoardDriver &d, const Lines &program)
 class BasicTest : public QObject {
     Q_OBJECT
 private slots:
-    void xmcDemoProgramPrintsOneToTen()
-    {
-        BoardDriver d;
-        const Lines expected = Lines{"[Load-Mode]", "OK: 7 lines loaded", "[Run-Mode]"} + oneToTen() +
-                               Lines{"[Standby-Mode]"};
-        QCOMPARE(d.upload(kXmcProgram), expected);
-        QVERIFY(!d.board.busy());
-    }
-
-    void f429DemoProgramPrintsOneToTen()
-    {
-        BoardDriver d;
-        // Without LOAD every stored line is acknowledged, so the upload is seen to arrive.
-        QCOMPARE(d.upload(kF429Program), Lines(kF429Program.size(), "OK"));
-        QCOMPARE(d.ask("RUN"), Lines{"[Run-Mode]"} + oneToTen() + Lines{"[Standby-Mode]"});
-    }
-
     void listShowsProgramInLineOrder()
     {
         BoardDriver d;
@@ -68,7 +39,7 @@ private slots:
     void newDeletesProgram()
     {
         BoardDriver d;
-        d.upload(kF429Program);
+        d.upload(kCountingProgram);
         QCOMPARE(d.ask("NEW"), Lines{"OK"});
         QCOMPARE(d.ask("LIST"), Lines{"(no program)"});
         QCOMPARE(d.ask("RUN"), (Lines{"[Run-Mode]", "[Standby-Mode]"}));
@@ -78,7 +49,7 @@ private slots:
     void loadReplacesProgram()
     {
         BoardDriver d;
-        d.upload(kF429Program);
+        d.upload(kCountingProgram);
         QCOMPARE(d.upload({"LOAD \"\"", "10 PRINT 7", "oops", "END"}),
                  (Lines{"[Load-Mode]", "ERROR: program lines begin with a number (END ends LOAD): 'oops'",
                         "OK: 1 lines loaded"}));

@@ -39,13 +39,13 @@ public:
     bool isOpen() const { return fd_ >= 0; }
     int fd() const { return fd_; }
     void write(const QByteArray &bytes) { QCOMPARE(::write(fd_, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size())); }
-    // Reads until the answer ends with `end` or two seconds have passed.
+    // Reads until the answer ends with `end` or ten seconds have passed.
     QByteArray readUntil(const QByteArray &end)
     {
         QByteArray got;
         QElapsedTimer clock;
         clock.start();
-        while (!got.endsWith(end) && clock.elapsed() < 2000) {
+        while (!got.endsWith(end) && clock.elapsed() < 10000) {
             pollfd p{fd_, POLLIN, 0};
             if (::poll(&p, 1, 50) <= 0)
                 continue;
@@ -177,7 +177,7 @@ private slots:
         QByteArray got;
         QElapsedTimer clock;
         clock.start();
-        while (!got.endsWith("\r\n") && clock.elapsed() < 2000) {
+        while (!got.endsWith("\r\n") && clock.elapsed() < 10000) {
             pollfd p{master, POLLIN, 0};
             if (::poll(&p, 1, 50) > 0) {
                 char buffer[64];

@@ -1,5 +1,5 @@
-// The console's own default AWL program on the simulated firmware: what the
-// console uploads, the board accepts and runs.
+// The console's own default programs on the simulated firmware, taken from
+// the console's table: what the console uploads, the board accepts and runs.
 #include <QtTest>
 
 #include "BoardDriver.h"
@@ -95,6 +95,14 @@ private slots:
         d.upload(twoInputProgram({"U a", "= q"}));
         d.time.set(500); // button released: the old program would give 0
         QCOMPARE(d.ask("GPIO_RD_D12"), Lines{"GPIO_RD_D12=1"});
+    }
+
+    // The STM32F429 program is stored by its upload and runs on "RUN".
+    void f429DemoProgramPrintsOneToTen()
+    {
+        BoardDriver d;
+        d.upload(consoleProgram(Target::F429Basic));
+        QCOMPARE(d.ask("RUN"), Lines{"[Run-Mode]"} + oneToTen() + Lines{"[Standby-Mode]"});
     }
 };
 

@@ -1,9 +1,12 @@
 // The program against the simulated board over a pseudo-terminal: one path
 // through each tab, from the user's click to what the board's answer shows.
+// The program's timers run on the system clock here, like the board's: every
+// check waits for what it expects, up to a generous limit.
 #include <QtTest>
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -39,7 +42,7 @@ private slots:
     // Terminal, page GPIO: a pull-up pin reads 1, a pull-down pin 0, shown in "Pegel".
     void gpioReadShowsLevel()
     {
-        FormFixture f;
+        FormFixture f(FormFixture::Time::System);
         BoardProcess board;
         QVERIFY(board.openFrom(f));
         f.form->terminal->Terminal_EN->setChecked(true);
@@ -58,7 +61,7 @@ private slots:
     // Terminal, page ADC: the cyclic scan moves the bars of the checked channels.
     void adcScanMovesBars()
     {
-        FormFixture f;
+        FormFixture f(FormFixture::Time::System);
         BoardProcess board;
         QVERIFY(board.openFrom(f));
         f.form->terminal->Terminal_EN->setChecked(true);
@@ -66,10 +69,13 @@ private slots:
         adc.ADC[0]->setChecked(true);  // A00, a sine
         adc.ADC[13]->setChecked(true); // C03, a ramp
         adc.ADC_Cyc->setChecked(true);
+        // The scan's own timer asks the board; whatever the machine's load,
+        // the board's signals move on between its answers.
         QSet<int> sine, ramp;
-        for (int tick = 0; tick < 12; ++tick) {
-            adc.ADC_RepeatTimer();
-            FormFixture::pump(60); // the bars follow about ten times a second
+        QElapsedTimer waited;
+        waited.start();
+        while ((sine.size() < 3 || ramp.size() < 3) && waited.elapsed() < 30000) {
+            FormFixture::pump(10);
             sine << adc.ProgressBar[0]->value();
             ramp << adc.ProgressBar[13]->value();
         }
@@ -85,7 +91,7 @@ private slots:
     // board starts it and "Activ" lights; "Stop" puts it out again.
     void awlUploadLightsActiv()
     {
-        FormFixture f;
+        FormFixture f(FormFixture::Time::System);
         BoardProcess board;
         QVERIFY(board.openFrom(f));
         PlcConsoleTab &plc = *f.form->plc;
@@ -102,7 +108,7 @@ private slots:
     // runs, printing 1 to 10 between the mode lines.
     void basicRunPrintsOneToTen()
     {
-        FormFixture f;
+        FormFixture f(FormFixture::Time::System);
         BoardProcess board;
         QVERIFY(board.openFrom(f));
         PlcConsoleTab &plc = *f.form->plc;
@@ -126,7 +132,7 @@ private slots:
     // "RUN" runs the program and "TERMINAL 1" is answered too.
     void basicRunButton()
     {
-        FormFixture f;
+        FormFixture f(FormFixture::Time::System);
         BoardProcess board;
         QVERIFY(board.openFrom(f));
         PlcConsoleTab &plc = *f.form->plc;
@@ -149,7 +155,7 @@ private slots:
     // ended by its line feed.
     void receivedBlockIsCaptured()
     {
-        FormFixture f;
+        FormFixture f(FormFixture::Time::System);
         BoardProcess board;
         QVERIFY(board.openFrom(f));
         ReceiveFileTab &rx = *f.form->receiveFile;
@@ -181,7 +187,7 @@ private slots:
         file.write(content);
         file.close();
 
-        FormFixture f;
+        FormFixture f(FormFixture::Time::System);
         BoardProcess board;
         QVERIFY(board.openFrom(f));
         f.form->debug->Edit_TX->setText(QStringLiteral("ECHO_ON"));

@@ -36,6 +36,19 @@ QStringList linesOf(const HexLines &lines)
     return out;
 }
 
+// A listing line written out here, apart from the program's own formatting:
+// "0x", two upper-case digits and "," for every byte.
+QString referenceLine(const QByteArray &bytes)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    QString line;
+    for (char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        line += QLatin1String("0x") + QLatin1Char(digits[b >> 4]) + QLatin1Char(digits[b & 15]) + QLatin1Char(',');
+    }
+    return line;
+}
+
 // The capture as the receiver describes it, kept as text: the reference the
 // computed listing is compared with.
 struct TextCapture {
@@ -47,14 +60,14 @@ struct TextCapture {
         bytes.append(char(b));
         pending.append(char(b));
         if (pending.size() == 8) {
-            lines << QString::fromLatin1(hexlisting::hexLine(pending));
+            lines << referenceLine(pending);
             pending.clear();
         }
     }
     void endBlock()
     {
         if (!pending.isEmpty())
-            lines << QString::fromLatin1(hexlisting::hexLine(pending));
+            lines << referenceLine(pending);
         pending.clear();
     }
 };
@@ -218,7 +231,7 @@ private slots:
         }
         QCOMPARE(capture.size(), qint64(total));
         QCOMPARE(capture.lineCount(), int(reference.lines.size()));
-        QCOMPARE(capture.pendingLine(), hexlisting::hexLine(reference.pending));
+        QCOMPARE(QString::fromLatin1(capture.pendingLine()), referenceLine(reference.pending));
         QCOMPARE(capture.bytes(), reference.bytes);
         for (int row = 0; row < capture.lineCount(); ++row)
             if (QString::fromLatin1(capture.line(row)) != reference.lines[row])

@@ -256,21 +256,20 @@ private slots:
         c.f.boardSends(QByteArray::fromHex("0D0D0D0D0D"));
         QCOMPARE(c.lines(), QStringList{}); // end bytes do not count here
         QVERIFY(c.listHidden());
-        RxDispatcher &rx = c.f.form->rx();
-        rx.Timer_RxTimer(); // activity since the last tick: the mark is cleared
+        c.f.clock.advance(100); // activity since the last tick: the mark is cleared
         QVERIFY(c.listHidden());
         QCOMPARE(c.lines(), QStringList{});
-        rx.Timer_RxTimer(); // quiet: the block ends
+        c.f.clock.advance(100); // quiet: the block ends
         QCOMPARE(c.lines(), QStringList{"0x0D,0x0D,0x0D,0x0D,0x0D,"});
         QVERIFY(c.listShown());
         // Bytes that keep coming between ticks stay in one block.
         c.f.boardSends("ab");
-        rx.Timer_RxTimer();
+        c.f.clock.advance(100);
         c.f.boardSends("cd");
-        rx.Timer_RxTimer();
+        c.f.clock.advance(100);
         QCOMPARE(c.lines().size(), 1);
         QCOMPARE(c.tab->rfHexLine(), "0x61,0x62,0x63,0x64,");
-        rx.Timer_RxTimer();
+        c.f.clock.advance(100);
         QCOMPARE(c.lines().last(), "0x61,0x62,0x63,0x64,");
     }
 
@@ -278,18 +277,17 @@ private slots:
     {
         CaptureFixture c;
         c.f.boardSends("abc");
-        RxDispatcher &rx = c.f.form->rx();
-        rx.Timer_RxTimer();
-        rx.Timer_RxTimer();
+        c.f.clock.advance(100);
+        c.f.clock.advance(100);
         QVERIFY(c.listHidden());
         // Switching to the pause mode after the data stopped: the block stays
         // open until more data comes and pauses again.
         c.tab->RB_End_T->setChecked(true);
-        rx.Timer_RxTimer();
+        c.f.clock.advance(100);
         QCOMPARE(c.tab->rfHexLine(), "0x61,0x62,0x63,");
         c.f.boardSends("d");
-        rx.Timer_RxTimer();
-        rx.Timer_RxTimer();
+        c.f.clock.advance(100);
+        c.f.clock.advance(100);
         QCOMPARE(c.lines(), QStringList{"0x61,0x62,0x63,0x64,"});
     }
 

@@ -19,6 +19,7 @@
 #include "link/DebugTab.h"
 #include "link/RxDispatcher.h"
 #include "link/SerialLink.h"
+#include "platform/FrameThrottle.h"
 #include "platform/TComPortN.h"
 #include "platform/TLedCheck.h"
 #include "platform/TLogView.h"
@@ -80,17 +81,21 @@ private slots:
     // sends a packet every millisecond does not cost a notification each.
     void tricklesAreCollected()
     {
-        FormFixture f;
+        FormFixture f(FormFixture::Time::HeldFrames);
         QVERIFY(f.openPort());
         f.form->debug->CB_RX_en->setChecked(true);
         int notifications = 0;
         QObject::connect(f.form->ComPort, &TComPortN::RxChar, [&notifications] { ++notifications; });
         for (int i = 0; i < 40; ++i) {
-            f.board.write("ADC_RD_A00:0123\r");
-            FormFixture::pump(1);
+            QVERIFY(f.board.writeArrived("ADC_RD_A00:0123\r"));
+            QCoreApplication::processEvents(); // the port reads at once while it watches the line
+            f.clock.advance(1);
         }
-        QTRY_COMPARE(f.form->debug->Memo_RX->count(), 40);
-        QVERIFY2(notifications < 20, qPrintable(QString::number(notifications)));
+        f.clock.advance(2 * FrameThrottle::kFrameMs);
+        QCOMPARE(f.form->debug->Memo_RX->count(), 40);
+        // The first packet after a quiet frame at once (two of them: the first
+        // frame found the line quiet), then the rest at the frames 16, 32 and 48 ms.
+        QCOMPARE(notifications, 5);
     }
 
     void refusedRateGivesTheMessageBox()

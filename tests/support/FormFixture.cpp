@@ -5,14 +5,18 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QThread>
+#include <QTest>
 
 #include "link/ComSettingsTab.h"
 #include "link/PortList.h"
 #include "platform/TComPortN.h"
 #include "platform/TLedCheck.h"
 
-FormFixture::FormFixture()
+FormFixture::FormFixture(Time time)
+    : clock(time == Time::HeldFrames ? SteppedClock::Frames::Held : SteppedClock::Frames::System)
 {
+    if (time != Time::System)
+        Clock::install(&clock);
     setUi(&ui);
     form = std::make_unique<TForm1>();
     form->show();
@@ -23,6 +27,7 @@ FormFixture::~FormFixture()
     form.reset();
     pump(0);
     setUi(nullptr);
+    Clock::install(nullptr);
 }
 
 bool FormFixture::openPort() { return openPortAt(board.slavePath()); }
@@ -46,20 +51,31 @@ void FormFixture::typeInto(QLineEdit *field, const QString &text)
 
 void FormFixture::boardSends(const QByteArray &bytes)
 {
-    board.write(bytes);
-    // Wait until the bytes have passed the port and the notifications ran.
-    QElapsedTimer clock;
-    clock.start();
-    int quiet = 0;
-    while (clock.elapsed() < 3000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (form->ComPort->InputCount() == 0)
-            ++quiet;
-        else
-            quiet = 0;
-        if (quiet >= 4 && clock.elapsed() >= 20)
-            break;
-        QThread::msleep(2);
+    // In pieces that fit the line's input buffer, each handled before the next.
+    constexpr qsizetype kPiece = 2048;
+    for (qsizetype at = 0; at < bytes.size() || at == 0; at += kPiece) {
+        const QByteArray piece = bytes.mid(at, kPiece);
+        if (!form->ComPort->Connected()) {
+            board.write(piece); // nobody reads: the bytes wait on the line
+            continue;
+        }
+        // The bytes are on the line before the program may look (however
+        // late a loaded system delivers them: the limits are generous and
+        // cost nothing when the bytes come), then the program reads all of
+        // them, and what its reading posted runs too.
+        const int before = board.unread();
+        if (!board.writeArrived(piece)) {
+            const QByteArray why = QStringLiteral("%1 bytes did not arrive: %2 unread before, %3 after, %4 waiting at the port")
+                                       .arg(piece.size()).arg(before).arg(board.unread()).arg(form->ComPort->InputCount())
+                                       .toLatin1();
+            QTest::qFail(why.constData(), __FILE__, __LINE__);
+        }
+        QElapsedTimer clock;
+        clock.start();
+        while (board.unread() > 0 && clock.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        for (int round = 0; round < 3; ++round)
+            QCoreApplication::processEvents();
     }
 }
 

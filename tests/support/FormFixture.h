@@ -1,6 +1,13 @@
 #pragma once
 // A main window as the user gets it after start-up, with the fake dialogs
 // installed and a pseudo-terminal "board" ready to be opened as the port.
+//
+// The window's timers run on a held clock: none of them ticks until the test
+// steps the clock (clock.advance), so no tick can come between two steps of a
+// test however loaded the machine is. Displays and reception keep the
+// system's frame pace, unless the test holds the frames too
+// (Time::HeldFrames). Tests against a board with a clock of its own run on
+// the system clock (Time::System).
 
 #include <QByteArray>
 #include <QComboBox>
@@ -11,12 +18,15 @@
 #include "FakeUi.h"
 #include "PtyPair.h"
 #include "app/TForm1.h"
+#include "platform/SteppedClock.h"
 
 class FormFixture {
 public:
-    FormFixture();
+    enum class Time { Held, HeldFrames, System };
+    explicit FormFixture(Time time = Time::Held);
     ~FormFixture();
 
+    SteppedClock clock; // installed unless the fixture runs on the system clock
     FakeUi ui;
     PtyPair board;
     std::unique_ptr<TForm1> form;
@@ -30,7 +40,8 @@ public:
     static void typePortName(QComboBox *list, const QString &name);
     // Clicks into a text field and types text in place of what it holds.
     static void typeInto(QLineEdit *field, const QString &text);
-    // The board sends bytes; returns after the program has handled them.
+    // The board sends bytes; returns after the program has read and handled
+    // all of them (right away when the port is closed).
     void boardSends(const QByteArray &bytes);
     // Lets the event loop run for ms milliseconds (queued notifications, the
     // error box, batched log updates).

@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <stdexcept>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -49,6 +50,28 @@ void PtyPair::write(const QByteArray &bytes)
             throw std::runtime_error("write to pty master failed");
         }
     }
+}
+
+int PtyPair::unread() const
+{
+    int waiting = 0;
+    if (slaveKeep_ < 0 || ::ioctl(slaveKeep_, FIONREAD, &waiting) != 0)
+        return -1;
+    return waiting;
+}
+
+bool PtyPair::writeArrived(const QByteArray &bytes, int timeoutMs)
+{
+    const int before = unread();
+    write(bytes);
+    QElapsedTimer clock;
+    clock.start();
+    while (unread() < before + bytes.size()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        ::usleep(200);
+    }
+    return true;
 }
 
 QByteArray PtyPair::read(int waitMs, int quietMs)

@@ -18,6 +18,13 @@ public:
 
     // The board sends bytes to the program.
     void write(const QByteArray &bytes);
+    // The board sends bytes and returns when all of them wait at the
+    // program's end of the line, unread; false when they did not arrive in
+    // time. The program must not read meanwhile (call it outside the event
+    // loop).
+    bool writeArrived(const QByteArray &bytes, int timeoutMs = 30000);
+    // Bytes at the program's end of the line that it has not read yet.
+    int unread() const;
     // What the program sent so far: waits up to waitMs for a first byte, then
     // takes everything until the line has been quiet for quietMs.
     QByteArray read(int waitMs = 200, int quietMs = 30);

@@ -5,7 +5,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -46,19 +45,6 @@ struct TerminalFixture : FormFixture {
         if (!lines.isEmpty() && lines.last().isEmpty())
             lines.removeLast();
         return lines;
-    }
-    // Lets the event loop run (timers tick) until the board got a whole line
-    // or waitMs passed; returns what it got.
-    QByteArray awaitLine(int waitMs = 2000)
-    {
-        QByteArray bytes;
-        QElapsedTimer clock;
-        clock.start();
-        while (!bytes.contains('\r') && clock.elapsed() < waitMs) {
-            FormFixture::pump(10);
-            bytes += board.read(0, 5);
-        }
-        return bytes;
     }
     // Nothing reaches the board within a short while.
     bool silent() { return board.read(80).isEmpty(); }

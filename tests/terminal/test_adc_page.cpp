@@ -184,16 +184,25 @@ private slots:
         f.adc->ADC_Cyc->setChecked(false);
     }
 
-    // The timer itself drives the scan (wiring only; no timing is checked).
+    // The timer itself drives the scan: one channel read at every interval.
     void scanRunsOnItsTimer()
     {
         TerminalFixture f;
         QVERIFY(f.ready());
-        f.adc->ADC[1]->setChecked(true);
+        f.adc->ADC[1]->click();
+        f.adc->ADC[4]->click();
         f.board.drain();
-        f.adc->ADC_Cyc->setChecked(true);
-        QVERIFY(f.awaitLine().startsWith("ADC_RD_A01\r"));
-        f.adc->ADC_Cyc->setChecked(false);
+        f.adc->ADC_Cyc->click();
+        f.clock.advance(99);
+        QVERIFY(f.silent());
+        for (const char *command : {"ADC_RD_A01\r", "ADC_RD_A04\r", "ADC_RD_A01\r"}) {
+            f.clock.advance(1);
+            QCOMPARE(f.board.read(), QByteArray(command));
+            f.clock.advance(99);
+        }
+        f.adc->ADC_Cyc->click();
+        f.clock.advance(1000);
+        QVERIFY(f.silent());
     }
 
     void interlocks()

@@ -191,23 +191,34 @@ private slots:
         QVERIFY(f.silent());
     }
 
-    // The timer itself drives the read (wiring only; no timing is checked).
-    void cyclicReadRunsOnItsTimer()
+    // The timer itself drives the read and the toggle: the first command
+    // one interval after switching on, then one at every interval.
+    void cyclicActivitiesRunOnTheirTimers_data()
     {
-        TerminalFixture f;
-        QVERIFY(f.ready());
-        f.gpio->GPIO_Cyc->setChecked(true);
-        QVERIFY(f.awaitLine().startsWith("GPIO_RD_A00\r"));
-        f.gpio->GPIO_Cyc->setChecked(false);
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QList<QByteArray>>("commands");
+        QTest::newRow("cyclic read") << "GPIO_Cyc" << QList<QByteArray>{"GPIO_RD_A00\r", "GPIO_RD_A00\r"};
+        QTest::newRow("toggle") << "GPIO_Toggle" << QList<QByteArray>{"GPIO_HI_A00\r", "GPIO_LO_A00\r"};
     }
-
-    void toggleRunsOnItsTimer()
+    void cyclicActivitiesRunOnTheirTimers()
     {
+        QFETCH(QString, box);
+        QFETCH(QList<QByteArray>, commands);
         TerminalFixture f;
         QVERIFY(f.ready());
-        f.gpio->GPIO_Toggle->setChecked(true);
-        QVERIFY(f.awaitLine().startsWith("GPIO_HI_A00\r"));
-        f.gpio->GPIO_Toggle->setChecked(false);
+        QCheckBox *cyclic = f.find<QCheckBox>(box);
+        cyclic->click();
+        f.clock.advance(99);
+        QVERIFY(f.silent());
+        for (const QByteArray &command : commands) {
+            f.clock.advance(1);
+            QCOMPARE(f.board.read(), command);
+            f.clock.advance(99);
+            QVERIFY(f.silent());
+        }
+        cyclic->click();
+        f.clock.advance(1000);
+        QVERIFY(f.silent());
     }
 
     void intervalLists()
@@ -299,8 +310,12 @@ private slots:
         QTRY_COMPARE(f.gpio->GPIO_Val->text(), QString("0"));
         f.boardSends("GPIO_RD_A00=1\r");
         QTRY_COMPARE(f.gpio->GPIO_Val->text(), QString("1"));
-        f.boardSends("GPIO_RD_A00=11\r"); // ignored: keeps "1"
-        QTRY_COMPARE(f.gpio->GPIO_Val->text(), QString("1"));
+        // 14 characters, the 13th another level: ignored, "1" stays. (The
+        // display is brought up to date at once, so that an accepted level
+        // would show before the check.)
+        f.boardSends("GPIO_RD_A00=01\r");
+        f.gpio->flushDisplay();
+        QCOMPARE(f.gpio->GPIO_Val->text(), QString("1"));
     }
 };
 
