@@ -112,20 +112,12 @@ void TForm1::buildFrame()
 
 void TForm1::wireReception()
 {
-    RxRoutes routes;
-    routes.CB_RF_en = receiveFile->CB_RF_en;
-    routes.RB_End_T = receiveFile->RB_End_T;
-    routes.CB_RX_en = debug->CB_RX_en;
-    routes.CB_RX_TS = debug->CB_RX_TS;
-    routes.Memo_RX = debug->Memo_RX;
-    routes.SPS_enable = plc->SPS_enable;
-    routes.SPS_RX = plc->SPS_RX;
-    routes.Terminal_EN = terminal->Terminal_EN;
-    routes.captureByte = [this](unsigned char b) { receiveFile->captureByte(b); };
-    routes.flushCapture = [this] { receiveFile->flushCapture(); };
-    routes.command2 = [this](const QByteArray &line) { plc->command2(line); };
-    routes.command = [this](const QByteArray &line) { terminal->command(line); };
-    rx_->setRoutes(std::move(routes));
+    // Every byte to the file receiver's capture first; then each line to the
+    // receive log, the PLC console and the terminal decoder, in this order.
+    rx_->addByteSink(*receiveFile);
+    rx_->addLineSink(*debug);
+    rx_->addLineSink(*plc);
+    rx_->addLineSink(*terminal);
 
     connect(ComPort, &TComPortN::RxChar, this, [this](int count) { guarded([this, count] { rx_->ComPortRxChar(count); }); });
     connect(Timer_Rx, &TPrecTimer::OnTimer, this, [this] { guarded([this] { rx_->Timer_RxTimer(); }); });

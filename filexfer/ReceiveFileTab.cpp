@@ -103,6 +103,10 @@ void ReceiveFileTab::startupDefaults()
     RFile->linesReset();
 }
 
+bool ReceiveFileTab::wantsBytes() const { return CB_RF_en->isChecked(); }
+
+bool ReceiveFileTab::endsBlocksAtPause() const { return CB_RF_en->isChecked() && RB_End_T->isChecked(); }
+
 void ReceiveFileTab::captureByte(unsigned char b)
 {
     RFile->setListShown(false);

@@ -91,6 +91,15 @@ void DebugTab::Btn_TX_CLRClick() { Memo_TX->clear(); }
 
 void DebugTab::Btn_RX_CLRClick() { Memo_RX->clear(); }
 
+bool DebugTab::wantsLines() const { return CB_RX_en->isChecked(); }
+
+void DebugTab::takeLine(const QByteArray &line, const RxArrival &arrival)
+{
+    if (CB_RX_TS->isChecked())
+        Memo_RX->appendTimeStamp(arrival.msecsSinceMidnight());
+    Memo_RX->appendLatin1(line);
+}
+
 void DebugTab::Btn_RX_SaveClick()
 {
     SaveDialog1.DefaultExt = QStringLiteral(".txt");

@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include "link/RxSink.h"
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -14,7 +16,7 @@ class SerialLink;
 class TFileDialog;
 class TLogView;
 
-class DebugTab : public QWidget {
+class DebugTab : public QWidget, public RxLineSink {
     Q_OBJECT
 public:
     DebugTab(SerialLink &link, TFileDialog &saveDialog, QWidget *parent = nullptr);
@@ -41,6 +43,11 @@ public:
     void Btn_TX_CLRClick();
     void Btn_RX_CLRClick();
     void Btn_RX_SaveClick();
+
+    // Reception: each line into the receive log while CB_RX_en is checked,
+    // under a line with its time of arrival while CB_RX_TS is checked too.
+    bool wantsLines() const override;
+    void takeLine(const QByteArray &line, const RxArrival &arrival) override;
 
 private:
     SerialLink &link_;

@@ -339,6 +339,14 @@ void PlcConsoleTab::Btn_B_NewClick() { link_.sendV24(QStringLiteral("NEW")); }
 
 // --- RX log and status ----------------------------------------------------------
 
+bool PlcConsoleTab::wantsLines() const { return SPS_enable->isChecked(); }
+
+void PlcConsoleTab::takeLine(const QByteArray &line, const RxArrival &)
+{
+    SPS_RX->appendLatin1(line);
+    command2(line);
+}
+
 void PlcConsoleTab::command2(const QByteArray &line)
 {
     for (const StatusText &status : kStatusTexts) {

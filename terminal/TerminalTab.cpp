@@ -83,6 +83,8 @@ void TerminalTab::Terminal_ENClick()
     Terminal_Main->setEnabled(false);
 }
 
+bool TerminalTab::wantsLines() const { return Terminal_EN->isChecked(); }
+
 void TerminalTab::command(const QByteArray &line)
 {
     switch (TerminalProtocol::answerKind(line)) {

@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "link/RxSink.h"
+
 class AdcPage;
 class GpioPage;
 class QCheckBox;
@@ -14,7 +16,7 @@ class QTabWidget;
 class SerialLink;
 class TPrecTimer;
 
-class TerminalTab : public QWidget {
+class TerminalTab : public QWidget, public RxLineSink {
     Q_OBJECT
 public:
     TerminalTab(SerialLink &link, TPrecTimer &gpioRepeat, TPrecTimer &toggleRepeat, TPrecTimer &adcRepeat,
@@ -38,6 +40,9 @@ public:
     // The terminal decoder: every completed received line while enabled.
     // A value answer that cannot be converted throws.
     void command(const QByteArray &line);
+    // Reception: each line to command while Terminal_EN is checked.
+    bool wantsLines() const override;
+    void takeLine(const QByteArray &line, const RxArrival &) override { command(line); }
     void startupDefaults();
 
 private:
