@@ -140,7 +140,7 @@ void TForm1::FormActivate()
     StatusBar->setPanelText(0, ComSettingsTab::closedText());
     PC_Main->setCurrentIndex(ComSettingsPage);
     comSettings->CB_ComPort->setCurrentIndex(0);
-    comSettings->CB_Baud->setCurrentIndex(6);
+    comSettings->CB_Baud->setCurrentIndex(ComSettingsTab::kDefaultBaudPosition);
     rx_->startupDefaults(); // rxLine empty, rxActive 0
     StatusBar->setPanelText(1, QLatin1String(kWebText));
     StatusBar->setPanelText(2, QLatin1String(kContactText));

@@ -37,7 +37,7 @@ AdcPage::AdcPage(SerialLink &link, TPrecTimer &adcRepeat, QWidget *parent)
         bar->setTextVisible(false);
         bar->setMinimumWidth(140);
         ProgressBar[size_t(i)] = bar;
-        Value[size_t(i)] = displayField(QStringLiteral("Value%1").arg(i + 1), QStringLiteral("0"), 60);
+        Value[size_t(i)] = greyField(QStringLiteral("Value%1").arg(i + 1), QStringLiteral("0"), 60);
 
         const int row = i % kRowsPerColumn;
         const int column = (i / kRowsPerColumn) * 4;
@@ -100,7 +100,7 @@ void AdcPage::ADC_MWChange()
 
 void AdcPage::ADC_TimeChange()
 {
-    if (const auto ms = tp::intervalMs(ADC_Time->currentIndex()))
+    if (const auto ms = tp::kIntervals.ms(ADC_Time->currentIndex()))
         ADC_Repeat.setInterval(*ms);
 }
 

@@ -74,7 +74,7 @@ GpioPage::GpioPage(SerialLink &link, TPrecTimer &gpioRepeat, TPrecTimer &toggleR
     // "Read Input"
     GPIO_Read = named(new QPushButton(QStringLiteral("Read")), "GPIO_Read");
     Label11 = named(new QLabel(QStringLiteral("Pegel")), "Label11");
-    GPIO_Val = displayField(QStringLiteral("GPIO_Val"), QStringLiteral("0"), 50);
+    GPIO_Val = greyField(QStringLiteral("GPIO_Val"), QStringLiteral("0"), 50);
     GPIO_Cyc = named(new QCheckBox(QStringLiteral("Cyclic")), "GPIO_Cyc");
     GPIO_Time = intervalList("GPIO_Time");
     auto *readGroup = new QGroupBox(QStringLiteral("Read Input"));
@@ -209,13 +209,13 @@ void GpioPage::Toggle_RepeatTimer()
 
 void GpioPage::GPIO_TimeChange()
 {
-    if (const auto ms = tp::intervalMs(GPIO_Time->currentIndex()))
+    if (const auto ms = tp::kIntervals.ms(GPIO_Time->currentIndex()))
         GPIO_Repeat.setInterval(*ms);
 }
 
 void GpioPage::Toggle_TimeChange()
 {
-    if (const auto ms = tp::intervalMs(Toggle_Time->currentIndex()))
+    if (const auto ms = tp::kIntervals.ms(Toggle_Time->currentIndex()))
         Toggle_Repeat.setInterval(*ms);
 }
 
