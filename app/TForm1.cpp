@@ -21,6 +21,8 @@
 #include "platform/TPrecTimer.h"
 #include "platform/TStatusBar.h"
 #include "plc/PlcConsoleTab.h"
+#include "terminal/AdcPage.h"
+#include "terminal/GpioPage.h"
 #include "terminal/TerminalTab.h"
 
 namespace {
@@ -39,12 +41,6 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     setUiParent(this);
 
     ComPort = new TComPortN(QStringLiteral("ComPort"), this);
-    Timer_Tx = new TPrecTimer(QStringLiteral("Timer_Tx"), 100, false, this);
-    Timer_Rx = new TPrecTimer(QStringLiteral("Timer_Rx"), 100, true, this);
-    Timer_Repeat = new TPrecTimer(QStringLiteral("Timer_Repeat"), 50, false, this);
-    GPIO_Repeat = new TPrecTimer(QStringLiteral("GPIO_Repeat"), 100, false, this);
-    Toggle_Repeat = new TPrecTimer(QStringLiteral("Toggle_Repeat"), 100, false, this);
-    ADC_Repeat = new TPrecTimer(QStringLiteral("ADC_Repeat"), 100, false, this);
 
     buildFrame();
     wireReception();
@@ -69,17 +65,17 @@ void TForm1::buildFrame()
     LED_TxD = new TLedCheck(QStringLiteral("LED_TxD"), QStringLiteral("TxD"));
     LED_RxD = new TLedCheck(QStringLiteral("LED_RxD"), QStringLiteral("RxD"));
 
-    link_ = std::make_unique<SerialLink>(*ComPort, *LED_Comport, *LED_TxD, *Timer_Tx);
-    rx_ = std::make_unique<RxDispatcher>(*ComPort, *LED_RxD, *Timer_Rx);
+    link_ = std::make_unique<SerialLink>(*ComPort, *LED_Comport, *LED_TxD);
+    rx_ = std::make_unique<RxDispatcher>(*ComPort, *LED_RxD);
 
     StatusBar = new TStatusBar(QStringLiteral("StatusBar"), {200, 200, 0}, this);
     setStatusBar(StatusBar);
 
     comSettings = new ComSettingsTab(*ComPort, *LED_Comport, *StatusBar);
     debug = new DebugTab(*link_, SaveDialog1);
-    sendFile = new SendFileTab(*link_, *Timer_Repeat, OpenDialog1);
+    sendFile = new SendFileTab(*link_, OpenDialog1);
     receiveFile = new ReceiveFileTab(SaveDialog1);
-    terminal = new TerminalTab(*link_, *GPIO_Repeat, *Toggle_Repeat, *ADC_Repeat);
+    terminal = new TerminalTab(*link_);
     plc = new PlcConsoleTab(*link_, OpenDialog1, SaveDialog1);
 
     PC_Main = new QTabWidget;
@@ -107,7 +103,13 @@ void TForm1::buildFrame()
     setCentralWidget(central);
     resize(900, 640);
 
-    connect(Timer_Tx, &TPrecTimer::OnTimer, this, [this] { guarded([this] { link_->Timer_TxTimer(); }); });
+    // Each timer belongs to what it drives; here they are known by name.
+    Timer_Tx = &link_->Timer_Tx;
+    Timer_Rx = &rx_->Timer_Rx;
+    Timer_Repeat = &sendFile->Timer_Repeat;
+    GPIO_Repeat = &terminal->TabSheet5->GPIO_Repeat;
+    Toggle_Repeat = &terminal->TabSheet5->Toggle_Repeat;
+    ADC_Repeat = &terminal->TabSheet6->ADC_Repeat;
 }
 
 void TForm1::wireReception()
@@ -120,7 +122,6 @@ void TForm1::wireReception()
     rx_->addLineSink(*terminal);
 
     connect(ComPort, &TComPortN::RxChar, this, [this](int count) { guarded([this, count] { rx_->ComPortRxChar(count); }); });
-    connect(Timer_Rx, &TPrecTimer::OnTimer, this, [this] { guarded([this] { rx_->Timer_RxTimer(); }); });
     comSettings->onClosed = [this] { rx_->clearLine(); };
 }
 

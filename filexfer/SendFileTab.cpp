@@ -32,8 +32,8 @@ QLineEdit *byteField(const char *name, const char *text)
 
 } // namespace
 
-SendFileTab::SendFileTab(SerialLink &link, TPrecTimer &repeatTimer, TFileDialog &openDialog, QWidget *parent)
-    : QWidget(parent), link_(link), Timer_Repeat(repeatTimer), OpenDialog1(openDialog)
+SendFileTab::SendFileTab(SerialLink &link, TFileDialog &openDialog, QWidget *parent)
+    : QWidget(parent), link_(link), OpenDialog1(openDialog)
 {
     BtnLoad = named(new QPushButton(QStringLiteral("Load")), "BtnLoad");
     Name = named(new QLabel(QStringLiteral("Name")), "Name");

@@ -1,8 +1,8 @@
 #include "link/RxDispatcher.h"
 
+#include "platform/ErrorBox.h"
 #include "platform/TComPortN.h"
 #include "platform/TLedCheck.h"
-#include "platform/TPrecTimer.h"
 
 namespace {
 constexpr int kChunk = 4096;
@@ -17,9 +17,9 @@ struct TakeHandled {
 };
 } // namespace
 
-RxDispatcher::RxDispatcher(TComPortN &port, TLedCheck &rxLamp, TPrecTimer &rxTimer)
-    : ComPort(port), LED_RxD(rxLamp), Timer_Rx(rxTimer)
+RxDispatcher::RxDispatcher(TComPortN &port, TLedCheck &rxLamp) : ComPort(port), LED_RxD(rxLamp)
 {
+    QObject::connect(&Timer_Rx, &TPrecTimer::OnTimer, &Timer_Rx, [this] { guarded([this] { Timer_RxTimer(); }); });
 }
 
 void RxDispatcher::startupDefaults()

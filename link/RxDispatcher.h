@@ -19,14 +19,17 @@
 
 #include "link/LineAssembler.h"
 #include "link/RxSink.h"
+#include "platform/TPrecTimer.h"
 
 class TComPortN;
 class TLedCheck;
-class TPrecTimer;
 
 class RxDispatcher {
 public:
-    RxDispatcher(TComPortN &port, TLedCheck &rxLamp, TPrecTimer &rxTimer);
+    RxDispatcher(TComPortN &port, TLedCheck &rxLamp);
+
+    // The receive watchdog: 100 ms, periodic; its ticks run Timer_RxTimer.
+    TPrecTimer Timer_Rx{QStringLiteral("Timer_Rx"), 100, true};
 
     // Consumers are asked in the order of registration; they must outlive the
     // dispatcher's use.
@@ -60,7 +63,6 @@ private:
 
     TComPortN &ComPort;
     TLedCheck &LED_RxD;
-    TPrecTimer &Timer_Rx;
     std::vector<RxByteSink *> byteSinks_;
     std::vector<RxLineSink *> lineSinks_;
     LineAssembler rxLine_;

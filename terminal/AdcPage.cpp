@@ -21,8 +21,8 @@ namespace {
 constexpr int kRowsPerColumn = 8;
 }
 
-AdcPage::AdcPage(SerialLink &link, TPrecTimer &adcRepeat, QWidget *parent)
-    : QWidget(parent), link_(link), ADC_Repeat(adcRepeat), display_(new FrameThrottle([this] { showReadings(); }, this, FrameThrottle::kNumberFieldFrames))
+AdcPage::AdcPage(SerialLink &link, QWidget *parent)
+    : QWidget(parent), link_(link), display_(new FrameThrottle([this] { showReadings(); }, this, FrameThrottle::kNumberFieldFrames))
 {
     // Two columns of rows: indexes 0..7 left, 8..15 right.
     auto *rows = new QGridLayout;

@@ -20,9 +20,8 @@
 using namespace TerminalWidgets;
 namespace tp = TerminalProtocol;
 
-GpioPage::GpioPage(SerialLink &link, TPrecTimer &gpioRepeat, TPrecTimer &toggleRepeat, QWidget *parent)
-    : QWidget(parent), link_(link), GPIO_Repeat(gpioRepeat), Toggle_Repeat(toggleRepeat),
-      display_(new FrameThrottle([this] { showLevel(); }, this, FrameThrottle::kNumberFieldFrames))
+GpioPage::GpioPage(SerialLink &link, QWidget *parent)
+    : QWidget(parent), link_(link), display_(new FrameThrottle([this] { showLevel(); }, this, FrameThrottle::kNumberFieldFrames))
 {
     // "PIN"
     GPIO_Port = named(new QComboBox, "GPIO_Port");

@@ -14,13 +14,11 @@ class QCheckBox;
 class QLabel;
 class QTabWidget;
 class SerialLink;
-class TPrecTimer;
 
 class TerminalTab : public QWidget, public RxLineSink {
     Q_OBJECT
 public:
-    TerminalTab(SerialLink &link, TPrecTimer &gpioRepeat, TPrecTimer &toggleRepeat, TPrecTimer &adcRepeat,
-                QWidget *parent = nullptr);
+    explicit TerminalTab(SerialLink &link, QWidget *parent = nullptr);
 
     QTabWidget *Terminal_Main;
     GpioPage *TabSheet5; // "GPIO"

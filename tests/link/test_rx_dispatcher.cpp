@@ -9,7 +9,6 @@
 #include "platform/KError.h"
 #include "platform/TComPortN.h"
 #include "platform/TLedCheck.h"
-#include "platform/TPrecTimer.h"
 
 namespace {
 
@@ -58,8 +57,8 @@ struct ByteRecorder : RxByteSink {
 struct Rx {
     TComPortN port{QStringLiteral("ComPort")};
     TLedCheck lamp{QStringLiteral("LED_RxD"), QStringLiteral("RxD")};
-    TPrecTimer watchdog{QStringLiteral("Timer_Rx"), 100, true};
-    RxDispatcher rx{port, lamp, watchdog};
+    RxDispatcher rx{port, lamp};
+    TPrecTimer &watchdog = rx.Timer_Rx;
     Journal journal;
     ByteRecorder capture;
     LineRecorder log{QStringLiteral("log"), journal};
