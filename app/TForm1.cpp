@@ -19,6 +19,7 @@
 #include "platform/TComPortN.h"
 #include "platform/TLedCheck.h"
 #include "platform/TPrecTimer.h"
+#include "platform/BusyProgress.h"
 #include "platform/TStatusBar.h"
 #include "plc/PlcConsoleTab.h"
 #include "terminal/AdcPage.h"
@@ -49,6 +50,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
 
 TForm1::~TForm1()
 {
+    BusyProgress::setDisplay(nullptr);
     ComPort->Close();
     setUiParent(nullptr);
 }
@@ -70,6 +72,7 @@ void TForm1::buildFrame()
 
     StatusBar = new TStatusBar(QStringLiteral("StatusBar"), {200, 200, 0}, this);
     setStatusBar(StatusBar);
+    BusyProgress::setDisplay([this](const QString &text) { StatusBar->showProgress(text); });
 
     comSettings = new ComSettingsTab(*ComPort, *LED_Comport, *StatusBar);
     debug = new DebugTab(*link_, SaveDialog1);

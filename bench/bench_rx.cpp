@@ -2,7 +2,9 @@
 // with every consumer switched on: capture, receive log with time stamps,
 // PLC console and terminal decoder.
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QTabWidget>
 #include <QRadioButton>
 #include <benchmark/benchmark.h>
 
@@ -11,6 +13,7 @@
 #include "filexfer/ReceiveFileTab.h"
 #include "link/DebugTab.h"
 #include "link/RxDispatcher.h"
+#include "platform/TLogView.h"
 #include "plc/PlcConsoleTab.h"
 #include "terminal/TerminalTab.h"
 
@@ -33,3 +36,31 @@ static void BM_RxRouteAllConsumers(benchmark::State &state)
     state.counters["MB_per_iteration"] = double(traffic.size()) / 1e6;
 }
 BENCHMARK(BM_RxRouteAllConsumers)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Showing the "Debug" tab while its receive log holds 10 million lines that
+// arrived while another tab was shown: the log catches up and paints. The
+// window does nothing else meanwhile, so this is a stall the user sees.
+static void BM_ShowTabWithLogOf10MLines(benchmark::State &state)
+{
+    TForm1 form;
+    form.resize(1000, 700);
+    form.show();
+    QApplication::processEvents();
+    const int debugPage = form.PC_Main->indexOf(form.debug);
+    form.PC_Main->setCurrentIndex(0);
+    QApplication::processEvents();
+    const QByteArray line("ADC_RD_A07:4095");
+    for (int i = 0; i < int(state.range(0)); ++i)
+        form.debug->Memo_RX->appendLatin1(line);
+    for (auto _ : state) {
+        form.PC_Main->setCurrentIndex(debugPage);
+        QApplication::processEvents();
+        state.PauseTiming();
+        form.PC_Main->setCurrentIndex(0);
+        QApplication::processEvents();
+        form.debug->Memo_RX->appendLatin1(line); // hidden again with something new to show
+        state.ResumeTiming();
+    }
+    state.counters["lines"] = double(form.debug->Memo_RX->count());
+}
+BENCHMARK(BM_ShowTabWithLogOf10MLines)->Unit(benchmark::kMillisecond)->Iterations(20)->Arg(0)->Arg(10000000);

@@ -19,7 +19,9 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
+#include <ctime>
 #include <cstdio>
 #include <unistd.h>
 
@@ -28,6 +30,7 @@
 #include "link/ComSettingsTab.h"
 #include "link/DebugTab.h"
 #include "platform/ErrorBox.h"
+#include "platform/TComPortN.h"
 #include "platform/TLedCheck.h"
 #include "plc/PlcConsoleTab.h"
 #include "terminal/TerminalTab.h"
@@ -37,9 +40,55 @@ int g_signalPipe[2];
 void onSignal(int) { (void)!::write(g_signalPipe[1], "x", 1); }
 } // namespace
 
+// Times every event the window handles, to name the longest ones in the stall
+// report: a stall is the event loop busy with one of them.
+class TimedApplication : public QApplication {
+    static qint64 threadCpuNs()
+    {
+        timespec t{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+    }
+
+public:
+    using QApplication::QApplication;
+    struct Slowest {
+        qint64 ns = 0;
+        QString what;
+    };
+    Slowest slowest[3];
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (depth_++ > 0) { // only the outermost event is one pass of the loop
+            const bool r = QApplication::notify(receiver, event);
+            --depth_;
+            return r;
+        }
+        QElapsedTimer t;
+        t.start();
+        const qint64 cpu0 = threadCpuNs();
+        const int type = event->type();
+        const bool r = QApplication::notify(receiver, event);
+        const qint64 ns = t.nsecsElapsed();
+        const qint64 cpu = threadCpuNs() - cpu0;
+        --depth_;
+        if (ns > slowest[2].ns) {
+            slowest[2] = {ns, QStringLiteral("event %1 to %2, %3 ms CPU")
+                                  .arg(type)
+                                  .arg(QLatin1String(receiver->metaObject()->className()))
+                                  .arg(double(cpu) / 1e6, 0, 'f', 1)};
+            std::sort(std::begin(slowest), std::end(slowest), [](const Slowest &a, const Slowest &b) { return a.ns > b.ns; });
+        }
+        return r;
+    }
+
+private:
+    int depth_ = 0;
+};
+
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     QApplication::setApplicationName(AppInfo::title());
     const QStringList args = app.arguments();
     if (args.size() < 2 || args[1].startsWith(QLatin1Char('-'))) {
@@ -88,11 +137,24 @@ int main(int argc, char *argv[])
         longest = qMax(longest, now - last);
         last = now;
     });
-    if (reportAt > 0) // the probe's own wake-ups would count in the CPU figures otherwise
-        probe.start();
+    // The probe starts with the first data, so that the window's first paint
+    // (before any byte arrived) is not counted as a stall of the flood; its
+    // own wake-ups would count in the CPU figures otherwise.
+    if (reportAt > 0)
+        QObject::connect(form.ComPort, &TComPortN::RxChar, &probe, [&] {
+            if (probe.isActive())
+                return;
+            last = clock.elapsed();
+            probe.start();
+        });
 
     const int rc = app.exec();
-    const QByteArray report = QStringLiteral("longest_ui_stall_ms=%1 (10 ms timer; gap between ticks)\n").arg(longest).toLatin1();
+    QString slowest;
+    for (const auto &e : app.slowest)
+        if (e.ns > 0)
+            slowest += QStringLiteral(" %1 ms (%2);").arg(double(e.ns) / 1e6, 0, 'f', 1).arg(e.what);
+    const QByteArray report =
+        QStringLiteral("longest_ui_stall_ms=%1 (10 ms timer; gap between ticks) slowest_events:%2\n").arg(longest).arg(slowest).toLatin1();
     if (!reportFile.isEmpty()) {
         QFile out(reportFile);
         if (out.open(QIODevice::WriteOnly | QIODevice::Append))

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "filexfer/HexListView.h"
+#include "platform/BusyProgress.h"
 #include "platform/Files.h"
 #include "platform/Handlers.h"
 #include "platform/IntConv.h"
@@ -24,12 +25,15 @@ namespace {
 void saveText(const HexCapture &capture, const QString &path)
 {
     TWriteFile file(path);
-    capture.forEachLine([&file](const char *text, int length) {
+    BusyProgress busy(QStringLiteral("Speichern"), capture.lineCount(), QStringLiteral("Zeilen"));
+    qint64 written = 0;
+    capture.forEachLine([&](const char *text, int length) {
         char line[hexlisting::kMaxLineChars + 2];
         std::memcpy(line, text, size_t(length));
         line[length] = '\r';
         line[length + 1] = '\n';
         file.write(line, length + 2);
+        busy.step(++written);
     });
     file.close();
 }
@@ -37,7 +41,14 @@ void saveText(const HexCapture &capture, const QString &path)
 void saveBinary(const HexCapture &capture, const QString &path)
 {
     TWriteFile file(path);
-    capture.forEachPiece([&file](const char *data, qint64 size) { file.write(data, size); });
+    BusyProgress busy(QStringLiteral("Speichern"), capture.size(), QStringLiteral("Bytes"));
+    qint64 written = 0;
+    capture.forEachPiece([&](const char *data, qint64 size) {
+        file.write(data, size);
+        written += size;
+        busy.report(written); // a piece is a chunk of a MiB
+
+    });
     file.close();
 }
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/TComPortN.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QMap>
 #include <QSocketNotifier>
 
@@ -111,6 +112,7 @@ void TComPortN::Close() noexcept
     rx_.clear();
     rxHead_ = 0;
     rxPending_ = false;
+    heldByBacklog_ = false;
     if (virtualClose_) {
         auto close = std::move(virtualClose_);
         virtualClose_ = nullptr;
@@ -154,7 +156,11 @@ void TComPortN::Write(const char *data, int count)
     }
 }
 
-int TComPortN::InputCount() { return int(qMin<qsizetype>(rx_.size() - rxHead_, INT_MAX)); }
+int TComPortN::InputCount()
+{
+    const qsizetype waiting = qMin<qsizetype>(backlog(), INT_MAX);
+    return int(inRx_ ? qMin<qsizetype>(waiting, offered_) : waiting);
+}
 
 int TComPortN::Read(char *buffer, int count)
 {
@@ -174,7 +180,10 @@ int TComPortN::Peek(char *buffer, int count)
 
 void TComPortN::Discard(int count)
 {
-    rxHead_ += qBound(0, count, InputCount());
+    const int taken = qBound(0, count, InputCount());
+    if (inRx_)
+        offered_ -= taken;
+    rxHead_ += taken;
     if (rxHead_ == rx_.size()) {
         rx_.resize(0); // keeps the capacity
         rxHead_ = 0;
@@ -187,11 +196,13 @@ void TComPortN::Discard(int count)
 int TComPortN::readDriver()
 {
     // Everything waiting (a terminal driver hands out at most a few KiB per
-    // read), bounded so that a flood cannot keep the window from drawing.
+    // read), but in a flood no more than the next two slices: reading a
+    // driver that keeps refilling costs time too, and the window must get its
+    // turn between slices.
     constexpr int kChunk = 65536;
-    constexpr int kMaxPerCall = 1 << 20;
+    const qsizetype enough = qMin<qsizetype>(kBacklogLimit, qMax<qsizetype>(kChunk, 2LL * sliceBytes_));
     int total = 0;
-    while (total < kMaxPerCall) {
+    while (backlog() < enough) {
         const qsizetype at = rx_.size();
         rx_.resize(at + kChunk);
         const ssize_t n = ::read(fd_, rx_.data() + at, kChunk);
@@ -213,6 +224,13 @@ int TComPortN::readDriver()
 
 void TComPortN::onReadable()
 {
+    if (backlog() >= kBacklogLimit) {
+        // Enough waiting: let the driver hold the rest until the slices have
+        // taken it down (resumeReading()).
+        readNotifier_->setEnabled(false);
+        heldByBacklog_ = true;
+        return;
+    }
     const int got = readDriver();
     if (got <= 0) {
         // Readable but nothing to read: the line hung up (or the driver reports
@@ -268,12 +286,39 @@ void TComPortN::deliverRx()
     const int waiting = InputCount();
     if (waiting <= 0)
         return;
+    const int slice = qMin(waiting, sliceBytes_);
+    QElapsedTimer cost;
+    cost.start();
     {
         FlagScope receiving(inRx_);
-        emit RxChar(waiting);
+        offered_ = slice;
+        emit RxChar(slice);
     }
-    if (rxPending_) {
+    const int taken = slice - offered_;
+    adaptSlice(taken, cost.nsecsElapsed());
+    resumeReading();
+    // The rest of a flood follows at once; after a failure (the slice was not
+    // taken whole) the waiting bytes wait for the next arrival, as before.
+    if (rxPending_ || (taken == slice && InputCount() > 0)) {
         rxPending_ = false;
         postRx();
     }
+}
+
+void TComPortN::adaptSlice(int taken, qint64 ns)
+{
+    if (taken < kMinSliceBytes || ns <= 0)
+        return; // too little to tell the cost per byte
+    const double fit = double(kSliceTargetNs) * taken / double(ns);
+    const int bytes = int(qBound<double>(kMinSliceBytes, fit, maxSlice_));
+    sliceBytes_ = qMin(maxSlice_, (sliceBytes_ + bytes) / 2); // smooth out single slow passes
+}
+
+void TComPortN::resumeReading()
+{
+    if (!heldByBacklog_ || fd_ < 0 || backlog() > kBacklogLimit / 2)
+        return;
+    heldByBacklog_ = false;
+    if (!collect_->pending())
+        readNotifier_->setEnabled(true);
 }

@@ -13,6 +13,12 @@
 // before it is read and announced, so a steady stream costs one wake-up per
 // frame instead of one per driver packet; a burst is read at once.
 //
+// A notification hands out a slice of what is waiting, sized by the measured
+// cost per byte so that handling it takes a few milliseconds; the next
+// notification for the rest is posted at once, so that painting and input get
+// their turn between slices while a flood is read. InputCount(), Peek() and
+// Discard() inside a notification see only its slice.
+//
 // Besides the system's devices the component knows virtual ports: names
 // registered by the program whose opener provides a device to open (the demo
 // board serves one end of a pseudo-terminal pair and hands out the other).
@@ -75,6 +81,18 @@ public:
     // about 1500 bytes a frame.
     static constexpr int kBurstBytes = 2048;
 
+    // What one notification should cost, and the bounds of its slice.
+    static constexpr qint64 kSliceTargetNs = 4'000'000;
+    static constexpr int kMinSliceBytes = 4096;
+    static constexpr int kMaxSliceBytes = 1 << 20;
+    // Beyond this many waiting bytes the driver is left to hold the rest (a
+    // flood from a pseudo-terminal would otherwise pile up here); a serial
+    // line at any baud rate is read far faster than it can fill this.
+    static constexpr qsizetype kBacklogLimit = 4 << 20;
+    // Caps the slice below kMaxSliceBytes (tests use small slices to see the
+    // slicing whatever the machine's speed).
+    void setMaxSliceBytes(int bytes) { maxSlice_ = qBound(1, bytes, kMaxSliceBytes); sliceBytes_ = qMin(sliceBytes_, maxSlice_); }
+
 signals:
     // The receive notification; count is the number of bytes waiting.
     void RxChar(int count);
@@ -85,6 +103,9 @@ private:
     int readDriver(); // bytes read, or -1 when the line reports an error
     void deliverRx();
     void postRx();
+    void adaptSlice(int taken, qint64 ns);
+    void resumeReading();
+    qsizetype backlog() const { return rx_.size() - rxHead_; }
 
     int fd_ = -1;
     QSocketNotifier *readNotifier_ = nullptr;
@@ -99,4 +120,8 @@ private:
     bool inRx_ = false;
     bool inWrite_ = false;
     bool rxPending_ = false;
+    bool heldByBacklog_ = false; // reading paused until the backlog has shrunk
+    int offered_ = 0;            // bytes the running notification may still take
+    int sliceBytes_ = 65536;
+    int maxSlice_ = kMaxSliceBytes;
 };

@@ -26,8 +26,31 @@ QString TStatusBar::panelText(int index) const
 
 void TStatusBar::setPanelText(int index, const QString &text)
 {
+    if (showingProgress_ && index == panels_.size() - 1) {
+        ownText_ = text;
+        return;
+    }
     if (index >= 0 && index < panels_.size()) {
         panels_[index]->setText(text);
         panels_[index]->setToolTip(text); // the whole text where the panel is too narrow
     }
+}
+
+void TStatusBar::showProgress(const QString &text)
+{
+    if (panels_.isEmpty())
+        return;
+    QLabel *last = panels_.last();
+    if (text.isEmpty()) {
+        if (!showingProgress_)
+            return;
+        showingProgress_ = false;
+        setPanelText(panels_.size() - 1, ownText_);
+    } else {
+        if (!showingProgress_)
+            ownText_ = last->text();
+        showingProgress_ = true;
+        last->setText(text);
+    }
+    last->repaint();
 }

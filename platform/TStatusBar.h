@@ -15,7 +15,12 @@ public:
     int panelCount() const { return panels_.size(); }
     QString panelText(int index) const;
     void setPanelText(int index, const QString &text);
+    // Shows a passing text (the progress of a long operation) in the last
+    // panel and paints it at once; an empty text gives the panel back its own.
+    void showProgress(const QString &text);
 
 private:
     QVector<QLabel *> panels_;
+    QString ownText_; // the last panel's text while a progress covers it
+    bool showingProgress_ = false;
 };

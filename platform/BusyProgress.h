@@ -1,0 +1,41 @@
+#pragma once
+// Shows that an operation which keeps the window busy (saving a large log or
+// capture) is working: the wait cursor while it runs and, once it has taken a
+// moment, its progress in the status bar. The progress is painted during the
+// operation, since the event loop does not run until it has ended.
+
+#include <QElapsedTimer>
+#include <QString>
+#include <functional>
+
+class BusyProgress {
+public:
+    // total: what step() counts up to; unit names it ("Zeilen", "Bytes").
+    BusyProgress(const QString &what, qint64 total, const QString &unit);
+    ~BusyProgress();
+    BusyProgress(const BusyProgress &) = delete;
+    BusyProgress &operator=(const BusyProgress &) = delete;
+
+    // Cheap enough for every line: looks at the clock once every 4096 calls.
+    void step(qint64 done)
+    {
+        if ((++calls_ & 4095) == 0)
+            report(done);
+    }
+    // For large steps: looks at the clock at every call.
+    void report(qint64 done);
+
+    // Where the progress text goes (the main window's status bar); an empty
+    // text clears it again. Without a display only the cursor changes.
+    using Display = std::function<void(const QString &text)>;
+    static void setDisplay(Display display);
+    // How long an operation runs before its progress is shown.
+    static void setShowAfterMs(int ms);
+
+private:
+    QString what_, unit_;
+    qint64 total_;
+    qint64 calls_ = 0;
+    qint64 shownAtMs_ = -1;
+    QElapsedTimer running_;
+};

@@ -1,0 +1,76 @@
+// A long operation that keeps the window busy shows the wait cursor and its
+// progress in the status bar's last panel, which gets its own text back at the
+// end.
+
+#include <QtTest>
+
+#include <QApplication>
+#include <QLabel>
+
+#include "platform/BusyProgress.h"
+#include "platform/TLogView.h"
+#include "platform/TStatusBar.h"
+
+class BusyProgressTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { BusyProgress::setShowAfterMs(0); }
+    void cleanup()
+    {
+        BusyProgress::setDisplay(nullptr);
+        BusyProgress::setShowAfterMs(300);
+    }
+
+    void progressOfASaveInTheStatusBar()
+    {
+        TStatusBar bar(QStringLiteral("StatusBar"), {200, 200, 0});
+        bar.setPanelText(2, QStringLiteral("support@example.org"));
+        QStringList shown;
+        bool cursorWhileSaving = false;
+        BusyProgress::setDisplay([&](const QString &text) {
+            bar.showProgress(text);
+            shown << bar.panelText(2);
+            cursorWhileSaving |= QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        });
+        TLogView log(QStringLiteral("Memo_RX"));
+        for (int i = 0; i < 10000; ++i)
+            log.appendLatin1("ADC_RD_A07:4095");
+        QTemporaryDir dir;
+        log.saveToFile(dir.filePath(QStringLiteral("log.txt")));
+
+        QVERIFY(shown.size() >= 2);
+        QCOMPARE(shown.first(), QStringLiteral("Speichern: 4096 von 10000 Zeilen (40 %)"));
+        QCOMPARE(shown.last(), QStringLiteral("support@example.org")); // cleared at the end
+        QVERIFY(cursorWhileSaving);
+        QVERIFY(!QApplication::overrideCursor());
+        QCOMPARE(QFileInfo(dir.filePath(QStringLiteral("log.txt"))).size(), 10000 * 17);
+    }
+
+    void aQuickOperationShowsNothing()
+    {
+        BusyProgress::setShowAfterMs(60000);
+        int calls = 0;
+        BusyProgress::setDisplay([&](const QString &) { ++calls; });
+        {
+            BusyProgress busy(QStringLiteral("Speichern"), 100000, QStringLiteral("Zeilen"));
+            for (int i = 1; i <= 100000; ++i)
+                busy.step(i);
+        }
+        QCOMPARE(calls, 0);
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void panelTextSetDuringProgressIsKept()
+    {
+        TStatusBar bar(QStringLiteral("StatusBar"), {200, 200, 0});
+        bar.setPanelText(2, QStringLiteral("a"));
+        bar.showProgress(QStringLiteral("Speichern: 1 von 2 Zeilen (50 %)"));
+        bar.setPanelText(2, QStringLiteral("b"));
+        QCOMPARE(bar.panelText(2), QStringLiteral("Speichern: 1 von 2 Zeilen (50 %)"));
+        bar.showProgress(QString());
+        QCOMPARE(bar.panelText(2), QStringLiteral("b"));
+    }
+};
+
+QTEST_MAIN(BusyProgressTest)
+#include "test_busy_progress.moc"

@@ -1,0 +1,136 @@
+// A burst far larger than one notification's slice: it arrives in several
+// notifications, in order, every byte handled once; a notification that stops
+// early (its handler failed) leaves the rest waiting for the next arrival.
+
+#include <QtTest>
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include "PtyPair.h"
+#include "platform/TComPortN.h"
+
+namespace {
+
+QByteArray pattern(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char((i * 7 + i / 251) & 0xFF);
+    return bytes;
+}
+
+// Writes what the pseudo-terminal takes while the event loop runs, as a board
+// flooding the line would.
+void flood(PtyPair &board, const QByteArray &bytes)
+{
+    for (qsizetype at = 0; at < bytes.size();) {
+        const ssize_t n = ::write(board.masterFd(), bytes.constData() + at, size_t(bytes.size() - at));
+        if (n > 0)
+            at += n;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+}
+
+struct Reader {
+    TComPortN &port;
+    QByteArray got;
+    int notifications = 0;
+    int largestSlice = 0;
+    bool nested = false, inside = false;
+    // Takes at most this many bytes of the next notification, then stops as a
+    // failing handler would; -1 takes everything.
+    int stopAfter = -1;
+
+    void onRx(int count)
+    {
+        nested |= inside;
+        inside = true;
+        ++notifications;
+        const int waiting = port.InputCount();
+        largestSlice = qMax(largestSlice, waiting);
+        QCOMPARE(count, waiting);
+        const int take = stopAfter >= 0 ? qMin(stopAfter, waiting) : waiting;
+        stopAfter = -1;
+        QByteArray buffer(take, Qt::Uninitialized);
+        QCOMPARE(port.Read(buffer.data(), take), take);
+        got += buffer;
+        inside = false;
+    }
+};
+
+} // namespace
+
+class RxSlicingTest : public QObject {
+    Q_OBJECT
+private slots:
+    void burstArrivesInOrderedSlices_data()
+    {
+        QTest::addColumn<int>("maxSlice");
+        QTest::addColumn<int>("size");
+        QTest::newRow("4 KiB slices, 300 kB") << 4096 << 300000;
+        QTest::newRow("odd slices, 100 kB") << 1000 << 100000;
+        QTest::newRow("adaptive slices, 6 MB") << int(TComPortN::kMaxSliceBytes) << 6000000;
+    }
+    void burstArrivesInOrderedSlices()
+    {
+        QFETCH(int, maxSlice);
+        QFETCH(int, size);
+        PtyPair board;
+        TComPortN port(QStringLiteral("ComPort"));
+        port.setPort(board.slavePath());
+        port.Open();
+        port.setMaxSliceBytes(maxSlice);
+        Reader reader{port, {}};
+        connect(&port, &TComPortN::RxChar, this, [&reader](int count) { reader.onRx(count); });
+
+        const QByteArray sent = pattern(size);
+        flood(board, sent);
+        QTRY_COMPARE_WITH_TIMEOUT(reader.got.size(), sent.size(), 30000);
+        QVERIFY(reader.got == sent);
+        QVERIFY(!reader.nested);
+        QVERIFY(reader.largestSlice <= maxSlice);
+        QVERIFY2(reader.notifications >= size / maxSlice, qPrintable(QString::number(reader.notifications)));
+    }
+
+    void aStoppedNotificationWaitsForTheNextArrival()
+    {
+        PtyPair board;
+        // Opened before the port takes exclusive use: counts what the driver holds.
+        const int probe = ::open(qPrintable(board.slavePath()), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+        QVERIFY(probe >= 0);
+        TComPortN port(QStringLiteral("ComPort"));
+        port.setPort(board.slavePath());
+        port.Open();
+        port.setMaxSliceBytes(1000);
+        Reader reader{port, {}};
+        connect(&port, &TComPortN::RxChar, this, [&reader](int count) { reader.onRx(count); });
+
+        // The whole burst is in the driver before the program looks.
+        const QByteArray sent = pattern(3000);
+        board.write(sent);
+        // Without running the event loop, so that the port reads nothing yet.
+        int queued = 0;
+        QElapsedTimer waited;
+        waited.start();
+        while (::ioctl(probe, FIONREAD, &queued) == 0 && queued < sent.size() && waited.elapsed() < 10000)
+            ::usleep(1000);
+        ::close(probe);
+        QCOMPARE(queued, sent.size());
+        reader.stopAfter = 100; // the first notification fails after 100 bytes
+        QTRY_VERIFY(reader.notifications >= 1);
+        // Nothing more comes on its own while the rest waits ...
+        QTest::qWait(200);
+        QCOMPARE(reader.notifications, 1);
+        QCOMPARE(reader.got, sent.left(100));
+        QCOMPARE(port.InputCount(), sent.size() - 100);
+        // ... until the board sends again: then everything follows, in order.
+        flood(board, "Z");
+        QTRY_COMPARE(reader.got.size(), sent.size() + 1);
+        QVERIFY(reader.got == sent + "Z");
+    }
+};
+
+QTEST_GUILESS_MAIN(RxSlicingTest)
+#include "test_rx_slicing.moc"
