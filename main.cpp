@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-#include "app/DemoBoard.h"
+#include "app/AppContext.h"
 #include "app/TForm1.h"
 #include "platform/ErrorBox.h"
 
@@ -10,7 +10,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(AppInfo::title());
-    DemoBoard::registerPort(); // "Demo-Board (simuliert)" at the end of the port list
+    AppContext context(AppContext::Demo::Offered); // "Demo-Board (simuliert)" at the end of the port list
     TForm1 form;
     form.show();
     return app.exec();

@@ -28,6 +28,8 @@
 #include <QStringList>
 #include <functional>
 
+#include "platform/VirtualPorts.h"
+
 class FrameThrottle;
 class QSocketNotifier;
 
@@ -68,11 +70,8 @@ public:
     int Peek(char *buffer, int count);
     void Discard(int count);
 
-    // Virtual ports, looked up by name at Open().
-    struct VirtualPort {
-        std::function<QString()> open; // returns the device path to open, or throws KError
-        std::function<void()> close;   // called when the port is closed again
-    };
+    // Virtual ports of the current PlatformContext, looked up by name at Open().
+    using VirtualPort = ::VirtualPort;
     static void registerVirtualPort(const QString &name, VirtualPort port);
     static QStringList virtualPortNames();
 

@@ -9,7 +9,7 @@
 #include "platform/TComPortN.h"
 #include "platform/TLedCheck.h"
 
-FormFixture::FormFixture()
+FormFixture::FormFixture(AppContext::Demo demo) : context(demo)
 {
     setUi(&ui);
     form = std::make_unique<TForm1>();

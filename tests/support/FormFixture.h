@@ -1,6 +1,7 @@
 #pragma once
-// A main window as the user gets it after start-up, with the fake dialogs
-// installed and a pseudo-terminal "board" ready to be opened as the port.
+// A main window as the user gets it after start-up, in an application context
+// of its own, with the fake dialogs installed and a pseudo-terminal "board"
+// ready to be opened as the port.
 
 #include <QByteArray>
 #include <QComboBox>
@@ -9,12 +10,16 @@
 
 #include "FakeUi.h"
 #include "PtyPair.h"
+#include "app/AppContext.h"
 #include "app/TForm1.h"
 
 class FormFixture {
 public:
-    FormFixture();
+    // demo: whether the port list offers the demo board, as the program's does.
+    explicit FormFixture(AppContext::Demo demo = AppContext::Demo::NotOffered);
     ~FormFixture();
+
+    AppContext context; // made first, ends last
 
     FakeUi ui;
     PtyPair board;
