@@ -1,17 +1,32 @@
 // Kestrel Terminal: a serial terminal for microcontroller evaluation boards.
 
 #include <QApplication>
+#include <QIcon>
 
 #include "app/AppContext.h"
+#include "app/CommandLine.h"
 #include "app/TForm1.h"
 #include "platform/ErrorBox.h"
 
 int main(int argc, char *argv[])
 {
+    // Help, version and a wrong option are answered before the window system
+    // starts, so they need no display.
+    const CommandLine early = CommandLine::parse(CommandLine::arguments(argc, argv), CommandLine::Pass::BeforeToolkit);
+    if (early.outcome == CommandLine::Outcome::Exit)
+        return early.finish();
+
     QApplication app(argc, argv);
+    const CommandLine line = CommandLine::parse(QApplication::arguments(), CommandLine::Pass::Final);
+    if (line.outcome == CommandLine::Outcome::Exit)
+        return line.finish();
     QApplication::setApplicationName(AppInfo::title());
+    QApplication::setApplicationVersion(AppInfo::version());
+    QGuiApplication::setDesktopFileName(AppInfo::desktopId()); // the menu entry this window belongs to
+    QApplication::setWindowIcon(QIcon::fromTheme(AppInfo::desktopId()));
     AppContext context(AppContext::Demo::Offered); // "Demo-Board (simuliert)" at the end of the port list
     TForm1 form;
+    form.setStartPort(line.start);
     form.show();
     return app.exec();
 }

@@ -27,10 +27,6 @@
 #include "terminal/TerminalTab.h"
 
 namespace {
-// Status panels 2 and 3: where the program comes from and whom to ask.
-const char *const kWebText = "https://example.org/kestrel-terminal";
-const char *const kContactText = "support@example.org";
-
 // Positions of the tabs on PC_Main.
 enum TabPosition { ComSettingsPage = 0, DebugPage, SendFilePage, ReceiveFilePage, TerminalPage, PlcPage };
 } // namespace
@@ -146,8 +142,8 @@ void TForm1::FormActivate()
     comSettings->CB_ComPort->setCurrentIndex(0);
     comSettings->CB_Baud->setCurrentIndex(ComSettingsTab::kDefaultBaudPosition);
     rx_->startupDefaults(); // rxLine empty, rxActive 0
-    StatusBar->setPanelText(1, QLatin1String(kWebText));
-    StatusBar->setPanelText(2, QLatin1String(kContactText));
+    StatusBar->setPanelText(1, AppInfo::webAddress());
+    StatusBar->setPanelText(2, AppInfo::contactAddress());
     terminal->startupDefaults(); // page "GPIO", adcIndex, toggleHigh, port and bit lists
     sendFile->startupDefaults(); // txChunkSize
     receiveFile->startupDefaults(); // capture buffer, pending listing line
@@ -160,6 +156,10 @@ void TForm1::ensureStarted()
         return;
     started_ = true;
     FormActivate();
+    // The port given on the command line is opened from the event loop, once
+    // the window is up: a failure's message box then belongs to a shown window.
+    if (!startPort_.empty())
+        QMetaObject::invokeMethod(this, [this] { openStartPort(*comSettings, startPort_); }, Qt::QueuedConnection);
 }
 
 bool TForm1::event(QEvent *event)

@@ -8,6 +8,8 @@
 #include <QMainWindow>
 #include <memory>
 
+#include "app/StartPort.h"
+#include "platform/AppInfo.h"
 #include "platform/UiSeam.h"
 
 class QLabel;
@@ -31,7 +33,7 @@ public:
     explicit TForm1(QWidget *parent = nullptr);
     ~TForm1() override;
 
-    static QString caption() { return QStringLiteral("Kestrel_Terminal  |  Version 1.8"); }
+    static QString caption() { return AppInfo::caption(); }
 
     // Frame
     QLabel *Label1;
@@ -70,6 +72,10 @@ public:
     void FormActivate();
     bool started() const { return started_; }
 
+    // A port to open once the start-up defaults are set (the command line's
+    // --port and --baud); set it before the window is shown.
+    void setStartPort(const StartPort &start) { startPort_ = start; }
+
 protected:
     bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -84,4 +90,5 @@ private:
     std::unique_ptr<SerialLink> link_;
     std::unique_ptr<RxDispatcher> rx_;
     bool started_ = false;
+    StartPort startPort_;
 };

@@ -11,12 +11,8 @@
 #include <QString>
 #include <utility>
 
+#include "platform/AppInfo.h"
 #include "platform/KError.h"
-
-namespace AppInfo {
-// The application title: the task bar text and the error box's caption.
-inline QString title() { return QStringLiteral("Kestrel_Terminal"); }
-} // namespace AppInfo
 
 // The text the error box shows for a failure message: a "." is appended when
 // the message is not empty and its last character's code is above that of ".".

@@ -4,6 +4,10 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KESTREL_BUILD_DIR:-$root/build}
 "$root/scripts/install-deps.sh"
+# The install check validates the menu entry and the metainfo with these when
+# they can be had; without them it checks the rest.
+"$root/scripts/install-deps.sh" desktop-file-utils appstream ||
+  echo "test.sh: desktop-file-utils and appstream not installed; the install check will not validate"
 "$root/scripts/build.sh"
 cd "$build"
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)"

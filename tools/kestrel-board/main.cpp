@@ -21,6 +21,7 @@
 
 #include "board/FirmwareHost.h"
 #include "board/PseudoTerminal.h"
+#include "platform/AppInfo.h"
 #include "platform/SerialDevice.h"
 
 namespace {
@@ -104,6 +105,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kestrel-board"));
+    QCoreApplication::setApplicationVersion(AppInfo::version());
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
@@ -122,8 +124,12 @@ int main(int argc, char *argv[])
                                         QStringLiteral("rate"), QStringLiteral("115200"));
     const QCommandLineOption verboseOption(QStringList{QStringLiteral("v"), QStringLiteral("verbose")},
                                            QStringLiteral("Log every received byte on standard error."));
-    parser.addOptions({linkOption, deviceOption, baudOption, verboseOption});
+    // Not addVersionOption(): its -v would clash with -v for --verbose.
+    const QCommandLineOption versionOption(QStringLiteral("version"), QStringLiteral("Displays version information."));
+    parser.addOptions({linkOption, deviceOption, baudOption, verboseOption, versionOption});
     parser.process(app);
+    if (parser.isSet(versionOption))
+        parser.showVersion();
     if (!parser.positionalArguments().isEmpty())
         fail(QStringLiteral("unexpected argument %1 (see --help)").arg(parser.positionalArguments().first()));
     if (parser.isSet(linkOption) && parser.isSet(deviceOption))

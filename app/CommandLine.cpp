@@ -1,0 +1,118 @@
+#include "app/CommandLine.h"
+
+#include <QCommandLineParser>
+#include <climits>
+#include <cstdio>
+
+#include "platform/AppInfo.h"
+
+namespace {
+
+const QString kProgram = QStringLiteral("kestrel-terminal");
+
+CommandLine exitWith(int code, const QString &output, const QString &error = QString())
+{
+    CommandLine line;
+    line.outcome = CommandLine::Outcome::Exit;
+    line.exitCode = code;
+    line.output = output;
+    line.error = error;
+    return line;
+}
+
+// A wrong command line: the reason and where to look, exit status 2 (as
+// other command-line tools report a usage error).
+CommandLine usageError(const QString &reason)
+{
+    return exitWith(2, QString(),
+                    QStringLiteral("%1: %2\nTry '%1 --help' for more information.\n").arg(kProgram, reason));
+}
+
+// A rate as written on a command line: decimal digits only, above 0.
+int baudRate(const QString &text)
+{
+    if (text.isEmpty() || text.size() > 10)
+        return 0;
+    for (const QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return 0;
+    const qlonglong rate = text.toLongLong();
+    return rate <= INT_MAX ? int(rate) : 0;
+}
+
+} // namespace
+
+CommandLine CommandLine::parse(const QStringList &arguments, Pass pass)
+{
+    QCommandLineParser parser;
+    // One dash or two alike, like the toolkit's own options (-platform).
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.setApplicationDescription(QStringLiteral(
+        "Kestrel Terminal: a serial terminal for microcontroller boards (GPIO, ADC, PLC and BASIC upload,\n"
+        "file sending and capture). Without options the port is chosen and opened on \"COM-Settings\".\n"
+        "The options of the Qt toolkit (-platform, -style, -reverse, ...) are accepted as well."));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption port(
+        QStringLiteral("port"),
+        QStringLiteral("Select the serial port <path> on \"COM-Settings\" and open it at start, as \"Open\" "
+                       "does: a device such as /dev/ttyACM0 or a name from the port list (COM3, ttyUSB0)."),
+        QStringLiteral("path"));
+    const QCommandLineOption baud(
+        QStringLiteral("baud"),
+        QStringLiteral("Baud rate for --port: a standard rate (4800, 9600, 14400, 19200, 38400, 57600, "
+                       "115200) or any other positive whole number as a user-defined rate. Default 115200."),
+        QStringLiteral("rate"));
+    parser.addOptions({port, baud});
+
+    const bool parsed = parser.parse(arguments);
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
+        // The usage line names the program as installed; the parser would take
+        // the path it was started by, or a placeholder before the application
+        // object exists.
+        const QString text = parser.helpText();
+        return exitWith(0, QStringLiteral("Usage: %1 [options]").arg(kProgram) + text.mid(text.indexOf(QLatin1Char('\n'))));
+    }
+    if (parser.isSet(version))
+        return exitWith(0, QStringLiteral("%1 %2\n").arg(kProgram, AppInfo::version()));
+
+    // Before the toolkit has taken its options out, an unknown option may be
+    // one of them and a plain argument its value.
+    const bool final = pass == Pass::Final || parser.unknownOptionNames().isEmpty();
+    if (!parsed && final)
+        return usageError(parser.errorText());
+    if (final && !parser.positionalArguments().isEmpty())
+        return usageError(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
+
+    CommandLine line;
+    if (parser.isSet(baud)) {
+        const QString text = parser.value(baud);
+        line.start.baud = baudRate(text);
+        if (line.start.baud == 0)
+            return usageError(
+                QStringLiteral("--baud takes a positive whole number such as 115200, not '%1'").arg(text));
+    }
+    if (parser.isSet(port)) {
+        line.start.port = parser.value(port);
+        if (line.start.port.isEmpty())
+            return usageError(QStringLiteral("--port takes the path or name of a serial port"));
+    }
+    return line;
+}
+
+QStringList CommandLine::arguments(int argc, char *argv[])
+{
+    QStringList list;
+    for (int i = 0; i < argc; ++i)
+        list << QString::fromLocal8Bit(argv[i]);
+    return list;
+}
+
+int CommandLine::finish() const
+{
+    if (!output.isEmpty())
+        std::fputs(output.toLocal8Bit().constData(), stdout);
+    if (!error.isEmpty())
+        std::fputs(error.toLocal8Bit().constData(), stderr);
+    return exitCode;
+}

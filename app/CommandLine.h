@@ -1,0 +1,31 @@
+#pragma once
+// The program's command line: --port PATH [--baud N] opens a port at start;
+// --help and --version answer and end the program.
+//
+// main() parses twice. The first pass runs before the window system starts,
+// so that help, version and a wrong option are answered without a display;
+// the toolkit's own options (-platform, -style, …) are still among the
+// arguments then, so unknown options and plain arguments are left to the
+// second pass, which sees the arguments the toolkit left over.
+
+#include <QString>
+#include <QStringList>
+
+#include "app/StartPort.h"
+
+struct CommandLine {
+    enum class Pass { BeforeToolkit, Final };
+    enum class Outcome { Start, Exit };
+
+    Outcome outcome = Outcome::Start;
+    int exitCode = 0;  // for Exit: 0 after help or version, 2 for a wrong command line
+    QString output;    // for standard output: the help or the version
+    QString error;     // for standard error: what is wrong
+    StartPort start;   // for Start: the port to open, if any
+
+    static CommandLine parse(const QStringList &arguments, Pass pass);
+    static QStringList arguments(int argc, char *argv[]);
+
+    // Prints the output or the error; returns the exit code.
+    int finish() const;
+};
