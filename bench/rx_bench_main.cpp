@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "app/AppContext.h"
 #include "app/TForm1.h"
 #include "filexfer/ReceiveFileTab.h"
 #include "link/ComSettingsTab.h"
@@ -106,6 +107,7 @@ int main(int argc, char *argv[])
     QSocketNotifier quitter(g_signalPipe[0], QSocketNotifier::Read);
     QObject::connect(&quitter, &QSocketNotifier::activated, &app, &QApplication::quit);
 
+    AppContext context;
     TForm1 form;
     form.show();
 
