@@ -57,6 +57,7 @@ ReceiveFileTab::ReceiveFileTab(TFileDialog &saveDialog, QWidget *parent) : QWidg
 {
     RFile = new HexListView(QStringLiteral("RFile"), rfCapture_);
     CB_RF_en = named(new QCheckBox(QStringLiteral("enable")), "CB_RF_en");
+    wantBytesWhileChecked(CB_RF_en);
     Btn_CF_CLR = named(new QPushButton(QStringLiteral("CLR")), "Btn_CF_CLR");
     GroupBox15 = named(new QGroupBox(QStringLiteral("File")), "GroupBox15");
     auto *fileLayout = new QVBoxLayout(GroupBox15);
@@ -113,8 +114,6 @@ void ReceiveFileTab::startupDefaults()
     rfCapture_.clear();
     RFile->linesReset();
 }
-
-bool ReceiveFileTab::wantsBytes() const { return CB_RF_en->isChecked(); }
 
 bool ReceiveFileTab::endsBlocksAtPause() const { return CB_RF_en->isChecked() && RB_End_T->isChecked(); }
 

@@ -45,7 +45,6 @@ public:
     void flushCapture();
     // Reception: every byte while "enable" is checked; in the pause mode
     // ("Timeout") a pause in the data ends the block.
-    bool wantsBytes() const override;
     void takeByte(unsigned char b) override { captureByte(b); }
     bool endsBlocksAtPause() const override;
     void pauseEnded() override { flushCapture(); }

@@ -54,6 +54,7 @@ DebugTab::DebugTab(SerialLink &link, TFileDialog &saveDialog, QWidget *parent)
     Btn_TX_CLR = named(new QPushButton(QStringLiteral("CLR")), "Btn_TX_CLR");
     Memo_RX = new TLogView(QStringLiteral("Memo_RX"));
     CB_RX_en = named(new QCheckBox(QStringLiteral("enable")), "CB_RX_en");
+    wantLinesWhileChecked(CB_RX_en);
     Btn_RX_CLR = named(new QPushButton(QStringLiteral("CLR")), "Btn_RX_CLR");
     Btn_RX_Save = named(new QPushButton(QStringLiteral("Save")), "Btn_RX_Save");
 
@@ -90,8 +91,6 @@ void DebugTab::Btn_SendClick() { link_.sendV24(Edit_TX->text()); }
 void DebugTab::Btn_TX_CLRClick() { Memo_TX->clear(); }
 
 void DebugTab::Btn_RX_CLRClick() { Memo_RX->clear(); }
-
-bool DebugTab::wantsLines() const { return CB_RX_en->isChecked(); }
 
 void DebugTab::takeLine(const QByteArray &line, const RxArrival &arrival)
 {

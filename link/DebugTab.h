@@ -46,7 +46,6 @@ public:
 
     // Reception: each line into the receive log while CB_RX_en is checked,
     // under a line with its time of arrival while CB_RX_TS is checked too.
-    bool wantsLines() const override;
     void takeLine(const QByteArray &line, const RxArrival &arrival) override;
 
 private:

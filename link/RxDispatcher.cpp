@@ -48,17 +48,22 @@ void RxDispatcher::ComPortRxChar(int)
 
 void RxDispatcher::dispatch(QByteArrayView bytes)
 {
-    handled_ = 0;
-    for (const char c : bytes) {
-        ++handled_; // a byte that fails goes no further, and is gone
-        const auto b = static_cast<unsigned char>(c);
-        for (RxByteSink *sink : byteSinks_) {
-            if (sink->wantsBytes())
-                sink->takeByte(b);
+    qsizetype at = 0;
+    try {
+        for (; at < bytes.size(); ++at) {
+            const auto b = static_cast<unsigned char>(bytes[at]);
+            for (RxByteSink *sink : byteSinks_) {
+                if (sink->wantsBytes())
+                    sink->takeByte(b);
+            }
+            if (assemblingLines() && rxLine_.feed(b))
+                route(rxLine_.line());
         }
-        if (assemblingLines() && rxLine_.feed(b))
-            route(rxLine_.line());
+    } catch (...) {
+        handled_ = int(at + 1); // a byte that fails goes no further, and is gone
+        throw;
     }
+    handled_ = int(bytes.size());
 }
 
 bool RxDispatcher::assemblingLines() const

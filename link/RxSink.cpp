@@ -1,6 +1,21 @@
 #include "link/RxSink.h"
 
+#include <QAbstractButton>
 #include <ctime>
+
+namespace {
+// Keeps a flag equal to a box's checked state: toggled() comes with every
+// change, by the user or from code, before setChecked() returns.
+void follow(QAbstractButton *box, bool &flag)
+{
+    flag = box->isChecked();
+    QObject::connect(box, &QAbstractButton::toggled, box, [&flag](bool on) { flag = on; });
+}
+} // namespace
+
+void RxByteSink::wantBytesWhileChecked(QAbstractButton *box) { follow(box, wantsBytes_); }
+
+void RxLineSink::wantLinesWhileChecked(QAbstractButton *box) { follow(box, wantsLines_); }
 
 // QTime::currentTime() re-reads the time zone file at every call;
 // localtime_r() keeps what it read once.

@@ -2,9 +2,13 @@
 // The consumers of received data, as the receive dispatcher sees them. A
 // consumer registers once; the dispatcher asks at every byte (or line) whether
 // the consumer wants it now, which is how each consumer's "enable" box takes
-// effect from the next byte or line on.
+// effect from the next byte or line on. The consumer keeps the answer up to
+// date itself (a tab follows its box at every change), so that asking costs
+// no call per byte.
 
 #include <QByteArray>
+
+class QAbstractButton;
 
 // When the bytes being routed arrived. The lines of one receive notification
 // share one time of day, read from the clock when the first of them asks.
@@ -22,7 +26,7 @@ private:
 // Takes every received byte while it wants them (the file receiver's capture).
 class RxByteSink {
 public:
-    virtual bool wantsBytes() const = 0;
+    bool wantsBytes() const { return wantsBytes_; }
     virtual void takeByte(unsigned char b) = 0;
     // Whether the bytes are cut into blocks at a pause in the data; the receive
     // watchdog then reports the first of its ticks that saw no new data.
@@ -31,6 +35,12 @@ public:
 
 protected:
     ~RxByteSink() = default;
+    void setWantsBytes(bool on) { wantsBytes_ = on; }
+    // Wants bytes exactly while the box is checked, from now on.
+    void wantBytesWhileChecked(QAbstractButton *box);
+
+private:
+    bool wantsBytes_ = false;
 };
 
 // Takes completed lines while it wants them: never empty, only the characters
@@ -38,9 +48,15 @@ protected:
 // is assembled.
 class RxLineSink {
 public:
-    virtual bool wantsLines() const = 0;
+    bool wantsLines() const { return wantsLines_; }
     virtual void takeLine(const QByteArray &line, const RxArrival &arrival) = 0;
 
 protected:
     ~RxLineSink() = default;
+    void setWantsLines(bool on) { wantsLines_ = on; }
+    // Wants lines exactly while the box is checked, from now on.
+    void wantLinesWhileChecked(QAbstractButton *box);
+
+private:
+    bool wantsLines_ = false;
 };

@@ -123,6 +123,7 @@ void PlcConsoleTab::buildControls()
     RB_uBasic2 = named(new QRadioButton(QStringLiteral("STM32F429-BASIC")), "RB_uBasic2");
     RB_SPS->setChecked(true);
     SPS_enable = named(new QCheckBox(QStringLiteral("enable")), "SPS_enable");
+    wantLinesWhileChecked(SPS_enable);
     Label20 = named(new QLabel(start.hint), "Label20");
 
     SPS_AWL = textBox("SPS_AWL");
@@ -338,8 +339,6 @@ void PlcConsoleTab::Btn_B_ListClick() { link_.sendV24(QStringLiteral("LIST")); }
 void PlcConsoleTab::Btn_B_NewClick() { link_.sendV24(QStringLiteral("NEW")); }
 
 // --- RX log and status ----------------------------------------------------------
-
-bool PlcConsoleTab::wantsLines() const { return SPS_enable->isChecked(); }
 
 void PlcConsoleTab::takeLine(const QByteArray &line, const RxArrival &)
 {

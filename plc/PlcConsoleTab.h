@@ -89,7 +89,6 @@ public:
     void command2(const QByteArray &line);
     // Reception: while SPS_enable is checked, each line goes into SPS_RX, then
     // to command2.
-    bool wantsLines() const override;
     void takeLine(const QByteArray &line, const RxArrival &arrival) override;
     void startupDefaults();
 

@@ -35,6 +35,7 @@ TerminalTab::TerminalTab(SerialLink &link, QWidget *parent) : QWidget(parent)
     // "enable" sits beside the page tabs but is not a child of the page
     // control, which would lock it together with the pages.
     Terminal_EN = new QCheckBox(QStringLiteral("enable"));
+    wantLinesWhileChecked(Terminal_EN);
     Terminal_EN->setObjectName(QStringLiteral("Terminal_EN"));
 
     Label9 = new QLabel(
@@ -80,8 +81,6 @@ void TerminalTab::Terminal_ENClick()
     ADC_Cyc->setChecked(false);
     Terminal_Main->setEnabled(false);
 }
-
-bool TerminalTab::wantsLines() const { return Terminal_EN->isChecked(); }
 
 void TerminalTab::command(const QByteArray &line)
 {

@@ -39,7 +39,6 @@ public:
     // A value answer that cannot be converted throws.
     void command(const QByteArray &line);
     // Reception: each line to command while Terminal_EN is checked.
-    bool wantsLines() const override;
     void takeLine(const QByteArray &line, const RxArrival &) override { command(line); }
     void startupDefaults();
 

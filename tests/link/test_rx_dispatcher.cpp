@@ -19,11 +19,10 @@ struct LineRecorder : RxLineSink {
     LineRecorder(const QString &name, Journal &journal) : name(name), journal(journal) {}
     QString name;
     Journal &journal;
-    bool wants = false;
     QByteArray failsOn;             // taking this line fails
     std::function<void()> whileTaking; // runs as a line is taken
 
-    bool wantsLines() const override { return wants; }
+    void want(bool on) { setWantsLines(on); }
     void takeLine(const QByteArray &line, const RxArrival &) override
     {
         journal << name + QLatin1Char(' ') + QString::fromLatin1(line);
@@ -35,20 +34,19 @@ struct LineRecorder : RxLineSink {
 };
 
 struct ByteRecorder : RxByteSink {
-    bool wants = false;
     bool pauseMode = false;
     char failsOn = 0; // taking this byte fails
     QByteArray bytes;
     int pauses = 0;
 
-    bool wantsBytes() const override { return wants; }
+    void want(bool on) { setWantsBytes(on); }
     void takeByte(unsigned char b) override
     {
         if (failsOn && b == static_cast<unsigned char>(failsOn))
             raise(QStringLiteral("capture failed"));
         bytes.append(char(b));
     }
-    bool endsBlocksAtPause() const override { return wants && pauseMode; }
+    bool endsBlocksAtPause() const override { return wantsBytes() && pauseMode; }
     void pauseEnded() override { ++pauses; }
 };
 
@@ -128,8 +126,8 @@ private slots:
         QFETCH(QStringList, lines);
         QFETCH(QByteArray, pending);
         Rx r;
-        r.log.wants = true;
-        r.terminal.wants = true;
+        r.log.want(true);
+        r.terminal.want(true);
         r.dispatch(chunks);
         QCOMPARE(r.journal, routed({"log", "terminal"}, lines)); // each line routed once, whole
         QCOMPARE(r.rx.rxLine(), pending);
@@ -138,7 +136,10 @@ private slots:
     void everyByteToCaptureThenLinesInRegisteredOrder()
     {
         Rx r;
-        r.capture.wants = r.log.wants = r.console.wants = r.terminal.wants = true;
+        r.capture.want(true);
+        r.log.want(true);
+        r.console.want(true);
+        r.terminal.want(true);
         r.dispatch({"L1\rL2\r"});
         QCOMPARE(r.journal, routed({"log", "console", "terminal"}, {"L1", "L2"}));
         QCOMPARE(r.capture.bytes, QByteArray("L1\rL2\r"));
@@ -149,17 +150,17 @@ private slots:
     void eachLineOnlyWhereItIsWanted()
     {
         Rx r;
-        r.console.wants = true;
+        r.console.want(true);
         r.dispatch({"only console\r"});
         QCOMPARE(r.journal, QStringList{"console only console"});
-        r.console.wants = false;
-        r.terminal.wants = true;
+        r.console.want(false);
+        r.terminal.want(true);
         r.dispatch({"only terminal\r"});
         QCOMPARE(r.journal.last(), QStringLiteral("terminal only terminal"));
 
         r.journal.clear();
-        r.log.wants = true;
-        r.log.whileTaking = [&r] { r.terminal.wants = false; };
+        r.log.want(true);
+        r.log.whileTaking = [&r] { r.terminal.want(false); };
         r.dispatch({"X\rY\r"});
         QCOMPARE(r.journal, (QStringList{"log X", "log Y"}));
     }
@@ -167,15 +168,15 @@ private slots:
     void noLineAssemblyWhileNoConsumerWantsLines()
     {
         Rx r;
-        r.log.wants = true;
+        r.log.want(true);
         r.dispatch({"AB"});
-        r.log.wants = false;
-        r.capture.wants = true;
+        r.log.want(false);
+        r.capture.want(true);
         r.dispatch({"\rCD"}); // the CR neither completes nor empties "AB"; bytes still captured
         QCOMPARE(r.capture.bytes, QByteArray("\rCD"));
         QCOMPARE(r.rx.rxLine(), QByteArray("AB"));
         QVERIFY(r.journal.isEmpty());
-        r.log.wants = true;
+        r.log.want(true);
         r.dispatch({"EF\r"});
         QCOMPARE(r.journal, QStringList{"log ABEF"}); // the bytes in between are missing
     }
@@ -183,7 +184,7 @@ private slots:
     void clearLineDropsThePartialLine()
     {
         Rx r;
-        r.log.wants = true;
+        r.log.want(true);
         r.dispatch({"lost"});
         r.rx.clearLine();
         r.dispatch({"\rnew\r"});
@@ -196,7 +197,9 @@ private slots:
     void aFailingLineConsumerEndsTheNotificationOnly()
     {
         Rx r;
-        r.log.wants = r.console.wants = r.terminal.wants = true;
+        r.log.want(true);
+        r.console.want(true);
+        r.terminal.want(true);
         r.console.failsOn = "BAD";
         QVERIFY(r.boardSends("BAD\rNEXT\r"));
         QVERIFY_THROWS_EXCEPTION(KError, r.rx.ComPortRxChar(0));
@@ -213,7 +216,8 @@ private slots:
     void aFailingByteConsumerDropsThatByteOnly()
     {
         Rx r;
-        r.capture.wants = r.log.wants = true;
+        r.capture.want(true);
+        r.log.want(true);
         r.capture.failsOn = '!';
         QVERIFY(r.boardSends("A!B\r"));
         QVERIFY_THROWS_EXCEPTION(KError, r.rx.ComPortRxChar(0));
@@ -238,7 +242,7 @@ private slots:
     void watchdogOutsidePauseMode()
     {
         Rx r;
-        r.capture.wants = true; // capturing, but blocks end at an end byte
+        r.capture.want(true); // capturing, but blocks end at an end byte
         QVERIFY(r.boardSends("x"));
         r.rx.ComPortRxChar(0);
         r.rx.Timer_RxTimer(); // the first tick switches it off
@@ -253,7 +257,8 @@ private slots:
     void watchdogInPauseMode()
     {
         Rx r;
-        r.capture.wants = r.capture.pauseMode = true;
+        r.capture.want(true);
+        r.capture.pauseMode = true;
         QVERIFY(r.boardSends("burst"));
         r.rx.ComPortRxChar(0);
         r.rx.Timer_RxTimer(); // data came since the last tick: clear the mark, go on
