@@ -5,6 +5,7 @@
 
 #include "app/AppContext.h"
 #include "app/CommandLine.h"
+#include "app/QtGerman.h"
 #include "app/TForm1.h"
 #include "platform/ErrorBox.h"
 
@@ -24,6 +25,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(AppInfo::version());
     QGuiApplication::setDesktopFileName(AppInfo::desktopId()); // the menu entry this window belongs to
     QApplication::setWindowIcon(QIcon::fromTheme(AppInfo::desktopId()));
+    installQtGerman(app); // Qt's dialogs and menus speak the window's language
     AppContext context(AppContext::Demo::Offered); // "Demo-Board (simuliert)" at the end of the port list
     TForm1 form;
     form.setStartPort(line.start);

@@ -6,14 +6,15 @@
 #include <QRadioButton>
 
 #include "link/ComSettingsTab.h"
+#include "link/PortList.h"
 #include "platform/PortInventory.h"
 
 namespace {
 
 // The list entry that stands for a port given by name or path: an entry of
 // that text ("COM3", "ttyACM0", a path chosen before), else the entry of the
-// system port at that path ("/dev/ttyACM0" is "ttyACM0"), else a new entry at
-// the end of the list.
+// system port at that path ("/dev/ttyACM0" is "ttyACM0"); -1 for any other
+// path, which is typed in as a user would.
 int portEntry(QComboBox &list, const QString &port)
 {
     int entry = list.findText(port);
@@ -23,8 +24,7 @@ int portEntry(QComboBox &list, const QString &port)
         if (record.systemPath == port && (entry = list.findText(record.portName)) >= 0)
             return entry;
     }
-    list.addItem(port);
-    return list.count() - 1;
+    return -1;
 }
 
 void selectBaud(ComSettingsTab &tab, int baud)
@@ -51,6 +51,10 @@ void openStartPort(ComSettingsTab &tab, const StartPort &start)
         selectBaud(tab, start.baud);
     if (start.port.isEmpty())
         return;
-    tab.CB_ComPort->setCurrentIndex(portEntry(*tab.CB_ComPort, start.port));
+    const int entry = portEntry(*tab.CB_ComPort, start.port);
+    if (entry >= 0)
+        tab.CB_ComPort->setCurrentIndex(entry);
+    else
+        tab.CB_ComPort->setEditText(start.port);
     tab.Btn_ComOpen->click();
 }

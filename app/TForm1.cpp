@@ -9,10 +9,12 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "app/IntegerFieldMark.h"
 #include "filexfer/ReceiveFileTab.h"
 #include "filexfer/SendFileTab.h"
 #include "link/ComSettingsTab.h"
 #include "link/DebugTab.h"
+#include "link/PortList.h"
 #include "link/RxDispatcher.h"
 #include "link/SerialLink.h"
 #include "platform/ErrorBox.h"
@@ -42,6 +44,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     buildFrame();
     wireReception();
     wireInterlocks();
+    wireFieldMarks();
 }
 
 TForm1::~TForm1()
@@ -133,6 +136,14 @@ void TForm1::wireInterlocks()
         terminal->ADC_Cyc->setEnabled(enabled);
     };
     terminal->setCBRepeatEnabled = [this](bool enabled) { sendFile->CBRepeat->setEnabled(enabled); };
+}
+
+void TForm1::wireFieldMarks()
+{
+    markIntegerField(sendFile->Endbyte, IntegerUse::SentAsByte);
+    markIntegerField(sendFile->Endbyte2, IntegerUse::SentAsByte);
+    markIntegerField(receiveFile->EndbyteR, IntegerUse::MatchedAsByte);
+    markIntegerField(comSettings->ED_UserBaud, IntegerUse::BaudRate);
 }
 
 void TForm1::FormActivate()

@@ -85,6 +85,7 @@ private:
     void buildFrame();
     void wireReception();
     void wireInterlocks();
+    void wireFieldMarks();
     void ensureStarted();
 
     std::unique_ptr<SerialLink> link_;

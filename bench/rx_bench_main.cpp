@@ -29,6 +29,7 @@
 #include "app/TForm1.h"
 #include "filexfer/ReceiveFileTab.h"
 #include "link/ComSettingsTab.h"
+#include "link/PortList.h"
 #include "link/DebugTab.h"
 #include "platform/ErrorBox.h"
 #include "platform/TComPortN.h"
@@ -111,8 +112,7 @@ int main(int argc, char *argv[])
     TForm1 form;
     form.show();
 
-    form.comSettings->CB_ComPort->addItem(tty);
-    form.comSettings->CB_ComPort->setCurrentIndex(form.comSettings->CB_ComPort->count() - 1);
+    form.comSettings->CB_ComPort->setEditText(tty);
     form.comSettings->RB_User->click();
     form.comSettings->ED_UserBaud->setText(QStringLiteral("921600"));
     form.receiveFile->CB_RF_en->setChecked(true);

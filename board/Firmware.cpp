@@ -423,8 +423,12 @@ void Firmware::basicStore(const QByteArray &text, QByteArray &out)
 {
     if (refuseWhileRunning(out))
         return;
+    // Outside LOAD every program line is acknowledged, so an upload without
+    // LOAD ... END (the STM32F429 console's) is answered line by line.
     QByteArray error;
-    if (!basic_.storeLine(text, &error))
+    if (basic_.storeLine(text, &error))
+        say(out, "OK");
+    else
         say(out, "ERROR: " + error);
 }
 

@@ -13,8 +13,8 @@
 //    at once and reports "SPS_AKTIV"; SPS_STOP stops it and reports
 //    "SPS_OFFLINE"; SPS_START starts it again. The running program drives
 //    its output pins from its input pins.
-//  - the BASIC interpreter: numbered program lines, LOAD ... END (a program
-//    entered afresh), LIST, NEW, RUN (output between "[Run-Mode]" and
+//  - the BASIC interpreter: numbered program lines (each answered "OK"
+//    outside LOAD), LOAD ... END (a program entered afresh, answered once), LIST, NEW, RUN (output between "[Run-Mode]" and
 //    "[Standby-Mode]"), EXIT (stops a running program), TERMINAL 1 and the
 //    direct statements PRINT, LET, CMD.
 //  - HELP lists the commands; ECHO_ON turns the board into a loopback

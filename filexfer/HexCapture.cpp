@@ -20,6 +20,7 @@ bool HexCapture::append(unsigned char b)
 
 bool HexCapture::endBlock()
 {
+    blockStart_ = size_;
     const int entries = pendingCount();
     if (entries == 0)
         return false;
@@ -56,7 +57,7 @@ void HexCapture::clear()
     shortRow_ = decltype(shortRow_)();
     shortEntries_ = decltype(shortEntries_)();
     checkpoints_ = decltype(checkpoints_)();
-    size_ = listedEnd_ = shortfall_ = 0;
+    size_ = listedEnd_ = blockStart_ = shortfall_ = 0;
     lines_ = maxEntries_ = 0;
 }
 

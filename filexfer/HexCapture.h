@@ -28,6 +28,8 @@ public:
     void clear();
 
     qint64 size() const { return size_; }
+    // Bytes captured since the last block ended (or the capture was cleared).
+    qint64 openBlockSize() const { return size_ - blockStart_; }
     unsigned char at(qint64 offset) const { return chunks_[size_t(offset >> kChunkBits)][offset & kChunkMask]; }
     // All captured bytes (a copy).
     QByteArray bytes() const;
@@ -77,6 +79,7 @@ private:
     std::vector<std::unique_ptr<unsigned char[]>> chunks_;
     qint64 size_ = 0;
     qint64 listedEnd_ = 0; // bytes before this offset are in listed lines
+    qint64 blockStart_ = 0;
     int lines_ = 0;
     int maxEntries_ = 0;
     // Short lines, in row order: row and entry count. shortfall_ is the sum of

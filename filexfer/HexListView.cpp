@@ -39,8 +39,10 @@ void HexListView::setListShown(bool shown)
 void HexListView::applyVisibility()
 {
     visibility_->cancel();
-    if (isHidden() == shown_)
-        setVisible(shown_);
+    if (isHidden() != shown_)
+        return;
+    setVisible(shown_);
+    emit shownChanged(shown_);
 }
 
 void HexListView::flush()

@@ -33,6 +33,10 @@ public:
     // Brings pending lines and the visibility to the screen now.
     void flush();
 
+signals:
+    // The widget was shown or hidden on the screen.
+    void shownChanged(bool shown);
+
 private:
     int rowCount() const override;
     QString rowText(int row) const override;

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -15,6 +16,7 @@
 #include "filexfer/HexListView.h"
 #include "platform/BusyProgress.h"
 #include "platform/Files.h"
+#include "platform/FrameThrottle.h"
 #include "platform/Handlers.h"
 #include "platform/IntConv.h"
 #include "platform/KError.h"
@@ -56,12 +58,24 @@ void saveBinary(const HexCapture &capture, const QString &path)
 ReceiveFileTab::ReceiveFileTab(TFileDialog &saveDialog, QWidget *parent) : QWidget(parent), SaveDialog1(saveDialog)
 {
     RFile = new HexListView(QStringLiteral("RFile"), rfCapture_);
+    Label_RFBlock = named(new QLabel, "Label_RFBlock");
+    Label_RFBlock->setAlignment(Qt::AlignCenter);
+    Label_RFBlock->setWordWrap(true);
+    Label_RFBlock->setFrameShape(QFrame::StyledPanel);
+    Label_RFBlock->hide();
+    blockNoteUpdate_ = new FrameThrottle([this] { updateBlockNote(); }, this, FrameThrottle::kNumberFieldFrames);
+    // The note lies under the list, in the same place.
+    auto *listArea = new QWidget;
+    auto *listLayout = new QGridLayout(listArea);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    listLayout->addWidget(Label_RFBlock, 0, 0);
+    listLayout->addWidget(RFile, 0, 0);
     CB_RF_en = named(new QCheckBox(QStringLiteral("enable")), "CB_RF_en");
     wantBytesWhileChecked(CB_RF_en);
     Btn_CF_CLR = named(new QPushButton(QStringLiteral("CLR")), "Btn_CF_CLR");
     GroupBox15 = named(new QGroupBox(QStringLiteral("File")), "GroupBox15");
     auto *fileLayout = new QVBoxLayout(GroupBox15);
-    fileLayout->addWidget(RFile, 1);
+    fileLayout->addWidget(listArea, 1);
     auto *bar = new QHBoxLayout;
     bar->addWidget(CB_RF_en);
     bar->addWidget(Btn_CF_CLR);
@@ -103,6 +117,7 @@ ReceiveFileTab::ReceiveFileTab(TFileDialog &saveDialog, QWidget *parent) : QWidg
     page->addWidget(GroupBox16, 0);
 
     convertEndByte();
+    connect(RFile, &HexListView::shownChanged, this, &ReceiveFileTab::showBlockNote);
     connect(EndbyteR, &QLineEdit::textChanged, this, [this] { convertEndByte(); });
     onClick(Btn_CF_CLR, [this] { Btn_CF_CLRClick(); });
     onClick(BtnSave, [this] { BtnSaveClick(); });
@@ -120,6 +135,8 @@ bool ReceiveFileTab::endsBlocksAtPause() const { return CB_RF_en->isChecked() &&
 void ReceiveFileTab::captureByte(unsigned char b)
 {
     RFile->setListShown(false);
+    if (!blockNoteUpdate_->pending())
+        blockNoteUpdate_->request();
     if (rfCapture_.append(b))
         RFile->linesAdded();
     if (!RB_End_B->isChecked())
@@ -136,6 +153,23 @@ void ReceiveFileTab::convertEndByte()
     endNumber_ = tryStrToInt(endText_);
 }
 
+void ReceiveFileTab::showBlockNote(bool listShown)
+{
+    Label_RFBlock->setVisible(!listShown);
+    if (!listShown)
+        updateBlockNote();
+}
+
+void ReceiveFileTab::updateBlockNote()
+{
+    if (Label_RFBlock->isHidden())
+        return;
+    const qint64 bytes = rfCapture_.openBlockSize();
+    Label_RFBlock->setText(QString::fromUtf8("Block wird empfangen: %1 %2")
+                               .arg(QLocale(QLocale::German).toString(bytes))
+                               .arg(bytes == 1 ? QStringLiteral("Byte") : QStringLiteral("Bytes")));
+}
+
 void ReceiveFileTab::flushCapture()
 {
     if (rfCapture_.endBlock())
@@ -149,6 +183,7 @@ void ReceiveFileTab::Btn_CF_CLRClick()
     // hidden until the next block ends.
     rfCapture_.clear();
     RFile->linesReset();
+    updateBlockNote();
 }
 
 void ReceiveFileTab::BtnSaveClick()

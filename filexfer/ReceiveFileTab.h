@@ -1,7 +1,9 @@
 #pragma once
 // The "Receive-File" tab: every received byte, while enabled, goes into a
 // capture buffer and a hex listing, cut into blocks at an end byte or a pause;
-// the capture can be cleared and saved as text or binary.
+// the capture can be cleared and saved as text or binary. While a block is
+// arriving the listing is hidden, and its place tells how many bytes the
+// block holds so far.
 
 #include <QString>
 #include <QWidget>
@@ -17,6 +19,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class HexListView;
+class FrameThrottle;
 class TFileDialog;
 
 class ReceiveFileTab : public QWidget, public RxByteSink {
@@ -27,6 +30,8 @@ public:
     // "File"
     QGroupBox *GroupBox15;
     HexListView *RFile;
+    // In RFile's place while it is hidden: the block being received.
+    QLabel *Label_RFBlock;
     QCheckBox *CB_RF_en;
     QPushButton *Btn_CF_CLR;
     // "Receive": "Save" and "Endekennung"
@@ -59,9 +64,12 @@ public:
 
 private:
     void convertEndByte();
+    void showBlockNote(bool listShown);
+    void updateBlockNote();
 
     TFileDialog &SaveDialog1;
     HexCapture rfCapture_;
+    FrameThrottle *blockNoteUpdate_;
     // EndbyteR's text and its conversion, renewed at every change of the text:
     // the same as converting it anew for every byte, without the cost.
     QString endText_;

@@ -9,10 +9,11 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "link/OpenFailure.h"
+#include "link/PortList.h"
 #include "platform/ErrorBox.h"
 #include "platform/Handlers.h"
 #include "platform/IntConv.h"
-#include "platform/PortInventory.h"
 #include "platform/TComPortN.h"
 #include "platform/TLedCheck.h"
 #include "platform/TStatusBar.h"
@@ -26,24 +27,11 @@ constexpr int kStandardRates[] = {4800, 9600, 14400, 19200, 38400, 57600, 115200
 
 } // namespace
 
-QStringList ComSettingsTab::portNames()
-{
-    QStringList names;
-    for (int i = 1; i <= 20; ++i)
-        names << QStringLiteral("COM%1").arg(i);
-    QStringList system;
-    for (const PortRecord &record : portinventory::systemPorts())
-        system << record.portName;
-    names << system << TComPortN::virtualPortNames();
-    return names;
-}
-
 ComSettingsTab::ComSettingsTab(TComPortN &port, TLedCheck &portLamp, TStatusBar &statusBar, QWidget *parent)
     : QWidget(parent), ComPort(port), LED_Comport(portLamp), StatusBar(statusBar)
 {
     // "Port"
-    CB_ComPort = named(new QComboBox, "CB_ComPort");
-    CB_ComPort->addItems(portNames());
+    CB_ComPort = named(new PortList, "CB_ComPort"); // COM1 … COM20, the system's ports, the demo board
     CB_ComPort->setCurrentIndex(0);
     Label7 = named(new QLabel(QStringLiteral("Vorsicht...kein check ob Port frei oder vorhanden")), "Label7");
     auto *portGroup = new QGroupBox(QStringLiteral("Port"));
@@ -140,10 +128,8 @@ void ComSettingsTab::markClosed()
 
 void ComSettingsTab::Btn_ComOpenClick()
 {
-    // The name of the selected entry; a typed text that selects no entry gives none.
-    const int entry = CB_ComPort->currentIndex();
-    const QString name =
-        entry >= 0 && CB_ComPort->itemText(entry) == CB_ComPort->currentText() ? CB_ComPort->itemText(entry) : QString();
+    // The chosen entry's text, or the name the user typed.
+    const QString name = CB_ComPort->chosenName();
 
     if (LED_Comport.Checked()) {
         ComPort.Close();
@@ -173,16 +159,14 @@ void ComSettingsTab::Btn_ComOpenClick()
     if (ComPort.Connected()) {
         StatusBar.setPanelText(0, QStringLiteral("Comport = %1 / %2").arg(name, baudText));
         LED_Comport.setChecked(true);
+        CB_ComPort->keep(name); // a typed name that opened stays in the list
         return;
     }
     ComPort.Close();
     markClosed();
-    // The system's reason goes under the fixed text, with a hint for the most
-    // common cause on Linux.
-    QString detail = reason;
-    if (reason.contains(QLatin1String("ermission")))
-        detail += QString::fromUtf8("\nUnter Linux muss der Benutzer meist in der Gruppe \"dialout\" sein.");
-    ui().messageBox(AppInfo::title(), QString::fromUtf8("Error : Port konnte nicht geöffnet werden"), detail);
+    // The port and the system's reason go under the fixed text.
+    ui().messageBox(AppInfo::title(), QString::fromUtf8("Error : Port konnte nicht geöffnet werden"),
+                    openFailureDetail(name, reason));
 }
 
 void ComSettingsTab::Btn_ComCLoseClick()

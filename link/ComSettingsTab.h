@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <functional>
 
+class PortList;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -20,7 +21,7 @@ public:
     ComSettingsTab(TComPortN &port, TLedCheck &portLamp, TStatusBar &statusBar, QWidget *parent = nullptr);
 
     // "Port" group
-    QComboBox *CB_ComPort;
+    PortList *CB_ComPort;
     QLabel *Label7;
     // "Baudrate" group
     QRadioButton *RB_Std;
@@ -49,9 +50,6 @@ public:
     std::function<void()> onClosed;
 
     static QString closedText() { return QStringLiteral("Comport = closed"); }
-    // The port list: COM1..COM20, then the system's serial ports, then the
-    // program's virtual ports.
-    static QStringList portNames();
 
 private:
     void markClosed();

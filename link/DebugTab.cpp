@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -81,12 +82,41 @@ DebugTab::DebugTab(SerialLink &link, TFileDialog &saveDialog, QWidget *parent)
 
     link_.setTransmitLog(CB_TX_en, Memo_TX);
     onClick(Btn_Send, [this] { Btn_SendClick(); });
+    onReturn(Edit_TX, [this] { Btn_SendClick(); });
+    QObject::connect(Edit_TX, &QLineEdit::textEdited, this, [this] { history_.endWalk(); });
+    Edit_TX->installEventFilter(this);
     onClick(Btn_TX_CLR, [this] { Btn_TX_CLRClick(); });
     onClick(Btn_RX_CLR, [this] { Btn_RX_CLRClick(); });
     onClick(Btn_RX_Save, [this] { Btn_RX_SaveClick(); });
 }
 
-void DebugTab::Btn_SendClick() { link_.sendV24(Edit_TX->text()); }
+void DebugTab::Btn_SendClick()
+{
+    const QString text = Edit_TX->text();
+    const bool goesOut = !text.isEmpty() && link_.portLampOn();
+    link_.sendV24(text);
+    if (goesOut) // and was written: a failed write ends the handler above
+        history_.add(text);
+}
+
+bool DebugTab::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != Edit_TX || event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (key->modifiers() & ~Qt::KeypadModifier)
+        return false;
+    std::optional<QString> text;
+    if (key->key() == Qt::Key_Up)
+        text = history_.older(Edit_TX->text());
+    else if (key->key() == Qt::Key_Down)
+        text = history_.newer();
+    else
+        return false;
+    if (text)
+        Edit_TX->setText(*text);
+    return true;
+}
 
 void DebugTab::Btn_TX_CLRClick() { Memo_TX->clear(); }
 

@@ -1,10 +1,12 @@
 #pragma once
 // The "Debug" tab: a command field with "Send", the transmit log on the left
 // and the receive log on the right of a splitter, each with its bar of
-// controls, and the receive time-stamp option.
+// controls, and the receive time-stamp option. In the command field Return
+// does what "Send" does, and Up and Down walk through the commands sent.
 
 #include <QWidget>
 
+#include "link/CommandHistory.h"
 #include "link/RxSink.h"
 
 class QCheckBox;
@@ -48,7 +50,13 @@ public:
     // under a line with its time of arrival while CB_RX_TS is checked too.
     void takeLine(const QByteArray &line, const RxArrival &arrival) override;
 
+    const CommandHistory &history() const { return history_; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    CommandHistory history_;
     SerialLink &link_;
     TFileDialog &SaveDialog1;
 };

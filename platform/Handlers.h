@@ -4,6 +4,7 @@
 // standard error box, never into the event loop.
 //
 //  - onClick:       a button press.
+//  - onReturn:      Return (or Enter) pressed in a text field.
 //  - onCheckChange: a check box's handler runs on every real change of its
 //                   state, by the user or from code.
 //  - onUserSelect:  a radio button's handler runs only when the user selects
@@ -27,6 +28,12 @@ template <class F>
 void onClick(QAbstractButton *button, F handler)
 {
     QObject::connect(button, &QAbstractButton::clicked, button, [handler] { guarded(handler); });
+}
+
+template <class F>
+void onReturn(QLineEdit *field, F handler)
+{
+    QObject::connect(field, &QLineEdit::returnPressed, field, [handler] { guarded(handler); });
 }
 
 template <class F>

@@ -4,7 +4,16 @@ namespace {
 PlatformContext *g_current = nullptr;
 } // namespace
 
-PlatformContext::PlatformContext() : outer_(g_current) { g_current = this; }
+PlatformContext::PlatformContext() : outer_(g_current)
+{
+    if (outer_) {
+        ui = outer_->ui;
+        uiParent = outer_->uiParent;
+        virtualPorts = outer_->virtualPorts;
+        portSource = outer_->portSource;
+    }
+    g_current = this;
+}
 
 PlatformContext::~PlatformContext()
 {

@@ -3,9 +3,10 @@
 // the parent of its dialogs, the virtual ports, and where the port list comes
 // from. main() creates one context for the whole run, each test fixture one of
 // its own, so that no state outlives the test that set it. While a context
-// lives it is the current one (one made inside another takes over until it
-// ends); code that runs without one, such as a test of a single component,
-// gets a context made on first use.
+// lives it is the current one: one made inside another starts with what the
+// outer one holds, takes over until it ends, and what it changed ends with
+// it. Code that runs without one (a test of a single component, or what a
+// test sets up before its fixtures) gets a context made on first use.
 
 #include <QPointer>
 #include <QWidget>

@@ -1,6 +1,38 @@
 #include "platform/TStatusBar.h"
 
 #include <QLabel>
+#include <QPainter>
+#include <QStyle>
+
+// A label that draws its text centred while it fits and otherwise from its
+// start, elided at the right: a port name or an address is recognised by its
+// beginning, which a centred label would cut off.
+class StatusPanel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    QString shownText() const
+    {
+        return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width() - 2 * margin() - 2 * indent());
+    }
+
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+    QSize sizeHint() const override { return {0, QLabel::sizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        const QString shown = shownText();
+        if (shown == text()) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        QFrame::paintEvent(event); // the panel's frame
+        QPainter painter(this);
+        style()->drawItemText(&painter, contentsRect(), Qt::AlignLeft | Qt::AlignVCenter, palette(), isEnabled(),
+                              shown, foregroundRole());
+    }
+};
 
 TStatusBar::TStatusBar(const QString &name, const QVector<int> &widths, QWidget *parent)
     : QStatusBar(parent)
@@ -8,20 +40,25 @@ TStatusBar::TStatusBar(const QString &name, const QVector<int> &widths, QWidget 
     setObjectName(name);
     setSizeGripEnabled(true);
     for (int i = 0; i < widths.size(); ++i) {
-        auto *label = new QLabel(this);
-        label->setObjectName(QStringLiteral("%1_Panel%2").arg(name).arg(i + 1));
-        label->setAlignment(Qt::AlignCenter);
-        label->setFrameShape(QFrame::StyledPanel);
+        auto *panel = new StatusPanel(this);
+        panel->setObjectName(QStringLiteral("%1_Panel%2").arg(name).arg(i + 1));
+        panel->setAlignment(Qt::AlignCenter);
+        panel->setFrameShape(QFrame::StyledPanel);
         if (widths[i] > 0)
-            label->setFixedWidth(widths[i]);
-        addPermanentWidget(label, widths[i] > 0 ? 0 : 1);
-        panels_.append(label);
+            panel->setFixedWidth(widths[i]);
+        addPermanentWidget(panel, widths[i] > 0 ? 0 : 1);
+        panels_.append(panel);
     }
 }
 
 QString TStatusBar::panelText(int index) const
 {
     return index >= 0 && index < panels_.size() ? panels_[index]->text() : QString();
+}
+
+QString TStatusBar::shownText(int index) const
+{
+    return index >= 0 && index < panels_.size() ? panels_[index]->shownText() : QString();
 }
 
 void TStatusBar::setPanelText(int index, const QString &text)
@@ -33,6 +70,7 @@ void TStatusBar::setPanelText(int index, const QString &text)
     if (index >= 0 && index < panels_.size()) {
         panels_[index]->setText(text);
         panels_[index]->setToolTip(text); // the whole text where the panel is too narrow
+        panels_[index]->update();
     }
 }
 

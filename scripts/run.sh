@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts Kestrel Terminal.
+# Installs what is missing, builds the program and kestrel-board (the tests and
+# benchmarks are left to scripts/test.sh), and starts Kestrel Terminal.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh"
+KESTREL_BUILD_TARGETS="kestrel-terminal kestrel-board" "$root/scripts/build.sh"
 exec "${KESTREL_BUILD_DIR:-$root/build}/kestrel-terminal" "$@"

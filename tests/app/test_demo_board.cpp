@@ -11,6 +11,7 @@
 #include "app/AppContext.h"
 #include "board/Firmware.h"
 #include "link/ComSettingsTab.h"
+#include "link/PortList.h"
 #include "link/DebugTab.h"
 #include "link/SerialLink.h"
 #include "platform/TComPortN.h"

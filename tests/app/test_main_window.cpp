@@ -16,6 +16,7 @@
 
 #include "FormFixture.h"
 #include "link/ComSettingsTab.h"
+#include "link/PortList.h"
 #include "platform/TLedCheck.h"
 #include "platform/TLogView.h"
 #include "platform/TPrecTimer.h"
@@ -44,6 +45,8 @@ private slots:
         QCOMPARE(bar->panelCount(), 3);
         QVERIFY(!bar->panelText(1).isEmpty());
         QVERIFY(!bar->panelText(2).isEmpty());
+        // The web address is recognised by its start, also where it is cut.
+        QVERIFY2(bar->shownText(1).startsWith(QLatin1String("https://")), qPrintable(bar->shownText(1)));
     }
 
     void startupDefaults()

@@ -17,6 +17,8 @@
 #include "app/TForm1.h"
 #include "link/ComSettingsTab.h"
 #include "link/DebugTab.h"
+#include "link/PortList.h"
+#include "link/PortListing.h"
 #include "platform/PortInventory.h"
 #include "platform/TComPortN.h"
 #include "platform/TLedCheck.h"
@@ -25,6 +27,12 @@
 namespace {
 
 const QString kOpenFailed = QString::fromUtf8("Error : Port konnte nicht geöffnet werden");
+
+// The entries of the port list before anything was typed into it.
+int plainPortCount()
+{
+    return int(portEntries(portinventory::systemPorts(), {}, TComPortN::virtualPortNames()).size());
+}
 
 // A main window started with the given options, as main() does it.
 struct StartedForm {
@@ -109,8 +117,9 @@ private slots:
     }
 
     // The port's entry: one of the list's own, the system port at a device
-    // path, or a new entry for any other path. A port that cannot be opened
-    // gives the box of "Open" and leaves the choice on the tab.
+    // path, or any other path typed in (kept in the list only once it
+    // opened). A port that cannot be opened gives the box of "Open" and
+    // leaves the choice on the tab.
     void choosesTheEntry_data()
     {
         QTest::addColumn<QString>("port");
@@ -119,7 +128,7 @@ private slots:
         QTest::newRow("name in the list") << "COM3" << "COM3" << 0;
         QTest::newRow("path of a system port") << "/dev/ttyKestrelTest7" << "ttyKestrelTest7" << 0;
         QTest::newRow("name of a system port") << "ttyKestrelTest7" << "ttyKestrelTest7" << 0;
-        QTest::newRow("other path") << "/nonexistent/ttyX" << "/nonexistent/ttyX" << 1;
+        QTest::newRow("other path") << "/nonexistent/ttyX" << "/nonexistent/ttyX" << 0;
     }
     void choosesTheEntry()
     {
@@ -130,7 +139,7 @@ private slots:
         record.portName = QStringLiteral("ttyKestrelTest7");
         record.systemPath = QStringLiteral("/dev/ttyKestrelTest7");
         portinventory::setSource([record] { return QList<PortRecord>{record}; });
-        const int plainCount = ComSettingsTab::portNames().size();
+        const int plainCount = plainPortCount();
         {
             StartedForm f({"--port", port, "--baud", "19200"});
             QTRY_COMPARE_WITH_TIMEOUT(f.ui.messages.size(), 1, 5000);
@@ -159,7 +168,7 @@ private slots:
         QCOMPARE(f.panel1(), QStringLiteral("Comport = closed"));
         QCOMPARE(f.form->PC_Main->currentIndex(), 0);
         QCOMPARE(f.tab().CB_ComPort->currentIndex(), 0);
-        QCOMPARE(f.tab().CB_ComPort->count(), ComSettingsTab::portNames().size());
+        QCOMPARE(f.tab().CB_ComPort->count(), plainPortCount());
         QCOMPARE(f.tab().CB_Baud->currentIndex(), 6);
         QVERIFY(f.tab().RB_Std->isChecked());
         QCOMPARE(f.tab().ED_UserBaud->text(), QStringLiteral("921600"));

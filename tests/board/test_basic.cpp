@@ -51,7 +51,8 @@ private slots:
     void f429DemoProgramPrintsOneToTen()
     {
         BoardDriver d;
-        QCOMPARE(d.upload(kF429Program), Lines{}); // numbered lines are stored silently
+        // Without LOAD every stored line is acknowledged, so the upload is seen to arrive.
+        QCOMPARE(d.upload(kF429Program), Lines(kF429Program.size(), "OK"));
         QCOMPARE(d.ask("RUN"), Lines{"[Run-Mode]"} + oneToTen() + Lines{"[Standby-Mode]"});
     }
 

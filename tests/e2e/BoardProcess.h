@@ -9,6 +9,7 @@
 
 #include "FormFixture.h"
 #include "link/ComSettingsTab.h"
+#include "link/PortList.h"
 #include "platform/TLedCheck.h"
 
 class BoardProcess {
@@ -27,19 +28,13 @@ public:
     }
     QString path() const { return path_; }
 
-    // Selects the board's path on "COM-Settings" (typed in, as a user would
-    // for a port the list does not offer) and presses "Open".
+    // Types the path the board printed into the port list on "COM-Settings",
+    // as a user does, and presses "Open".
     bool openFrom(FormFixture &f) const
     {
         if (path_.isEmpty())
             return false;
-        QComboBox *list = f.form->comSettings->CB_ComPort;
-        int index = list->findText(path_);
-        if (index < 0) {
-            list->addItem(path_);
-            index = list->count() - 1;
-        }
-        list->setCurrentIndex(index);
+        FormFixture::typePortName(f.form->comSettings->CB_ComPort, path_);
         f.form->comSettings->Btn_ComOpen->click();
         return f.form->LED_Comport->Checked();
     }

@@ -8,22 +8,51 @@
 namespace {
 using Lines = QList<QByteArray>;
 
-// The console's default AWL program (the button on PA0 drives the LED on
-// PD12), line by line as the console uploads it.
-Lines consoleDemoProgram()
+// A target's default program, line by line as the console uploads it.
+Lines consoleProgram(Target target)
 {
-    Lines lines = targetProfile(Target::Sps).program.split('\n');
+    Lines lines = targetProfile(target).program.split('\n');
     lines.removeLast(); // after the last line break
     for (QByteArray &line : lines)
         line.chop(1); // the CR
     return lines;
 }
-const Lines kDemoProgram = consoleDemoProgram();
+// The default AWL program: the button on PA0 drives the LED on PD12.
+const Lines kDemoProgram = consoleProgram(Target::Sps);
+
+Lines oneToTen()
+{
+    Lines out;
+    for (int i = 1; i <= 10; ++i)
+        out << QByteArray::number(i);
+    return out;
+}
 } // namespace
+
+Q_DECLARE_METATYPE(Target)
 
 class ConsoleProgramsOnBoardTest : public QObject {
     Q_OBJECT
 private slots:
+    // Every target's upload is answered, so the user sees it arrive.
+    void everyTargetsUploadIsAnswered_data()
+    {
+        QTest::addColumn<Target>("target");
+        QTest::addColumn<Lines>("answer");
+        QTest::newRow("STM32-SPS") << Target::Sps << Lines{"AWL OK: 2 instructions", "SPS_AKTIV"};
+        QTest::newRow("XMC-Vesto") << Target::XmcBasic
+                                   << Lines{"[Load-Mode]", "OK: 7 lines loaded", "[Run-Mode]"} + oneToTen() +
+                                          Lines{"[Standby-Mode]"};
+        QTest::newRow("STM32F429-BASIC") << Target::F429Basic << Lines(9, "OK");
+    }
+    void everyTargetsUploadIsAnswered()
+    {
+        QFETCH(Target, target);
+        QFETCH(Lines, answer);
+        BoardDriver d;
+        QCOMPARE(d.upload(consoleProgram(target)), answer);
+    }
+
     void uploadOfDemoProgramStartsIt()
     {
         BoardDriver d;

@@ -121,8 +121,9 @@ private slots:
                  (QStringList{QStringLiteral("10 REM Basic-Demo-01"), QStringLiteral("20 REM [QX 2014]")}));
     }
 
-    // "SPS / uBasic", target "STM32F429-BASIC": the program goes up line by
-    // line, "show CMD" brings the interpreter buttons, "RUN" runs it.
+    // "SPS / uBasic", target "STM32F429-BASIC": the board acknowledges each
+    // program line as it goes up, "show CMD" brings the interpreter buttons,
+    // "RUN" runs the program and "TERMINAL 1" is answered too.
     void basicRunButton()
     {
         FormFixture f;
@@ -132,11 +133,16 @@ private slots:
         plc.RB_uBasic2->click();
         plc.SPS_enable->setChecked(true);
         plc.Btn_AWL_Send->click();
+        const QStringList stored(9, QStringLiteral("OK")); // the program's nine lines
+        QTRY_COMPARE(plc.SPS_RX->lines(), stored);
         plc.Btn_SPS_Stop->click(); // "show CMD"
         plc.Btn_B_Run->click();
-        const QStringList expected =
-            QStringList{QStringLiteral("[Run-Mode]")} + oneToTen() + QStringList{QStringLiteral("[Standby-Mode]")};
-        QTRY_COMPARE(plc.SPS_RX->lines(), expected);
+        const QStringList ran =
+            stored + QStringList{QStringLiteral("[Run-Mode]")} + oneToTen() + QStringList{QStringLiteral("[Standby-Mode]")};
+        QTRY_COMPARE(plc.SPS_RX->lines(), ran);
+        QVERIFY(!plc.LED_SPS->Checked());
+        plc.Btn_BasicCmd_Send->click(); // "TERMINAL 1"
+        QTRY_COMPARE(plc.SPS_RX->lines(), ran + QStringList{QStringLiteral("OK")});
     }
 
     // "Receive-File": the board's answer to a command arrives as one block,

@@ -154,6 +154,31 @@ private slots:
         QVERIFY(c.f.errors().isEmpty());
     }
 
+    // While the list is hidden its place tells how many bytes the open block
+    // holds; the end of the block brings the list back.
+    void openBlockIsAnnouncedInTheListsPlace()
+    {
+        CaptureFixture c;
+        c.f.form->PC_Main->setCurrentIndex(3); // "Receive-File" in front
+        QLabel *note = c.tab->Label_RFBlock;
+        QVERIFY(note->isHidden());
+        c.f.boardSends(QByteArray("0123456789\r") + "ab");
+        QVERIFY(c.listHidden());
+        QTRY_COMPARE(note->text(), QStringLiteral("Block wird empfangen: 2 Bytes"));
+        QVERIFY(note->isVisible());
+        QCOMPARE(note->geometry(), c.tab->RFile->geometry());
+        c.f.boardSends(QByteArray(1500, 'x'));
+        QTRY_COMPARE(note->text(), QStringLiteral("Block wird empfangen: 1.502 Bytes"));
+        c.tab->Btn_CF_CLR->click();
+        QCOMPARE(note->text(), QStringLiteral("Block wird empfangen: 0 Bytes"));
+        c.f.boardSends("y");
+        QTRY_COMPARE(note->text(), QStringLiteral("Block wird empfangen: 1 Byte"));
+        c.f.boardSends("\r");
+        QVERIFY(c.listShown());
+        QVERIFY(note->isHidden());
+        QCOMPARE(c.lines(), QStringList{"0x79,0x0D,"});
+    }
+
     void endByteText_data()
     {
         QTest::addColumn<QString>("text");

@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
 #include <unistd.h>
 
 #include <QCheckBox>
@@ -13,6 +15,7 @@
 
 #include "FormFixture.h"
 #include "link/ComSettingsTab.h"
+#include "link/PortList.h"
 #include "link/DebugTab.h"
 #include "link/RxDispatcher.h"
 #include "link/SerialLink.h"
@@ -143,23 +146,27 @@ private slots:
     void missingPortGivesTheMessageBox_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::newRow("COM3 has no device here") << "COM3";
-        QTest::newRow("no such device") << "/dev/does-not-exist";
+        QTest::addColumn<QString>("detail");
+        const QString missing = QString::fromLocal8Bit(std::strerror(ENOENT));
+        QTest::newRow("COM3 has no device here")
+            << "COM3"
+            << "COM3: " + missing +
+                   QString::fromUtf8("\nCOM1 … COM20 gibt es nur unter Windows; unter Linux heißen die Ports ttyACM0, ttyUSB0 …");
+        QTest::newRow("no such device") << "/dev/does-not-exist" << "/dev/does-not-exist: " + missing;
+        QTest::newRow("blanks around a typed name") << "  /dev/does-not-exist " << "/dev/does-not-exist: " + missing;
     }
     void missingPortGivesTheMessageBox()
     {
         QFETCH(QString, name);
+        QFETCH(QString, detail);
         FormFixture f;
         QVERIFY(f.openPort());
-        QComboBox *list = f.form->comSettings->CB_ComPort;
-        if (list->findText(name) < 0)
-            list->addItem(name);
-        list->setCurrentIndex(list->findText(name));
+        FormFixture::typePortName(f.form->comSettings->CB_ComPort, name);
         f.form->comSettings->Btn_ComOpen->click();
         QCOMPARE(f.ui.messages.size(), 1);
         QCOMPARE(f.ui.messages[0].caption, QStringLiteral("Kestrel_Terminal"));
         QCOMPARE(f.ui.messages[0].text, QString::fromUtf8("Error : Port konnte nicht geöffnet werden"));
-        QVERIFY(!f.ui.messages[0].detail.isEmpty()); // the system's reason
+        QCOMPARE(f.ui.messages[0].detail, detail); // the port and the system's reason
         QVERIFY(!f.form->LED_Comport->Checked());
         QVERIFY(!f.form->ComPort->Connected());
         QCOMPARE(panel1(f), QStringLiteral("Comport = closed"));

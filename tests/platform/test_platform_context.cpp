@@ -1,6 +1,7 @@
-// The program's state without a control lives in a context: what one context
-// holds (the dialog seam, virtual ports, the port list's source) is gone when
-// it ends, and a context made inside another starts empty.
+// The program's state without a control lives in a context: a context made
+// inside another starts with what the outer one holds (the dialog seam,
+// virtual ports, the port list's source), and what it changes is gone when it
+// ends.
 
 #include <QtTest>
 
@@ -32,14 +33,14 @@ private slots:
         {
             PlatformContext inner;
             QVERIFY(&PlatformContext::current() == &inner);
-            QVERIFY(TComPortN::virtualPortNames().isEmpty());
-            QVERIFY(&ui() != &outerUi); // the Qt dialogs until a seam is installed
+            QCOMPARE(TComPortN::virtualPortNames(), QStringList{"outer"});
+            QVERIFY(&ui() == &outerUi);
             FakeUi innerUi;
             setUi(&innerUi);
             TComPortN::registerVirtualPort(QStringLiteral("inner"), {});
             portinventory::setSource(onePort);
             QCOMPARE(portinventory::systemPorts().size(), 1);
-            QCOMPARE(TComPortN::virtualPortNames(), QStringList{"inner"});
+            QCOMPARE(TComPortN::virtualPortNames(), (QStringList{"inner", "outer"}));
             ui().errorBox(QStringLiteral("c"), QStringLiteral("t"));
             QCOMPARE(innerUi.errors.size(), 1);
         }

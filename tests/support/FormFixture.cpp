@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QThread>
 
 #include "link/ComSettingsTab.h"
+#include "link/PortList.h"
 #include "platform/TComPortN.h"
 #include "platform/TLedCheck.h"
 
@@ -25,15 +27,19 @@ FormFixture::~FormFixture()
 
 bool FormFixture::openPort()
 {
-    QComboBox *list = form->comSettings->CB_ComPort;
-    int index = list->findText(board.slavePath());
-    if (index < 0) {
-        list->addItem(board.slavePath());
-        index = list->count() - 1;
-    }
-    list->setCurrentIndex(index);
+    typePortName(form->comSettings->CB_ComPort, board.slavePath());
     form->comSettings->Btn_ComOpen->click();
     return form->LED_Comport->Checked();
+}
+
+void FormFixture::typePortName(QComboBox *list, const QString &name) { typeInto(list->lineEdit(), name); }
+
+void FormFixture::typeInto(QLineEdit *field, const QString &text)
+{
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, text);
 }
 
 void FormFixture::boardSends(const QByteArray &bytes)

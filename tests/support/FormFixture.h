@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QTest>
 #include <memory>
 
@@ -25,9 +26,13 @@ public:
     PtyPair board;
     std::unique_ptr<TForm1> form;
 
-    // Selects the board's pty in the port list and presses "Open"; true when
-    // the port lamp is on afterwards.
+    // Types the board's pty path into the port list, as a user does, and
+    // presses "Open"; true when the port lamp is on afterwards.
     bool openPort();
+    // Types a port name into the port list in place of its text.
+    static void typePortName(QComboBox *list, const QString &name);
+    // Clicks into a text field and types text in place of what it holds.
+    static void typeInto(QLineEdit *field, const QString &text);
     // The board sends bytes; returns after the program has handled them.
     void boardSends(const QByteArray &bytes);
     // Lets the event loop run for ms milliseconds (queued notifications, the

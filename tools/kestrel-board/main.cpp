@@ -184,6 +184,10 @@ int main(int argc, char *argv[])
     }
     std::fprintf(stderr, "kestrel-board: simulated board on %s%s (Ctrl+C ends)\n", where.toLocal8Bit().constData(),
                  linkPath.isEmpty() ? "" : QStringLiteral(", link %1").arg(linkPath).toLocal8Bit().constData());
+    if (!parser.isSet(deviceOption))
+        std::fprintf(stderr, "kestrel-board: in Kestrel Terminal, type %s into the port list on "
+                             "\"COM-Settings\" and press \"Open\"\n",
+                     (linkPath.isEmpty() ? where : linkPath).toLocal8Bit().constData());
 
     app.exec();
     if (!linkPath.isEmpty())

@@ -23,10 +23,12 @@
 #include <functional>
 
 #include "app/AppContext.h"
+#include "app/QtGerman.h"
 #include "app/TForm1.h"
 #include "filexfer/ReceiveFileTab.h"
 #include "filexfer/SendFileTab.h"
 #include "link/ComSettingsTab.h"
+#include "link/PortList.h"
 #include "link/DebugTab.h"
 #include "link/SerialLink.h"
 #include "platform/ErrorBox.h"
@@ -256,6 +258,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(AppInfo::title());
+    installQtGerman(app);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/screenshots");
     if (!QDir().mkpath(folder)) {
         std::fprintf(stderr, "kestrel-screenshots: cannot make the folder %s\n", qPrintable(folder));

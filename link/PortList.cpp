@@ -1,0 +1,69 @@
+#include "link/PortList.h"
+
+#include <QCompleter>
+#include <QLineEdit>
+
+#include "link/PortListing.h"
+#include "platform/PortInventory.h"
+#include "platform/TComPortN.h"
+
+PortList::PortList(QWidget *parent) : QComboBox(parent)
+{
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert); // "Open" decides what is kept
+    // Completion that never changes the typed text: "/dev/pts/1" must not
+    // become "/dev/pts/12" because that one is listed.
+    completer()->setCompletionMode(QCompleter::PopupCompletion);
+    completer()->setCaseSensitivity(Qt::CaseSensitive);
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    setMinimumContentsLength(16);
+    connect(this, &QComboBox::currentIndexChanged, this, &PortList::showEntryToolTip);
+    connect(this, &QComboBox::editTextChanged, this, &PortList::showEntryToolTip);
+    refresh();
+}
+
+QString PortList::chosenName() const { return currentText().trimmed(); }
+
+void PortList::keep(const QString &name)
+{
+    if (name.isEmpty() || typed_.contains(name))
+        return;
+    // Only a name the list does not offer by itself: a system port that was
+    // picked must go from the list when its device goes.
+    for (const PortEntry &entry : portEntries(portinventory::systemPorts(), {}, TComPortN::virtualPortNames()))
+        if (entry.name == name)
+            return;
+    typed_ << name;
+    setEditText(name);
+    refresh();
+}
+
+void PortList::refresh()
+{
+    const QString text = currentText();
+    const QList<PortEntry> entries =
+        portEntries(portinventory::systemPorts(), typed_, TComPortN::virtualPortNames());
+    clear();
+    for (const PortEntry &entry : entries) {
+        addItem(entry.name);
+        if (!entry.toolTip.isEmpty())
+            setItemData(count() - 1, entry.toolTip, Qt::ToolTipRole);
+    }
+    const int at = findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    setCurrentIndex(at);
+    if (at < 0)
+        setEditText(text);
+}
+
+void PortList::showPopup()
+{
+    refresh();
+    QComboBox::showPopup();
+}
+
+// The closed list tells about the port it shows, as its entry in the popup does.
+void PortList::showEntryToolTip()
+{
+    const int at = findText(currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    setToolTip(at >= 0 ? itemData(at, Qt::ToolTipRole).toString() : QString());
+}
