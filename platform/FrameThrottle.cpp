@@ -22,7 +22,14 @@ public:
         const qint64 since = last_.isValid() ? last_.elapsed() : FrameThrottle::kFrameMs;
         timer_.start(int(qMax<qint64>(0, FrameThrottle::kFrameMs - since)));
     }
-    void remove(FrameThrottle *t) { waiting_.erase(std::remove(waiting_.begin(), waiting_.end(), t), waiting_.end()); }
+    void remove(FrameThrottle *t)
+    {
+        waiting_.erase(std::remove(waiting_.begin(), waiting_.end(), t), waiting_.end());
+        // One that is due in a frame being run is passed over there: it may
+        // be gone by the time its turn comes.
+        for (std::vector<FrameThrottle *> *due : running_)
+            std::replace(due->begin(), due->end(), t, static_cast<FrameThrottle *>(nullptr));
+    }
 
 private:
     FrameClock()
@@ -30,15 +37,25 @@ private:
         timer_.setSingleShot(true);
         connect(&timer_, &QTimer::timeout, this, [this] {
             last_.start();
-            std::vector<FrameThrottle *> now;
-            now.swap(waiting_);
-            for (FrameThrottle *t : now)
-                t->tick();
+            std::vector<FrameThrottle *> due;
+            due.swap(waiting_);
+            running_.push_back(&due);
+            struct Done {
+                std::vector<std::vector<FrameThrottle *> *> &running;
+                ~Done() { running.pop_back(); }
+            } done{running_};
+            for (size_t i = 0; i < due.size(); ++i) {
+                if (FrameThrottle *t = due[i])
+                    t->tick();
+            }
         });
     }
     QTimer timer_;
     QElapsedTimer last_;
     std::vector<FrameThrottle *> waiting_;
+    // The throttles due in the frames being run (an update may open a dialog
+    // whose event loop runs the next frame inside this one).
+    std::vector<std::vector<FrameThrottle *> *> running_;
 };
 
 FrameThrottle::FrameThrottle(std::function<void()> update, QObject *parent, int every)
