@@ -66,6 +66,7 @@ struct Rx {
 
     Rx()
     {
+        watchdog.setInterval(3600 * 1000); // only the ticks the test gives count
         rx.addByteSink(capture);
         rx.addLineSink(log);
         rx.addLineSink(console);
