@@ -151,6 +151,7 @@ void SendFileTab::sendFile()
     if (txFileSize_ <= 0 || !txFileStream_ || !link_.portLampOn())
         return;
     link_.txIndication();
+    const auto progress = link_.trackSend(txFileSize_ + int(CBLast->isChecked()) + int(CBLast2->isChecked()));
     txFileStream_->seekToStart();
     qint64 remaining = txFileSize_;
     const qint64 chunk = qMin<qint64>(txChunkSize_, qint64(txBuffer_.size()));

@@ -1,5 +1,6 @@
 #include "link/ComSettingsTab.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -14,6 +15,7 @@
 #include "platform/ErrorBox.h"
 #include "platform/Handlers.h"
 #include "platform/IntConv.h"
+#include "platform/PortReconnect.h"
 #include "platform/TComPortN.h"
 #include "platform/TLedCheck.h"
 #include "platform/TStatusBar.h"
@@ -62,9 +64,12 @@ ComSettingsTab::ComSettingsTab(TComPortN &port, TLedCheck &portLamp, TStatusBar 
     Btn_ComOpen = named(new QPushButton(QStringLiteral("Open")), "Btn_ComOpen");
     Btn_ComCLose = named(new QPushButton(QStringLiteral("Close")), "Btn_ComCLose");
     auto *ifaceGroup = new QGroupBox(QStringLiteral("Schnittstelle"));
+    // Off at start: a lost device is reported and the port closed.
+    CB_Reconnect = named(new QCheckBox(QStringLiteral("Auto-Reconnect")), "CB_Reconnect");
     auto *ifaceLayout = new QHBoxLayout(ifaceGroup);
     ifaceLayout->addWidget(Btn_ComOpen);
     ifaceLayout->addWidget(Btn_ComCLose);
+    ifaceLayout->addWidget(CB_Reconnect);
 
     // "Info": the fixed framing set on the port
     auto *infoGroup = new QGroupBox(QStringLiteral("Info"));
@@ -106,6 +111,15 @@ ComSettingsTab::ComSettingsTab(TComPortN &port, TLedCheck &portLamp, TStatusBar 
     onUserSelect(RB_User, [this] { RB_UserClick(); });
     onClick(Btn_ComOpen, [this] { Btn_ComOpenClick(); });
     onClick(Btn_ComCLose, [this] { Btn_ComCLoseClick(); });
+    onCheckChange(CB_Reconnect, [this] { CB_ReconnectClick(); });
+
+    reconnect_ = new PortReconnect(ComPort, this);
+    connect(&ComPort, &TComPortN::Lost, this, [this] { portLost(); });
+    connect(reconnect_, &PortReconnect::waitingFor, this, [this](const QString &name) {
+        LED_Comport.setChecked(false);
+        StatusBar.setPanelText(0, waitingText(name));
+    });
+    connect(reconnect_, &PortReconnect::reopened, this, [this](const QString &name) { markOpen(name); });
 }
 
 void ComSettingsTab::RB_StdClick()
@@ -126,8 +140,33 @@ void ComSettingsTab::markClosed()
     LED_Comport.setChecked(false);
 }
 
+void ComSettingsTab::markOpen(const QString &name)
+{
+    StatusBar.setPanelText(0, QStringLiteral("Comport = %1 / %2").arg(name, openedBaudText_));
+    LED_Comport.setChecked(true);
+}
+
+void ComSettingsTab::portLost()
+{
+    // Waiting to reopen is told by the reconnector's own signal.
+    if (reconnect_->armed())
+        return;
+    markClosed();
+    if (onClosed)
+        onClosed();
+}
+
+void ComSettingsTab::CB_ReconnectClick()
+{
+    const bool wasWaiting = reconnect_->waiting();
+    reconnect_->setArmed(CB_Reconnect->isChecked());
+    if (wasWaiting && !reconnect_->armed()) // the waiting ends as "Close" does
+        Btn_ComCLoseClick();
+}
+
 void ComSettingsTab::Btn_ComOpenClick()
 {
+    reconnect_->stop();
     // The chosen entry's text, or the name the user typed.
     const QString name = CB_ComPort->chosenName();
 
@@ -157,9 +196,10 @@ void ComSettingsTab::Btn_ComOpenClick()
     }
 
     if (ComPort.Connected()) {
-        StatusBar.setPanelText(0, QStringLiteral("Comport = %1 / %2").arg(name, baudText));
-        LED_Comport.setChecked(true);
+        openedBaudText_ = baudText;
+        markOpen(name);
         CB_ComPort->keep(name); // a typed name that opened stays in the list
+        reconnect_->noteOpened();
         return;
     }
     ComPort.Close();
@@ -171,6 +211,7 @@ void ComSettingsTab::Btn_ComOpenClick()
 
 void ComSettingsTab::Btn_ComCLoseClick()
 {
+    reconnect_->stop();
     ComPort.Close();
     markClosed();
     if (onClosed)

@@ -6,6 +6,8 @@
 #include <functional>
 
 class PortList;
+class PortReconnect;
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -33,6 +35,7 @@ public:
     // "Schnittstelle" group
     QPushButton *Btn_ComOpen;
     QPushButton *Btn_ComCLose;
+    QCheckBox *CB_Reconnect;
     // "Definitionen (String send + receive)" group
     QLabel *Label17;
     QLineEdit *ED_EZ;
@@ -45,14 +48,21 @@ public:
     void RB_UserClick();
     void Btn_ComOpenClick();
     void Btn_ComCLoseClick();
+    void CB_ReconnectClick();
 
     // "Close" drops the partly received line (wired to the receive dispatcher).
     std::function<void()> onClosed;
 
     static QString closedText() { return QStringLiteral("Comport = closed"); }
+    static QString waitingText(const QString &name) { return QString::fromUtf8("Comport = %1 / warte auf Gerät").arg(name); }
 
 private:
     void markClosed();
+    void markOpen(const QString &name);
+    void portLost();
+
+    PortReconnect *reconnect_;
+    QString openedBaudText_; // the baud text of the last successful "Open"
 
     TComPortN &ComPort;
     TLedCheck &LED_Comport;

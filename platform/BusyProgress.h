@@ -1,7 +1,8 @@
 #pragma once
 // Shows that an operation which keeps the window busy (saving a large log or
-// capture) is working: the wait cursor while it runs and, once it has taken a
-// moment, its progress in the status bar. The progress is painted during the
+// capture, a long send) is working: once it has taken a moment, the wait
+// cursor and its progress in the status bar. A quick one changes nothing, not
+// even the cursor (a cyclic send every 10 ms would make it flicker). The progress is painted during the
 // operation, since the event loop does not run until it has ended.
 
 #include <QElapsedTimer>
@@ -11,7 +12,9 @@
 class BusyProgress {
 public:
     // total: what step() counts up to; unit names it ("Zeilen", "Bytes").
-    BusyProgress(const QString &what, qint64 total, const QString &unit);
+    // showAfterMs: how long it runs before its progress is shown; -1 for the
+    // common setting (setShowAfterMs()).
+    BusyProgress(const QString &what, qint64 total, const QString &unit, int showAfterMs = -1);
     ~BusyProgress();
     BusyProgress(const BusyProgress &) = delete;
     BusyProgress &operator=(const BusyProgress &) = delete;
@@ -35,6 +38,7 @@ public:
 private:
     QString what_, unit_;
     qint64 total_;
+    int showAfterMs_;
     qint64 calls_ = 0;
     qint64 shownAtMs_ = -1;
     QElapsedTimer running_;

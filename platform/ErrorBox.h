@@ -7,6 +7,11 @@
 // the box's own event loop. At most one error box is open at a time: failures
 // reported while one is open (or already queued) are not shown, only counted,
 // so a failure that repeats at every notification or tick cannot stack boxes.
+// After the user answered a box, the same failure coming again from a handler
+// that ran unprompted (a timer tick, a receive notification) is held back for
+// a second and counted the same way: a box that returns right after "OK" at
+// every tick would keep the user's hand from ever reaching a switch. The
+// user's own clicks are always answered with their box.
 
 #include <QString>
 #include <utility>
@@ -21,14 +26,32 @@ QString errorBoxText(const QString &message);
 // Queues a failure for the standard error box.
 void reportError(const QString &message);
 
-// Failures that were not shown because a box was open or queued at the time.
+// Failures that were not shown because a box was open or queued at the time,
+// or because they repeated the box just answered.
 int suppressedErrorCount();
+
+// How long the failure text of the last answered box is held back when it
+// comes again unprompted.
+constexpr int kRepeatHoldBackMs = 1000;
+
+// Marks the handlers that run unprompted, for as long as the scope lives: the
+// timers' ticks and the port's receive notifications run inside one.
+class UnpromptedScope {
+public:
+    UnpromptedScope();
+    ~UnpromptedScope();
+    UnpromptedScope(const UnpromptedScope &) = delete;
+    UnpromptedScope &operator=(const UnpromptedScope &) = delete;
+};
+bool runningUnprompted();
 
 template <class F>
 void guarded(F &&handler) noexcept
 {
     try {
         std::forward<F>(handler)();
+    } catch (const KAbort &) {
+        // already dealt with where it happened
     } catch (const KError &e) {
         reportError(e.message());
     } catch (const std::bad_alloc &) {

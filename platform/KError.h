@@ -18,4 +18,11 @@ private:
     QByteArray utf8_;
 };
 
+// Ends a handler for a failure that was already dealt with where it happened
+// (a lost device that is being waited for): nothing is shown.
+class KAbort : public std::exception {
+public:
+    const char *what() const noexcept override { return "handler ended"; }
+};
+
 [[noreturn]] inline void raise(const QString &message) { throw KError(message); }

@@ -4,6 +4,8 @@
 #include <QElapsedTimer>
 #include <QSocketNotifier>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -11,6 +13,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "platform/ErrorBox.h"
 #include "platform/FrameThrottle.h"
 #include "platform/KError.h"
 #include "platform/PlatformContext.h"
@@ -28,6 +31,19 @@ QString readFailed(int code)
 {
     return QStringLiteral("ReadFile function failed (win error code: %1)").arg(code);
 }
+
+// Errors of a read or write that mean the device itself is gone: the
+// adapter was pulled, the board reset and left the bus, the other end of a
+// pseudo-terminal closed.
+constexpr int kDeviceGone[] = {EIO, ENXIO, ENODEV};
+
+bool meansDeviceGone(int error)
+{
+    return std::find(std::begin(kDeviceGone), std::end(kDeviceGone), error) != std::end(kDeviceGone);
+}
+
+// Poll results that say the line hung up.
+constexpr short kHangUpEvents = POLLHUP | POLLERR | POLLNVAL;
 
 // Sets a flag for the lifetime of a scope.
 struct FlagScope {
@@ -129,23 +145,76 @@ void TComPortN::Write(const char *data, int count)
         if (n > 0) {
             data += n;
             count -= int(n);
+            bytesWritten_ += n;
+            if (writeObserver_)
+                writeObserver_();
             continue;
         }
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
-            raise(writeFailed(errno));
-        // The driver's queue is full: wait until it takes more, up to the time-out.
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+            const int error = errno;
+            if (meansDeviceGone(error))
+                loseDevice(writeFailed, error);
+            raise(writeFailed(error));
+        }
+        waitUntilWritable(deadline);
+    }
+}
+
+void TComPortN::waitUntilWritable(const QDeadlineTimer &deadline)
+{
+    // The driver's queue is full: wait until it takes more, up to the time-out.
+    // The wait is cut into slices so that the observer can show the progress.
+    for (;;) {
         const qint64 left = deadline.remainingTime();
         if (left == 0)
             raise(writeFailed(ETIMEDOUT));
-        pollfd p{fd_, POLLOUT, 0};
-        const int r = ::poll(&p, 1, int(left));
+        // Received bytes are taken meanwhile, up to the backlog limit.
+        pollfd p{fd_, short(backlog() < kBacklogLimit ? POLLOUT | POLLIN : POLLOUT), 0};
+        const int r = ::poll(&p, 1, int(qMin<qint64>(left, kWriteWaitSliceMs)));
         if (r < 0 && errno != EINTR)
             raise(writeFailed(errno));
-        if (r == 0)
-            raise(writeFailed(ETIMEDOUT));
+        if (writeObserver_)
+            writeObserver_();
+        if (r <= 0)
+            continue;
+        if (p.revents & POLLIN)
+            takeWhileWriting();
+        if (p.revents & kHangUpEvents)
+            loseDevice(writeFailed, 0);
+        if (p.revents & POLLOUT)
+            return;
     }
+}
+
+void TComPortN::takeWhileWriting()
+{
+    // A board that talks while a long send waits would overflow the driver's
+    // small input buffer: its bytes go into the queue now, as many as the
+    // backlog may hold, since no notification takes any before the send ends.
+    int error = 0;
+    const int got = readDriver(error, kBacklogLimit);
+    if (got > 0)
+        rxPending_ = true;
+    if (got >= 0)
+        return;
+    if (error == 0 || meansDeviceGone(error))
+        loseDevice(writeFailed, error);
+    raise(readFailed(error));
+}
+
+[[noreturn]] void TComPortN::loseDevice(FailureText failed, int error)
+{
+    // error 0: the line hung up without an error of its own.
+    const QString reason = error != 0 ? QString::fromLocal8Bit(std::strerror(error))
+                                      : QString::fromUtf8("Verbindung getrennt (hang-up)");
+    const QString message = failed(error != 0 ? error : EIO) + QLatin1Char('\n') + port_ + QStringLiteral(": ") + reason;
+    Close();
+    emit Lost();
+    if (!reportLoss_)
+        throw KAbort();
+    raise(message);
 }
 
 int TComPortN::InputCount()
@@ -185,33 +254,59 @@ void TComPortN::Discard(int count)
     }
 }
 
-int TComPortN::readDriver()
+qsizetype TComPortN::enoughBetweenSlices() const
+{
+    // In a flood no more than the next two slices: reading a driver that keeps
+    // refilling costs time too, and the window must get its turn between slices.
+    return qMin<qsizetype>(kBacklogLimit, qMax<qsizetype>(65536, 2LL * sliceBytes_));
+}
+
+int TComPortN::readDriver(int &error, qsizetype enough)
 {
     // Everything waiting (a terminal driver hands out at most a few KiB per
-    // read), but in a flood no more than the next two slices: reading a
-    // driver that keeps refilling costs time too, and the window must get its
-    // turn between slices.
+    // read), until the backlog holds enough.
     constexpr int kChunk = 65536;
-    const qsizetype enough = qMin<qsizetype>(kBacklogLimit, qMax<qsizetype>(kChunk, 2LL * sliceBytes_));
     int total = 0;
+    error = 0;
     while (backlog() < enough) {
         const qsizetype at = rx_.size();
         rx_.resize(at + kChunk);
         const ssize_t n = ::read(fd_, rx_.data() + at, kChunk);
+        error = n < 0 ? errno : 0;
         rx_.resize(at + qMax<ssize_t>(n, 0));
         if (n > 0) {
             total += int(n);
             continue;
         }
-        if (n < 0 && errno == EINTR)
+        if (n < 0 && error == EINTR)
             continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+        if (n < 0 && (error == EAGAIN || error == EWOULDBLOCK))
             return total;
-        // End of file or an error (the other end of the line is gone): the port
-        // stays open as far as the program knows, but is not watched any more.
+        // End of file or an error: the bytes read so far are delivered first,
+        // the next read meets the failure again.
         return total > 0 ? total : -1;
     }
     return total;
+}
+
+bool TComPortN::lineHungUp() const
+{
+    pollfd p{fd_, POLLIN, 0};
+    return ::poll(&p, 1, 0) == 1 && (p.revents & kHangUpEvents);
+}
+
+void TComPortN::readingFailed(int error)
+{
+    // Noticed by the port itself, between handlers: its own notification fails.
+    UnpromptedScope notification;
+    guarded([&] {
+        if (error == 0 || meansDeviceGone(error))
+            loseDevice(readFailed, error);
+        // Any other failure would wake us up without end: said once, and the
+        // line is not watched any more.
+        readNotifier_->setEnabled(false);
+        raise(readFailed(error));
+    });
 }
 
 void TComPortN::onReadable()
@@ -223,13 +318,17 @@ void TComPortN::onReadable()
         heldByBacklog_ = true;
         return;
     }
-    const int got = readDriver();
-    if (got <= 0) {
-        // Readable but nothing to read: the line hung up (or the driver reports
-        // an error), which would wake us up without end.
-        pollfd p{fd_, POLLIN, 0};
-        if (got < 0 || (::poll(&p, 1, 0) == 1 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))))
-            readNotifier_->setEnabled(false);
+    int error = 0;
+    const int got = readDriver(error, enoughBetweenSlices());
+    if (got < 0) {
+        readingFailed(error);
+        return;
+    }
+    if (got == 0) {
+        // Readable but nothing read: the line may have hung up, which would
+        // wake us up without end.
+        if (lineHungUp())
+            readingFailed(0);
         return;
     }
     if (got < kBurstBytes) {
@@ -244,10 +343,15 @@ void TComPortN::onCollected()
 {
     if (fd_ < 0)
         return;
-    const int got = readDriver();
+    int error = 0;
+    const int got = readDriver(error, enoughBetweenSlices());
+    if (got < 0) {
+        readingFailed(error);
+        return;
+    }
     if (got > 0 && got < kBurstBytes)
         collect_->request(); // still trickling
-    else if (got >= 0)
+    else
         readNotifier_->setEnabled(true); // a burst, or quiet again: wake up at the next byte
     if (got > 0)
         deliverRx();
@@ -283,6 +387,7 @@ void TComPortN::deliverRx()
     cost.start();
     {
         FlagScope receiving(inRx_);
+        UnpromptedScope notification;
         offered_ = slice;
         emit RxChar(slice);
     }

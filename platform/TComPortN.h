@@ -19,6 +19,19 @@
 // their turn between slices while a flood is read. InputCount(), Peek() and
 // Discard() inside a notification see only its slice.
 //
+// While a write waits for the driver to take bytes (a long file send), what
+// the line brings is still taken from the driver into the component's queue,
+// so the driver's input buffer cannot overflow; the notification for it
+// follows when the write has ended.
+//
+// A lost device (unplugged, hung up, a board reset that re-enumerates its USB
+// port) is a read or write that fails with EIO, ENXIO or ENODEV, an end of
+// file, or a hang-up reported by the line. The port then closes itself at
+// once, so that nothing keeps failing, emits Lost(), and reports the failure
+// once: a write throws it to its caller; noticed while reading, it goes to the
+// error box as the failure of the port's own notification. The message is the
+// component's failure text, then the port name and the system's reason.
+//
 // Besides the system's devices the component knows virtual ports: names
 // registered by the program whose opener provides a device to open (the demo
 // board serves one end of a pseudo-terminal pair and hands out the other).
@@ -31,6 +44,7 @@
 #include "platform/VirtualPorts.h"
 
 class FrameThrottle;
+class QDeadlineTimer;
 class QSocketNotifier;
 
 class TComPortN : public QObject {
@@ -70,6 +84,19 @@ public:
     int Peek(char *buffer, int count);
     void Discard(int count);
 
+    // While off (someone waits to reopen a lost device), a write that finds
+    // the device gone ends its handler with KAbort, and a loss noticed while
+    // reading is not reported: nothing is shown. On at start.
+    void setReportLoss(bool on) { reportLoss_ = on; }
+
+    // Bytes the driver has taken since the component was created.
+    qint64 bytesWritten() const { return bytesWritten_; }
+    // Called during writes: whenever the driver took bytes, and at least every
+    // kWriteWaitSliceMs while a write waits (for showing a long send's
+    // progress). An empty function removes it.
+    void setWriteObserver(std::function<void()> observer) { writeObserver_ = std::move(observer); }
+    static constexpr int kWriteWaitSliceMs = 100;
+
     // Virtual ports of the current PlatformContext, looked up by name at Open().
     using VirtualPort = ::VirtualPort;
     static void registerVirtualPort(const QString &name, VirtualPort port);
@@ -95,11 +122,24 @@ public:
 signals:
     // The receive notification; count is the number of bytes waiting.
     void RxChar(int count);
+    // The device went away and the port has closed itself; emitted before the
+    // failure is reported.
+    void Lost();
 
 private:
     void onReadable();
     void onCollected();
-    int readDriver(); // bytes read, or -1 when the line reports an error
+    // Bytes read, up to a backlog of enough; -1 when the line failed before
+    // any byte came, with the system's error in error (0 for an end of file:
+    // the line hung up).
+    int readDriver(int &error, qsizetype enough);
+    qsizetype enoughBetweenSlices() const;
+    bool lineHungUp() const;
+    void readingFailed(int error);
+    void waitUntilWritable(const QDeadlineTimer &deadline);
+    void takeWhileWriting();
+    using FailureText = QString (*)(int code);
+    [[noreturn]] void loseDevice(FailureText failed, int error);
     void deliverRx();
     void postRx();
     void adaptSlice(int taken, qint64 ns);
@@ -123,4 +163,7 @@ private:
     int offered_ = 0;            // bytes the running notification may still take
     int sliceBytes_ = 65536;
     int maxSlice_ = kMaxSliceBytes;
+    bool reportLoss_ = true;
+    qint64 bytesWritten_ = 0;
+    std::function<void()> writeObserver_;
 };

@@ -1,5 +1,7 @@
 #include "platform/TPrecTimer.h"
 
+#include "platform/ErrorBox.h"
+
 TPrecTimer::TPrecTimer(const QString &name, int intervalMs, bool periodic, QObject *parent)
     : QObject(parent)
 {
@@ -7,7 +9,10 @@ TPrecTimer::TPrecTimer(const QString &name, int intervalMs, bool periodic, QObje
     timer_.setTimerType(Qt::PreciseTimer);
     timer_.setInterval(intervalMs);
     timer_.setSingleShot(!periodic);
-    connect(&timer_, &QTimer::timeout, this, &TPrecTimer::OnTimer);
+    connect(&timer_, &QTimer::timeout, this, [this] {
+        UnpromptedScope tick; // a failure here repeats at every tick, not at a click
+        emit OnTimer();
+    });
 }
 
 void TPrecTimer::setEnabled(bool on)

@@ -295,6 +295,10 @@ void PlcConsoleTab::Btn_AWL_SendClick()
     // the last line is out, and what the board answers meanwhile waits in the
     // port's input queue.
     const QByteArrayList lines = ProgramLines::split(programText());
+    qint64 total = 0;
+    for (const QByteArray &line : lines)
+        total += line.size() + 2; // CR LF
+    const auto progress = link_.trackSend(total);
     for (const QByteArray &line : lines)
         sendAWL(QString::fromLatin1(line));
 }

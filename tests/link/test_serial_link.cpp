@@ -264,7 +264,9 @@ private slots:
         QVERIFY(f.form->LED_TxD->Checked());
     }
 
-    void failedWriteEndsTheSendAndKeepsThePortLamp()
+    // A write that finds the device gone ends the send, shows its one box and
+    // closes the port as "Close" does, so nothing keeps failing behind it.
+    void lostDeviceEndsTheSendAndClosesThePort()
     {
         FormFixture f;
         QVERIFY(f.openPort());
@@ -273,10 +275,18 @@ private slots:
         f.form->debug->Btn_Send->click();
         const QStringList errors = f.errors();
         QCOMPARE(errors.size(), 1);
-        QVERIFY2(errors[0].startsWith(QStringLiteral("WriteFile function failed (win error code: ")), qPrintable(errors[0]));
-        QVERIFY(f.form->LED_Comport->Checked());
+        QVERIFY2(errors[0].startsWith(QStringLiteral("WriteFile function failed (win error code: 5)\n%1: ")
+                                          .arg(f.board.slavePath())),
+                 qPrintable(errors[0]));
+        QVERIFY(!f.form->LED_Comport->Checked());
+        QVERIFY(!f.form->ComPort->Connected());
+        QCOMPARE(panel1(f), QStringLiteral("Comport = closed"));
         QCOMPARE(f.form->debug->Memo_TX->count(), 0);
         QVERIFY(f.form->LED_TxD->Checked()); // goes off through its timer
+        // Further sends do what a send to a closed port does.
+        f.form->debug->Btn_Send->click();
+        f.pump(50);
+        QCOMPARE(f.errors().size(), 1);
     }
 };
 

@@ -3,8 +3,11 @@
 
 #include <QtTest>
 
+#include <optional>
+
 #include "FakeUi.h"
 #include "platform/ErrorBox.h"
+#include "platform/TPrecTimer.h"
 
 namespace {
 // A seam whose error box runs something while it is open, the way a real
@@ -92,6 +95,69 @@ private slots:
         reportError(QStringLiteral("later"));
         QTRY_COMPARE(fake.errors.size(), 2);
         QCOMPARE(fake.errors[1].text, QStringLiteral("later."));
+    }
+
+    // After "OK" the failure just answered is held back for a second when it
+    // comes again from a tick or a notification, and counted; anything else
+    // gets its box.
+    void answeredFailureHeldBackWhenRepeatedUnprompted_data()
+    {
+        QTest::addColumn<bool>("unprompted");
+        QTest::addColumn<bool>("sameText");
+        QTest::addColumn<int>("afterMs");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("tick repeats it at once") << true << true << 0 << false;
+        QTest::newRow("tick repeats it after the second") << true << true << 1100 << true;
+        QTest::newRow("tick brings another failure") << true << false << 0 << true;
+        QTest::newRow("the user's click repeats it") << false << true << 0 << true;
+    }
+    void answeredFailureHeldBackWhenRepeatedUnprompted()
+    {
+        QFETCH(bool, unprompted);
+        QFETCH(bool, sameText);
+        QFETCH(int, afterMs);
+        QFETCH(bool, shown);
+        FakeUi fake;
+        setUi(&fake);
+        const QString failure = QString::fromLatin1(QTest::currentDataTag());
+        reportError(failure);
+        QTRY_COMPARE(fake.errorsAnswered, 1);
+        QTest::qWait(afterMs);
+        const int suppressed = suppressedErrorCount();
+        {
+            std::optional<UnpromptedScope> tick;
+            if (unprompted)
+                tick.emplace();
+            reportError(sameText ? failure : failure + QStringLiteral(" (other)"));
+        }
+        if (shown) {
+            QTRY_COMPARE(fake.errors.size(), 2);
+            QCOMPARE(suppressedErrorCount(), suppressed);
+        } else {
+            QTest::qWait(20);
+            QCOMPARE(fake.errors.size(), 1);
+            QCOMPARE(suppressedErrorCount(), suppressed + 1);
+        }
+    }
+
+    // A failing periodic timer: one box, held back for a second after "OK"
+    // however often it ticks, then the next box.
+    void failingTickGivesTheUserASecond()
+    {
+        FakeUi fake;
+        fake.errorBoxReadMs = 100;
+        setUi(&fake);
+        TPrecTimer timer(QStringLiteral("Timer"), 10, true);
+        QObject::connect(&timer, &TPrecTimer::OnTimer, [] { guarded([] { raise(QStringLiteral("tick fails")); }); });
+        timer.setEnabled(true);
+        QTRY_COMPARE(fake.errorsAnswered, 1);
+        QElapsedTimer sinceOk;
+        sinceOk.start();
+        QTest::qWait(500);
+        QVERIFY(fake.errors.size() == 1 || sinceOk.elapsed() >= kRepeatHoldBackMs); // (a slow machine's wait)
+        QTRY_COMPARE(fake.errors.size(), 2);
+        QVERIFY2(sinceOk.elapsed() >= kRepeatHoldBackMs, qPrintable(QString::number(sinceOk.elapsed())));
+        timer.setEnabled(false);
     }
 };
 

@@ -6,12 +6,16 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 
 #include "DefaultPrograms.h"
 #include "FormFixture.h"
+#include "ProgressPaints.h"
+#include "TalkingBoard.h"
 #include "link/DebugTab.h"
 #include "platform/TLedCheck.h"
 #include "platform/TLogView.h"
+#include "platform/TStatusBar.h"
 #include "plc/PlcConsoleTab.h"
 
 namespace {
@@ -243,6 +247,49 @@ private slots:
         QCOMPARE(errors.size(), 1);
         QVERIFY2(errors[0].startsWith(QStringLiteral("WriteFile function failed")), qPrintable(errors[0]));
         QCOMPARE(QByteArray(c.plc.programText()), Expected::awlProgram());
+    }
+
+    // A long program goes up to a slow board that talks all the while: every
+    // line arrives, every line the board sent reaches the receive log, and
+    // the status bar shows the upload's progress meanwhile.
+    void longUploadToTalkingBoard()
+    {
+        QByteArray program;
+        for (int i = 0; i < 3000; ++i)
+            program += "U E " + QByteArray::number(i % 8) + ".0 ;" + QByteArray::number(i) + "\r\n";
+        QByteArray talk;
+        QStringList talked;
+        for (int i = 0; i < 5000; ++i) {
+            talked << QStringLiteral("ECHO %1").arg(i);
+            talk += talked.last().toLatin1() + '\r';
+        }
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("long.awl"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(program) == program.size());
+        file.close();
+
+        Console c;
+        QVERIFY(c.ready());
+        c.form->debug->CB_RX_en->click();
+        c.ui.fileAnswers << path;
+        c.plc.Btn_AWL_Load->click();
+        QVERIFY(QTest::qWaitForWindowExposed(c.form.get()));
+        const QString panelText = c.form->StatusBar->panelText(2);
+        ProgressPaints paints(c.find<QLabel>(QStringLiteral("StatusBar_Panel3")));
+
+        TalkingBoard board(c.board.masterFd(), program.size(), talk, 20000);
+        paints.sending = true;
+        c.plc.Btn_AWL_Send->click();
+        paints.sending = false;
+        QTRY_COMPARE_WITH_TIMEOUT(c.form->debug->Memo_RX->count(), talked.size(), 30000);
+        board.join();
+        QCOMPARE(board.overflows(), 0);
+        QVERIFY(board.received() == program);
+        QCOMPARE(c.form->debug->Memo_RX->lines(), talked);
+        const QString problem = paints.problemWith(program.size(), panelText);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QCOMPARE(c.errors(), QStringList());
     }
 };
 

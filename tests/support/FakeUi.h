@@ -2,8 +2,10 @@
 // Stands in for the message boxes, the error box and the file dialogs: records
 // what would have been shown and answers the dialogs from a queue.
 
+#include <QEventLoop>
 #include <QList>
 #include <QStringList>
+#include <QTimer>
 
 #include "platform/UiSeam.h"
 
@@ -23,12 +25,26 @@ public:
     // Answers for the next file dialogs; an empty string cancels. With no
     // answer queued a dialog is cancelled.
     QStringList fileAnswers;
+    // How long the user takes to read an error box before pressing "OK". The
+    // box's own event loop runs meanwhile, as a real modal box's does, so
+    // ticks and notifications go on behind it.
+    int errorBoxReadMs = 0;
+    int errorsAnswered = 0;
 
     void messageBox(const QString &caption, const QString &text, const QString &detail) override
     {
         messages.append({caption, text, detail});
     }
-    void errorBox(const QString &caption, const QString &text) override { errors.append({caption, text, {}}); }
+    void errorBox(const QString &caption, const QString &text) override
+    {
+        errors.append({caption, text, {}});
+        if (errorBoxReadMs > 0) {
+            QEventLoop box;
+            QTimer::singleShot(errorBoxReadMs, &box, &QEventLoop::quit);
+            box.exec();
+        }
+        ++errorsAnswered;
+    }
     bool runFileDialog(TFileDialog &dialog) override
     {
         dialogs.append({dialog.kind(), dialog.DefaultExt, dialog.Filter, dialog.FileName});

@@ -25,9 +25,11 @@ FormFixture::~FormFixture()
     setUi(nullptr);
 }
 
-bool FormFixture::openPort()
+bool FormFixture::openPort() { return openPortAt(board.slavePath()); }
+
+bool FormFixture::openPortAt(const QString &path)
 {
-    typePortName(form->comSettings->CB_ComPort, board.slavePath());
+    typePortName(form->comSettings->CB_ComPort, path);
     form->comSettings->Btn_ComOpen->click();
     return form->LED_Comport->Checked();
 }

@@ -29,6 +29,8 @@ public:
     // Types the board's pty path into the port list, as a user does, and
     // presses "Open"; true when the port lamp is on afterwards.
     bool openPort();
+    // The same for any device path.
+    bool openPortAt(const QString &path);
     // Types a port name into the port list in place of its text.
     static void typePortName(QComboBox *list, const QString &name);
     // Clicks into a text field and types text in place of what it holds.

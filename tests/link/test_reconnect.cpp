@@ -1,0 +1,191 @@
+// "Auto-Reconnect" on "COM-Settings": a device that goes away is waited for
+// and opened again, through a link whose target comes back, or under another
+// path for a USB device with the same identity. Unchecked, a lost device is
+// reported once and the port closed.
+
+#include <QtTest>
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <memory>
+
+#include "FormFixture.h"
+#include "ProcessCpu.h"
+#include "PtyLink.h"
+#include "link/ComSettingsTab.h"
+#include "link/DebugTab.h"
+#include "platform/PortInventory.h"
+#include "platform/TLedCheck.h"
+#include "platform/TStatusBar.h"
+
+namespace {
+
+QString panel1(FormFixture &f) { return f.form->StatusBar->panelText(0); }
+
+PortRecord usbPort(const QString &name, const QString &path, const QString &serial)
+{
+    PortRecord r;
+    r.portName = name;
+    r.systemPath = path;
+    r.hasUsbIds = true;
+    r.vendorId = 0x0483;
+    r.productId = 0x5740;
+    r.serialNumber = serial;
+    return r;
+}
+
+// Sends "HELP" from the Debug tab.
+void sendHelp(FormFixture &f)
+{
+    f.form->debug->Edit_TX->setText(QStringLiteral("HELP"));
+    f.form->debug->Btn_Send->click();
+}
+
+} // namespace
+
+class ReconnectTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { portinventory::setSource({}); }
+
+    void boxBesideOpenAndClose()
+    {
+        FormFixture f;
+        QCheckBox *box = f.find<QCheckBox>(QStringLiteral("CB_Reconnect"));
+        QVERIFY(box);
+        QCOMPARE(box->text(), QStringLiteral("Auto-Reconnect"));
+        QVERIFY(!box->isChecked());
+        QVERIFY(box->isEnabled());
+        QCOMPARE(box->parentWidget(), f.form->comSettings->Btn_ComOpen->parentWidget());
+    }
+
+    // Checked: the link's target goes away and comes back. No box; the lamp
+    // goes off and on again; waiting costs nothing; "Send" reaches the new one.
+    void reconnectsThroughLinkWhoseTargetComesBack()
+    {
+        FormFixture f;
+        auto first = std::make_unique<PtyPair>();
+        PtyLink link(*first);
+        f.form->comSettings->CB_Reconnect->click();
+        QVERIFY(f.openPortAt(link.path()));
+        first->closeMaster();
+        link.pointAway();
+        QTRY_VERIFY(!f.form->LED_Comport->Checked());
+        QCOMPARE(panel1(f), ComSettingsTab::waitingText(link.path()));
+        const qint64 cpuMs = cpuMsWhileIdling(1000);
+        QVERIFY2(cpuMs < 200, qPrintable(QStringLiteral("%1 ms CPU in 1 s of waiting").arg(cpuMs)));
+        QVERIFY(!f.form->LED_Comport->Checked());
+
+        PtyPair second;
+        link.pointAt(second);
+        QTRY_VERIFY(f.form->LED_Comport->Checked());
+        QCOMPARE(panel1(f), QStringLiteral("Comport = %1 / 115200 bd").arg(link.path()));
+        sendHelp(f);
+        QCOMPARE(second.readExactly(5), QByteArray("HELP\r"));
+        QCOMPARE(f.errors(), QStringList());
+    }
+
+    // Unchecked: the hang-up is reported once and the port closed as "Close"
+    // does; nothing is reopened when the device comes back, and nothing runs.
+    void uncheckedReportsAndCloses()
+    {
+        FormFixture f;
+        auto first = std::make_unique<PtyPair>();
+        PtyLink link(*first);
+        QVERIFY(f.openPortAt(link.path()));
+        first->closeMaster();
+        link.pointAway();
+        QTRY_COMPARE(f.ui.errors.size(), 1);
+        QVERIFY2(f.ui.errors[0].text.startsWith(QStringLiteral("ReadFile function failed (win error code: 5)\n%1: ")
+                                                    .arg(link.path())),
+                 qPrintable(f.ui.errors[0].text));
+        QVERIFY(!f.form->LED_Comport->Checked());
+        QCOMPARE(panel1(f), ComSettingsTab::closedText());
+        PtyPair second;
+        link.pointAt(second);
+        const qint64 cpuMs = cpuMsWhileIdling(1000);
+        QVERIFY2(cpuMs < 200, qPrintable(QStringLiteral("%1 ms CPU in 1 s").arg(cpuMs)));
+        QVERIFY(!f.form->LED_Comport->Checked());
+        sendHelp(f);
+        QCOMPARE(second.read(100), QByteArray());
+        QCOMPARE(f.errors().size(), 1);
+    }
+
+    // A USB board that comes back under another path is found by VID:PID and
+    // serial number; another board with the same ids is left alone. Opened
+    // through a link that follows the board (as /dev/serial/by-id does), the
+    // link stays the port's name.
+    void findsUsbDeviceUnderNewPath_data()
+    {
+        QTest::addColumn<bool>("byLink");
+        QTest::newRow("opened by its name") << false;
+        QTest::newRow("opened by a by-id link") << true;
+    }
+    void findsUsbDeviceUnderNewPath()
+    {
+        QFETCH(bool, byLink);
+        auto before = std::make_unique<PtyPair>();
+        PtyPair otherBoard, after;
+        PtyLink byId(*before);
+        QList<PortRecord> present{usbPort(QStringLiteral("ttyACM0"), before->slavePath(), QStringLiteral("K1")),
+                                  usbPort(QStringLiteral("ttyACM2"), otherBoard.slavePath(), QStringLiteral("K2"))};
+        portinventory::setSource([&present] { return present; });
+
+        FormFixture f;
+        f.form->comSettings->CB_Reconnect->click();
+        const QString opened = byLink ? byId.path() : before->slavePath();
+        QVERIFY(f.openPortAt(opened));
+        before->closeMaster();
+        byId.pointAway();
+        present.removeFirst();
+        QTRY_VERIFY(!f.form->LED_Comport->Checked());
+        QCOMPARE(panel1(f), ComSettingsTab::waitingText(opened));
+        QTest::qWait(600); // tries while only the other board is there
+        QVERIFY(!f.form->LED_Comport->Checked());
+
+        byId.pointAt(after); // (the system links first, then lists the device)
+        present.append(usbPort(QStringLiteral("ttyACM1"), after.slavePath(), QStringLiteral("K1")));
+        QTRY_VERIFY(f.form->LED_Comport->Checked());
+        QCOMPARE(panel1(f), QStringLiteral("Comport = %1 / 115200 bd").arg(byLink ? byId.path() : after.slavePath()));
+        sendHelp(f);
+        QCOMPARE(after.readExactly(5), QByteArray("HELP\r"));
+        QCOMPARE(otherBoard.read(100), QByteArray());
+        QCOMPARE(f.errors(), QStringList());
+    }
+
+    // "Close", or unchecking the box, ends the waiting: the port stays closed
+    // when the device comes back.
+    void waitingEndsByTheUser_data()
+    {
+        QTest::addColumn<bool>("byClose");
+        QTest::newRow("Close") << true;
+        QTest::newRow("unchecked") << false;
+    }
+    void waitingEndsByTheUser()
+    {
+        QFETCH(bool, byClose);
+        FormFixture f;
+        auto first = std::make_unique<PtyPair>();
+        PtyLink link(*first);
+        f.form->comSettings->CB_Reconnect->click();
+        QVERIFY(f.openPortAt(link.path()));
+        first->closeMaster();
+        link.pointAway();
+        QTRY_VERIFY(!f.form->LED_Comport->Checked());
+        if (byClose)
+            f.form->comSettings->Btn_ComCLose->click();
+        else
+            f.form->comSettings->CB_Reconnect->click();
+        QCOMPARE(panel1(f), ComSettingsTab::closedText());
+        PtyPair second;
+        link.pointAt(second);
+        QTest::qWait(3 * 250);
+        QVERIFY(!f.form->LED_Comport->Checked());
+        QCOMPARE(panel1(f), ComSettingsTab::closedText());
+        QCOMPARE(f.errors(), QStringList());
+    }
+};
+
+QTEST_MAIN(ReconnectTest)
+#include "test_reconnect.moc"
