@@ -311,11 +311,15 @@ void TComPortN::readingFailed(int error)
 
 void TComPortN::onReadable()
 {
-    if (backlog() >= kBacklogLimit) {
-        // Enough waiting: let the driver hold the rest until the slices have
-        // taken it down (resumeReading()).
+    if (backlog() >= enoughBetweenSlices()) {
+        // Enough waiting: the driver holds the rest until a slice has been
+        // taken (resumeReading()); a notifier left on would wake the loop for
+        // nothing meanwhile. Bytes in the driver are an arrival, though: the
+        // bytes left waiting after a failed notification get their next one.
         readNotifier_->setEnabled(false);
         heldByBacklog_ = true;
+        if (!rxScheduled_)
+            deliverRx();
         return;
     }
     int error = 0;
@@ -393,10 +397,12 @@ void TComPortN::deliverRx()
     }
     const int taken = slice - offered_;
     adaptSlice(taken, cost.nsecsElapsed());
-    resumeReading();
     // The rest of a flood follows at once; after a failure (the slice was not
-    // taken whole) the waiting bytes wait for the next arrival, as before.
-    if (rxPending_ || (taken == slice && InputCount() > 0)) {
+    // taken whole) the waiting bytes wait for the next arrival, as before, so
+    // the driver must be watched again whatever is waiting.
+    const bool more = taken == slice && InputCount() > 0;
+    resumeReading(!more);
+    if (rxPending_ || more) {
         rxPending_ = false;
         postRx();
     }
@@ -411,9 +417,9 @@ void TComPortN::adaptSlice(int taken, qint64 ns)
     sliceBytes_ = qMin(maxSlice_, (sliceBytes_ + bytes) / 2); // smooth out single slow passes
 }
 
-void TComPortN::resumeReading()
+void TComPortN::resumeReading(bool whateverIsWaiting)
 {
-    if (!heldByBacklog_ || fd_ < 0 || backlog() > kBacklogLimit / 2)
+    if (!heldByBacklog_ || fd_ < 0 || (!whateverIsWaiting && backlog() >= enoughBetweenSlices()))
         return;
     heldByBacklog_ = false;
     if (!collect_->pending())

@@ -111,9 +111,10 @@ public:
     static constexpr qint64 kSliceTargetNs = 4'000'000;
     static constexpr int kMinSliceBytes = 4096;
     static constexpr int kMaxSliceBytes = 1 << 20;
-    // Beyond this many waiting bytes the driver is left to hold the rest (a
-    // flood from a pseudo-terminal would otherwise pile up here); a serial
-    // line at any baud rate is read far faster than it can fill this.
+    // Between notifications the port reads ahead no more than two slices and
+    // leaves the rest of a flood in the driver. While a write waits, it reads
+    // up to this many bytes, so that a board talking meanwhile is not lost; a
+    // serial line at any baud rate is read far faster than it can fill this.
     static constexpr qsizetype kBacklogLimit = 4 << 20;
     // Caps the slice below kMaxSliceBytes (tests use small slices to see the
     // slicing whatever the machine's speed).
@@ -143,7 +144,7 @@ private:
     void deliverRx();
     void postRx();
     void adaptSlice(int taken, qint64 ns);
-    void resumeReading();
+    void resumeReading(bool whateverIsWaiting);
     qsizetype backlog() const { return rx_.size() - rxHead_; }
 
     int fd_ = -1;

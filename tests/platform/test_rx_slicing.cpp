@@ -34,6 +34,7 @@ void flood(PtyPair &board, const QByteArray &bytes)
 }
 
 struct Reader {
+    explicit Reader(TComPortN &p) : port(p) {}
     TComPortN &port;
     QByteArray got;
     int notifications = 0;
@@ -42,6 +43,8 @@ struct Reader {
     // Takes at most this many bytes of the next notification, then stops as a
     // failing handler would; -1 takes everything.
     int stopAfter = -1;
+    // Notifications (counted from 1) that stop after their first 10 bytes.
+    QList<int> failing;
 
     void onRx(int count)
     {
@@ -51,6 +54,8 @@ struct Reader {
         const int waiting = port.InputCount();
         largestSlice = qMax(largestSlice, waiting);
         QCOMPARE(count, waiting);
+        if (failing.contains(notifications))
+            stopAfter = 10;
         const int take = stopAfter >= 0 ? qMin(stopAfter, waiting) : waiting;
         stopAfter = -1;
         QByteArray buffer(take, Qt::Uninitialized);
@@ -69,20 +74,29 @@ private slots:
     {
         QTest::addColumn<int>("maxSlice");
         QTest::addColumn<int>("size");
-        QTest::newRow("4 KiB slices, 300 kB") << 4096 << 300000;
-        QTest::newRow("odd slices, 100 kB") << 1000 << 100000;
-        QTest::newRow("adaptive slices, 6 MB") << int(TComPortN::kMaxSliceBytes) << 6000000;
+        QTest::addColumn<QList<int>>("failing");
+        QTest::newRow("4 KiB slices, 300 kB") << 4096 << 300000 << QList<int>{};
+        QTest::newRow("odd slices, 100 kB") << 1000 << 100000 << QList<int>{};
+        QTest::newRow("adaptive slices, 6 MB") << int(TComPortN::kMaxSliceBytes) << 6000000 << QList<int>{};
+        // The rest of a failed slice waits for the next arrival, which a flood
+        // that goes on brings: nothing is lost and the order holds.
+        QList<int> everyThird;
+        for (int n = 3; n < 600; n += 3)
+            everyThird << n;
+        QTest::newRow("failures within a flood") << 4096 << 2000000 << everyThird;
     }
     void burstArrivesInOrderedSlices()
     {
         QFETCH(int, maxSlice);
         QFETCH(int, size);
+        QFETCH(QList<int>, failing);
         PtyPair board;
         TComPortN port(QStringLiteral("ComPort"));
         port.setPort(board.slavePath());
         port.Open();
         port.setMaxSliceBytes(maxSlice);
-        Reader reader{port, {}};
+        Reader reader(port);
+        reader.failing = failing;
         connect(&port, &TComPortN::RxChar, this, [&reader](int count) { reader.onRx(count); });
 
         const QByteArray sent = pattern(size);
@@ -104,7 +118,7 @@ private slots:
         port.setPort(board.slavePath());
         port.Open();
         port.setMaxSliceBytes(1000);
-        Reader reader{port, {}};
+        Reader reader(port);
         connect(&port, &TComPortN::RxChar, this, [&reader](int count) { reader.onRx(count); });
 
         // The whole burst is in the driver before the program looks.
