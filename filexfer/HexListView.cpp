@@ -56,3 +56,5 @@ int HexListView::rowCount() const { return lines_.lineCount(); }
 QString HexListView::rowText(int row) const { return QString::fromLatin1(lines_.line(row)); }
 
 int HexListView::maxRowLength() const { return lines_.maxLineLength(); }
+
+QByteArray HexListView::rowLatin1(int row) const { return lines_.line(row); }

@@ -40,6 +40,7 @@ signals:
 private:
     int rowCount() const override;
     QString rowText(int row) const override;
+    QByteArray rowLatin1(int row) const override;
     int maxRowLength() const override;
     void applyVisibility();
 

@@ -1,5 +1,7 @@
 #include "platform/TLineView.h"
 
+#include <QAccessible>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -9,6 +11,9 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStringList>
+
+#include "platform/TFindBar.h"
+#include "platform/TLineViewAccessible.h"
 
 namespace {
 constexpr int kMargin = 3;
@@ -27,6 +32,7 @@ TLineView::TLineView(const QString &name, QWidget *parent) : QAbstractScrollArea
     viewport()->setAutoFillBackground(true);
     frame_ = new FrameThrottle([this] { publish(); }, this);
     updateMetrics();
+    TLineViewAccessible::install();
 }
 
 void TLineView::setSource(const TLineSource *source)
@@ -43,7 +49,11 @@ void TLineView::rowsChanged(bool followEnd)
 
 void TLineView::sourceReset()
 {
-    anchor_ = current_ = -1;
+    ++resets_;
+    if (findBar_)
+        findBar_->cancelSearch();
+    anchor_ = current_ = -1; // the rows went away, and the selection with them
+    TLineViewAccessible::announceReset(this);
     frame_->cancel();
     updateScrollBars();
     viewport()->update();
@@ -101,13 +111,36 @@ void TLineView::scrollToEnd()
     verticalScrollBar()->setValue(verticalScrollBar()->maximum());
 }
 
+void TLineView::ensureRowVisible(int row)
+{
+    updateScrollBars();
+    const int first = firstVisibleRow();
+    const int whole = qMax(1, viewport()->height() / rowHeight_);
+    if (row < first || row >= first + whole)
+        verticalScrollBar()->setValue(row - whole / 2);
+}
+
+QRect TLineView::rowRect(int row) const
+{
+    const int first = firstVisibleRow();
+    if (row < first || row >= qMin(rows(), first + visibleRowCount()))
+        return {};
+    return QRect(0, (row - first) * rowHeight_, viewport()->width(), rowHeight_);
+}
+
 void TLineView::selectRows(int from, int to)
 {
     const int n = rows();
     if (n == 0)
         return clearSelection();
-    anchor_ = qBound(0, from, n - 1);
-    current_ = qBound(0, to, n - 1);
+    const int anchor = qBound(0, from, n - 1);
+    const int current = qBound(0, to, n - 1);
+    if (anchor == anchor_ && current == current_)
+        return;
+    const int previous = current_;
+    anchor_ = anchor;
+    current_ = current;
+    selectionChanged(previous);
     viewport()->update();
 }
 
@@ -115,8 +148,39 @@ void TLineView::selectAll() { selectRows(0, rows() - 1); }
 
 void TLineView::clearSelection()
 {
+    if (anchor_ < 0)
+        return;
+    const int previous = current_;
     anchor_ = current_ = -1;
+    selectionChanged(previous);
     viewport()->update();
+}
+
+void TLineView::selectionChanged(int previousRow)
+{
+    TLineViewAccessible::announceSelection(this, previousRow);
+}
+
+void TLineView::openFind()
+{
+    if (!findBar_)
+        findBar_ = new TFindBar(*this);
+    findBar_->open();
+}
+
+void TLineView::layoutFindBar()
+{
+    const bool shown = findBar_ && !findBar_->isHidden();
+    const int height = shown ? findBar_->sizeHint().height() : 0;
+    setViewportMargins(0, 0, 0, height);
+    if (shown) {
+        const QRect area = viewport()->geometry();
+        findBar_->setGeometry(area.left(), area.bottom() + 1, area.width(), height);
+    }
+    const bool atEnd = verticalScrollBar()->value() >= verticalScrollBar()->maximum();
+    updateScrollBars();
+    if (atEnd)
+        scrollToEnd();
 }
 
 QString TLineView::selectedText() const
@@ -169,6 +233,8 @@ void TLineView::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
     const bool atEnd = verticalScrollBar()->value() >= verticalScrollBar()->maximum();
+    if (findBar_ && !findBar_->isHidden())
+        layoutFindBar();
     updateScrollBars();
     if (atEnd)
         scrollToEnd();
@@ -189,6 +255,13 @@ void TLineView::mousePressEvent(QMouseEvent *event)
         selectRows(row, row);
 }
 
+void TLineView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QAbstractScrollArea::mouseReleaseEvent(event);
+    event->accept(); // the selection was made on press and move
+}
+
 void TLineView::mouseMoveEvent(QMouseEvent *event)
 {
     if (!(event->buttons() & Qt::LeftButton) || anchor_ < 0)
@@ -207,6 +280,17 @@ void TLineView::keyPressEvent(QKeyEvent *event)
         return copySelection();
     if (event->matches(QKeySequence::SelectAll))
         return selectAll();
+    if (event->matches(QKeySequence::Find))
+        return openFind();
+    // With a row selected the arrow keys move it (Shift extends the
+    // selection), so that a keyboard and a screen reader can walk the rows;
+    // without one they scroll.
+    if (anchor_ >= 0 && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
+        const int row = qBound(0, current_ + (event->key() == Qt::Key_Up ? -1 : 1), rows() - 1);
+        selectRows((event->modifiers() & Qt::ShiftModifier) ? anchor_ : row, row);
+        ensureRowVisible(row);
+        return;
+    }
     QScrollBar *v = verticalScrollBar();
     switch (event->key()) {
     case Qt::Key_Home: v->setValue(0); return;
@@ -224,6 +308,9 @@ void TLineView::contextMenuEvent(QContextMenuEvent *event)
     QMenu menu(this);
     menu.addAction(QStringLiteral("Kopieren"), this, [this] { copySelection(); })->setEnabled(hasSelection());
     menu.addAction(QStringLiteral("Alles markieren"), this, [this] { selectAll(); });
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("Suchen…\t") + QKeySequence(QKeySequence::Find).toString(QKeySequence::NativeText),
+                   this, [this] { openFind(); });
     menu.exec(event->globalPos());
 }
 

@@ -4,7 +4,9 @@
 // computed from bytes), so the view holds no text of its own and the cost of
 // a screen update does not grow with the number of lines. Changes reach the
 // screen at most once per frame. Rows can be selected with the mouse or the
-// keyboard and copied (Ctrl+C, context menu).
+// keyboard and copied (Ctrl+C, context menu), searched (Ctrl+F opens a find
+// bar at the bottom of the view) and read by assistive technology, which gets
+// the rows as a list whose items are made only when it asks for them.
 
 #include <QAbstractScrollArea>
 #include <QString>
@@ -16,9 +18,14 @@ public:
     virtual ~TLineSource() = default;
     virtual int rowCount() const = 0;
     virtual QString rowText(int row) const = 0;
+    // The row's Latin-1 bytes, without a copy where the source can (valid
+    // until the source changes); for searching.
+    virtual QByteArray rowLatin1(int row) const { return rowText(row).toLatin1(); }
     // The longest row in characters (for the horizontal scroll range).
     virtual int maxRowLength() const = 0;
 };
+
+class TFindBar;
 
 class TLineView : public QAbstractScrollArea {
     Q_OBJECT
@@ -26,6 +33,7 @@ public:
     explicit TLineView(const QString &name, QWidget *parent = nullptr);
 
     void setSource(const TLineSource *source);
+    const TLineSource *source() const { return source_; }
     // Rows were appended (or the source changed): the screen follows within
     // a frame and, when followEnd is set, shows the last row.
     void rowsChanged(bool followEnd = true);
@@ -39,18 +47,38 @@ public:
     int visibleRowCount() const;
     void scrollToRow(int row);
     void scrollToEnd();
+    // Scrolls only when the row is not in sight, and then shows it in the
+    // middle of the view.
+    void ensureRowVisible(int row);
+    // The row's place in the viewport (empty when it is not in sight).
+    QRect rowRect(int row) const;
 
     bool hasSelection() const { return anchor_ >= 0; }
     void selectRows(int from, int to);
     void selectAll();
     void clearSelection();
     QString selectedText() const;
+    // The selected rows first..last, or -1 for both when none is selected;
+    // currentRow() is the end that moved last.
+    int selectionFirst() const { return anchor_ < 0 ? -1 : qMin(anchor_, current_); }
+    int selectionLast() const { return anchor_ < 0 ? -1 : qMax(anchor_, current_); }
+    int currentRow() const { return current_; }
+    // Counts the resets of the source: rows known before a reset are gone.
+    quint32 resetCount() const { return resets_; }
+
+    // Shows the find bar with the focus in its field (keeping its text).
+    void openFind();
+    // The find bar, once it was opened (null before).
+    TFindBar *findBar() const { return findBar_; }
+    // Called by the find bar when it opens or closes.
+    void layoutFindBar();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -64,6 +92,7 @@ private:
     int rowAt(int y) const;
     int rows() const { return source_ ? source_->rowCount() : 0; }
     void copySelection() const;
+    void selectionChanged(int previousRow);
 
     const TLineSource *source_ = nullptr;
     FrameThrottle *frame_;
@@ -73,4 +102,6 @@ private:
     int charWidth_ = 8;
     int anchor_ = -1; // selection: rows anchor_..current_
     int current_ = -1;
+    quint32 resets_ = 0;
+    TFindBar *findBar_ = nullptr;
 };

@@ -36,6 +36,7 @@ public:
 private:
     int rowCount() const override { return store_.count(); }
     QString rowText(int row) const override { return store_.text(row); }
+    QByteArray rowLatin1(int row) const override { return store_.bytes(row); }
     int maxRowLength() const override { return store_.maxLength(); }
 
     LineStore store_;

@@ -12,6 +12,7 @@
 #include "link/SerialLink.h"
 #include "platform/Handlers.h"
 #include "platform/TPrecTimer.h"
+#include "terminal/AdcChart.h"
 #include "terminal/TerminalWidgets.h"
 
 using namespace TerminalWidgets;
@@ -66,13 +67,18 @@ AdcPage::AdcPage(SerialLink &link, QWidget *parent)
     bottom->addWidget(ADC_Time);
     bottom->addStretch(1);
 
+    ADC_Chart = new AdcChart;
+
     auto *page = new QVBoxLayout(this);
     page->addLayout(rows);
     page->addLayout(bottom);
-    page->addStretch(1);
+    page->addWidget(ADC_Chart, 1);
 
     for (QCheckBox *box : ADC)
         onCheckChange(box, [this, box] { setADC(box); });
+    // The chart draws the checked channels; it sends nothing.
+    for (int i = 0; i < kChannels; ++i)
+        connect(ADC[size_t(i)], &QCheckBox::toggled, ADC_Chart, [this, i](bool on) { ADC_Chart->setChannelShown(i, on); });
     onUserChange(ADC_MW, [this] { ADC_MWChange(); });
     onUserChange(ADC_Time, [this] { ADC_TimeChange(); });
     onCheckChange(ADC_Cyc, [this] { ADC_CycClick(); });
@@ -144,6 +150,7 @@ void AdcPage::showADC(const QByteArray &line)
     reading_[size_t(reading->channel)] = reading->value;
     changed_ |= 1u << reading->channel;
     display_->request();
+    ADC_Chart->addValue(reading->channel, reading->value);
 }
 
 void AdcPage::flushDisplay() { display_->flush(); }

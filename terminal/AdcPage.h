@@ -1,7 +1,8 @@
 #pragma once
 // The page "ADC" of the Terminal tab: 16 channel rows (check box, bar, value
 // field), the board's averaging and a cyclic scan that asks for one checked
-// channel per tick, in turn.
+// channel per tick, in turn. Below them a strip chart shows the last minute
+// of the checked channels' answers.
 
 #include <QByteArray>
 #include <QWidget>
@@ -12,6 +13,7 @@
 #include "platform/TPrecTimer.h"
 #include "terminal/TerminalProtocol.h"
 
+class AdcChart;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -40,6 +42,7 @@ public:
     QComboBox *ADC_MW;
     QCheckBox *ADC_Cyc;
     QComboBox *ADC_Time;
+    AdcChart *ADC_Chart;
 
     // Enables or disables the switches of the other cyclic activities
     // (CBRepeat, GPIO_Cyc, GPIO_Toggle) while the scan runs.

@@ -193,18 +193,21 @@ private:
     {
         f.terminal->Terminal_Main->setCurrentWidget(f.terminal->TabSheet6);
         AdcPage &adc = *f.terminal->TabSheet6;
-        for (QCheckBox *box : adc.ADC)
-            box->setChecked(true);
+        // A few of the slower signals, so that their lines can be told apart
+        // on the chart, B-01 and C-04.
+        const int channels[] = {0, 5, 6, 9, 14};
+        for (int c : channels)
+            adc.ADC[size_t(c)]->setChecked(true);
         pick(adc.ADC_Time, 0); // 50 ms
         adc.ADC_Cyc->setChecked(true);
-        expect(waitFor([&adc] {
-                   for (QProgressBar *bar : adc.ProgressBar)
-                       if (bar->value() <= bar->minimum())
+        expect(waitFor([&adc, &channels] {
+                   for (int c : channels)
+                       if (adc.ProgressBar[size_t(c)]->value() <= 0)
                            return false;
                    return true;
                }),
-               "values on every ADC bar");
-        pump(1500);
+               "values on the checked ADC bars");
+        pump(20000); // a third of the chart's minute
         shot(f.terminal, "terminal-adc");
         adc.ADC_Cyc->setChecked(false);
         pump(200);

@@ -1,0 +1,90 @@
+#pragma once
+// The strip chart of the ADC page: the last 60 s of each checked channel's
+// values (0..4095), one colour per channel, named in a legend. It is fed by
+// the decoded answers (no command of its own goes on the line), keeps them in
+// an AdcHistory and redraws at most about 20 times a second, and not at all
+// while it is not on screen. While a minute of values is in sight it moves on
+// with the time, also when no answer comes.
+//
+// The lines are kept in an image of the plot that moves left as time passes:
+// a redraw shifts it by the pixels the time moved and draws only the answers
+// that came since, so its cost does not grow with the answers in sight. The
+// whole minute is drawn again only when the size or the shown channels
+// change.
+
+#include <QImage>
+#include <QPixmap>
+#include <QPolygon>
+#include <QWidget>
+#include <array>
+
+#include "platform/FrameThrottle.h"
+#include "platform/SteadyClock.h"
+#include "terminal/AdcHistory.h"
+
+class AdcChart : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kChannels = AdcHistory::kChannels;
+    static constexpr int kMaximum = 4095;
+    // A redraw 48 ms after the last at the soonest: at most about 20 a
+    // second, and about the time the strip takes to move by a pixel.
+    static constexpr int kFrames = 4;
+
+    explicit AdcChart(QWidget *parent = nullptr);
+
+    // A decoded answer of the channel, stamped with the chart's clock.
+    void addValue(int channel, int value);
+    // Whether the channel is drawn (its box is checked).
+    void setChannelShown(int channel, bool shown);
+    bool channelShown(int channel) const { return shown_[size_t(channel)]; }
+
+    // The channel's values within the last 60 s, oldest first.
+    QList<AdcHistory::Sample> series(int channel) const { return history_.series(channel, clock_()); }
+    // The time of the chart (SteadyClock unless a test gives its own).
+    void setClock(MsClock clock) { clock_ = std::move(clock); }
+    qint64 now() const { return clock_(); }
+
+    static QColor channelColour(int channel);
+    // How many times the chart was drawn (for tests of the redraw rule).
+    int paintCount() const { return paints_; }
+
+    QSize sizeHint() const override { return {600, 220}; }
+    QSize minimumSizeHint() const override { return {200, 120}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void frame();
+    bool anythingInSight(qint64 nowMs) const;
+    QRect plotArea() const;
+    // The frame, grid, scales and legend, drawn again only when the size,
+    // the look or the shown channels change.
+    void drawBackground();
+    // The lines: all of the minute, or only what is new.
+    void redrawStrip(qint64 nowMs);
+    void advanceStrip(qint64 nowMs);
+    void clearStripColumns(int from, int to);
+    int stripX(qint64 ms) const;
+    int stripY(int value) const;
+
+    AdcHistory history_;
+    std::array<bool, kChannels> shown_{};
+    MsClock clock_ = SteadyClock::clock();
+    FrameThrottle *throttle_;
+    QPixmap background_;
+    bool backgroundStale_ = true;
+    QImage strip_; // the plot's lines on a transparent ground
+    bool stripStale_ = true;
+    double stripEndMs_ = 0; // the time at the strip's right edge
+    double msPerPixel_ = 1;
+    std::array<qint64, kChannels> drawnUpTo_{}; // the last answer drawn, per channel
+    std::array<int, kChannels> drawnValue_{};
+    std::array<bool, kChannels> drawnAny_{};
+    QPolygon line_; // reused by every full drawing: no allocation per frame
+    int paints_ = 0;
+};

@@ -1,0 +1,155 @@
+// The ADC page's chart against a pty board: the series of the checked
+// channels after a few answers, its window of 60 s on a clock the test
+// steps, no drawing while the page is hidden, and nothing on the line.
+
+#include "TerminalFixture.h"
+
+#include <QTabBar>
+
+#include "terminal/AdcChart.h"
+
+using Samples = QList<AdcHistory::Sample>;
+
+namespace {
+// The user's click on a page tab.
+void clickTab(QTabWidget *tabs, QWidget *page)
+{
+    QTabBar *bar = tabs->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tabs->indexOf(page)).center());
+}
+
+struct ChartFixture : TerminalFixture {
+    AdcChart *chart = find<AdcChart>(QStringLiteral("ADC_Chart"));
+    qint64 t = 1000000; // the chart's clock, stepped by the test
+    ChartFixture() { chart->setClock([this] { return t; }); }
+
+    // The ADC page in sight, the port open, the tab enabled.
+    bool onThePage()
+    {
+        if (!ready())
+            return false;
+        clickTab(form->PC_Main, tab);
+        clickTab(tab->Terminal_Main, adc);
+        return QTest::qWaitForWindowExposed(form.get()) && chart->isVisible();
+    }
+    void check(int channel)
+    {
+        adc->ADC[size_t(channel)]->click();
+        board.drain(); // ADC_IN_...
+    }
+    // The board answers at the chart's time `at`; the answer is waited for.
+    void answer(qint64 at, const QByteArray &line)
+    {
+        t = at;
+        boardSends(line + "\r");
+    }
+};
+} // namespace
+
+class AdcChartTest : public QObject {
+    Q_OBJECT
+private slots:
+    void startsEmptyBelowTheRows()
+    {
+        ChartFixture f;
+        QVERIFY(f.chart);
+        QVERIFY(f.onThePage());
+        QVERIFY(f.chart->geometry().top() > f.adc->ADC_Cyc->geometry().bottom());
+        for (int c = 0; c < 16; ++c) {
+            QVERIFY(!f.chart->channelShown(c));
+            QVERIFY(f.chart->series(c).isEmpty());
+        }
+        QVERIFY(f.chart->isEnabled());
+    }
+
+    void answersMakeTheSeriesOfTheCheckedChannels()
+    {
+        ChartFixture f;
+        QVERIFY(f.onThePage());
+        f.check(0);
+        f.check(15);
+        QVERIFY(f.chart->channelShown(0) && f.chart->channelShown(15) && !f.chart->channelShown(1));
+        f.answer(1000000, "ADC_RD_A00=0100");
+        f.answer(1000250, "ADC_RD_c05:4095");
+        f.answer(1000500, "ADC_RD_A00=-123");
+        f.answer(1000750, "ADC_RD_A00:$7FF");
+        f.answer(1001000, "ADC_RD_A00:12 4"); // not a number: no sample
+        QTRY_COMPARE(f.chart->series(0), (Samples{{1000000, 100}, {1000500, -123}, {1000750, 2047}}));
+        QCOMPARE(f.chart->series(15), (Samples{{1000250, 4095}}));
+        for (int c = 1; c < 15; ++c)
+            QVERIFY(f.chart->series(c).isEmpty());
+        QCOMPARE(f.errors().size(), 1);
+        // The bars got the same answers.
+        QTRY_COMPARE(f.adc->Value[0]->text(), QStringLiteral("2047"));
+
+        // Unchecking a channel takes it off the chart, and sends nothing.
+        f.adc->ADC[15]->click();
+        QVERIFY(!f.chart->channelShown(15));
+        QVERIFY(f.silent());
+    }
+
+    void theWindowIsTheLastMinute()
+    {
+        ChartFixture f;
+        QVERIFY(f.onThePage());
+        f.check(3);
+        f.answer(1000000, "ADC_RD_A03=1000");
+        f.answer(1030000, "ADC_RD_A03=2000");
+        f.answer(1059000, "ADC_RD_A03=3000");
+        QTRY_COMPARE(f.chart->series(3).size(), 3);
+        f.t = 1060000; // the first answer is a minute old
+        QCOMPARE(f.chart->series(3).size(), 3);
+        f.t = 1060001;
+        QCOMPARE(f.chart->series(3), (Samples{{1030000, 2000}, {1059000, 3000}}));
+        f.t = 1119000;
+        QCOMPARE(f.chart->series(3), (Samples{{1059000, 3000}}));
+        f.t = 1119001;
+        QVERIFY(f.chart->series(3).isEmpty());
+    }
+
+    // While the GPIO page is shown the chart keeps the answers but draws
+    // nothing; back on the ADC page it is drawn with them.
+    void nothingIsDrawnWhileThePageIsHidden()
+    {
+        ChartFixture f;
+        QVERIFY(f.onThePage());
+        f.check(5);
+        f.answer(1000000, "ADC_RD_A05=1000");
+        QTRY_VERIFY(f.chart->paintCount() > 0);
+        clickTab(f.tab->Terminal_Main, f.gpio);
+        QVERIFY(!f.chart->isVisible());
+        const int painted = f.chart->paintCount();
+        for (int i = 1; i <= 10; ++i)
+            f.answer(1000000 + i * 100, "ADC_RD_A05=2000");
+        FormFixture::pump(100);
+        QCOMPARE(f.chart->paintCount(), painted);
+        QCOMPARE(f.chart->series(5).size(), 11);
+        clickTab(f.tab->Terminal_Main, f.adc);
+        QTRY_VERIFY(f.chart->paintCount() > painted);
+    }
+
+    // A running scan with the chart in sight: the line carries the scan's
+    // commands and nothing else.
+    void theChartSendsNothing()
+    {
+        ChartFixture f;
+        QVERIFY(f.onThePage());
+        f.check(1);
+        f.adc->ADC_Cyc->click();
+        f.answer(1000000, "ADC_RD_A01=0500");
+        for (int tick = 0; tick < 3; ++tick) {
+            f.adc->ADC_RepeatTimer();
+            f.answer(1000000 + tick * 100, "ADC_RD_A01=0600");
+        }
+        f.adc->ADC_Cyc->click();
+        QTRY_VERIFY(f.chart->paintCount() > 0);
+        const QList<QByteArray> sent = f.received();
+        for (const QByteArray &line : sent)
+            QCOMPARE(line, QByteArray("ADC_RD_A01"));
+        QVERIFY(sent.size() >= 3); // the scan's own timer may have added some
+        QVERIFY(f.silent());
+    }
+};
+
+QTEST_MAIN(AdcChartTest)
+#include "test_adc_chart.moc"
