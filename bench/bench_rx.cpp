@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BoardTraffic.h"
+#include "EveryConsumer.h"
 #include "app/TForm1.h"
 #include "filexfer/ReceiveFileTab.h"
 #include "link/DebugTab.h"
@@ -22,11 +23,7 @@ static void BM_RxRouteAllConsumers(benchmark::State &state)
     const QByteArray traffic = boardTraffic(1000000);
     TForm1 form;
     form.show();
-    form.receiveFile->CB_RF_en->setChecked(true);
-    form.debug->CB_RX_en->setChecked(true);
-    form.debug->CB_RX_TS->setChecked(true);
-    form.plc->SPS_enable->setChecked(true);
-    form.terminal->Terminal_EN->setChecked(true);
+    switchOnEveryConsumer(form);
     for (auto _ : state) {
         // In the port's chunks of at most 4 KiB, as a notification reads them.
         for (qsizetype at = 0; at < traffic.size(); at += 4096)

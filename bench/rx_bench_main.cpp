@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "EveryConsumer.h"
 #include "app/AppContext.h"
 #include "app/TForm1.h"
 #include "filexfer/ReceiveFileTab.h"
@@ -115,11 +116,7 @@ int main(int argc, char *argv[])
     form.comSettings->CB_ComPort->setEditText(tty);
     form.comSettings->RB_User->click();
     form.comSettings->ED_UserBaud->setText(QStringLiteral("921600"));
-    form.receiveFile->CB_RF_en->setChecked(true);
-    form.debug->CB_RX_en->setChecked(true);
-    form.debug->CB_RX_TS->setChecked(true);
-    form.plc->SPS_enable->setChecked(true);
-    form.terminal->Terminal_EN->setChecked(true);
+    switchOnEveryConsumer(form);
     form.comSettings->Btn_ComOpen->click();
     if (!form.LED_Comport->Checked()) {
         std::fprintf(stderr, "kestrel-rx-bench: cannot open %s\n", qPrintable(tty));

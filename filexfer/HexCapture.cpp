@@ -1,31 +1,16 @@
 #include "filexfer/HexCapture.h"
 
 #include <algorithm>
-
-bool HexCapture::append(unsigned char b)
-{
-    if ((size_ & kChunkMask) == 0 && size_t(size_ >> kChunkBits) == chunks_.size()) {
-        std::unique_ptr<unsigned char[]> chunk(new unsigned char[size_t(kChunkSize)]);
-        chunks_.push_back(std::move(chunk)); // a failure here drops the new chunk only
-    }
-    chunks_.back()[size_ & kChunkMask] = b;
-    ++size_;
-    if (size_ - listedEnd_ < hexlisting::kEntriesPerLine)
-        return false;
-    listedEnd_ = size_;
-    ++lines_;
-    maxEntries_ = hexlisting::kEntriesPerLine;
-    return true;
-}
+#include <cstring>
 
 bool HexCapture::endBlock()
 {
-    blockStart_ = size_;
+    blockStart_ = size();
     const int entries = pendingCount();
     if (entries == 0)
         return false;
     listShortLine(entries);
-    listedEnd_ = size_;
+    listedEnd_ = size();
     ++lines_;
     maxEntries_ = std::max(maxEntries_, entries);
     return true;
@@ -33,38 +18,48 @@ bool HexCapture::endBlock()
 
 void HexCapture::listShortLine(int entries)
 {
-    // Grows the three lists together: when one cannot grow, the others are
-    // taken back, so a failure leaves the listing as it was.
-    const size_t count = shortRow_.size();
-    const bool checkpoint = count % kCheckpointEvery == 0;
+    // The checkpoint goes first and is taken back when the record cannot be
+    // stored, so a failure leaves the listing as it was.
+    const bool checkpoint = shortCount_ % kCheckpointEvery == 0;
+    if (checkpoint)
+        checkpoints_.push_back({lines_, shortfall_});
+    char record[kShortLineSize];
+    const qint32 row = lines_;
+    std::memcpy(record, &row, sizeof row);
+    record[4] = char(entries);
     try {
-        shortRow_.push_back(lines_);
-        shortEntries_.push_back(static_cast<unsigned char>(entries));
-        if (checkpoint)
-            checkpoints_.push_back(shortfall_);
+        shortLines_.append(record, kShortLineSize);
     } catch (...) {
-        shortRow_.resize(count);
-        shortEntries_.resize(count);
-        checkpoints_.resize((count + kCheckpointEvery - 1) / kCheckpointEvery);
+        if (checkpoint)
+            checkpoints_.pop_back();
         throw;
     }
+    ++shortCount_;
     shortfall_ += hexlisting::kEntriesPerLine - entries;
+}
+
+HexCapture::ShortLine HexCapture::shortLine(qint64 k) const
+{
+    char record[kShortLineSize];
+    shortLines_.read(k * kShortLineSize, record, kShortLineSize);
+    qint32 row = 0;
+    std::memcpy(&row, record, sizeof row);
+    return {row, int(record[4])};
 }
 
 void HexCapture::clear()
 {
-    chunks_ = decltype(chunks_)();
-    shortRow_ = decltype(shortRow_)();
-    shortEntries_ = decltype(shortEntries_)();
-    checkpoints_ = decltype(checkpoints_)();
-    size_ = listedEnd_ = blockStart_ = shortfall_ = 0;
+    bytes_.clear();
+    shortLines_.clear();
+    checkpoints_ = {};
+    listedEnd_ = blockStart_ = shortfall_ = shortCount_ = 0;
     lines_ = maxEntries_ = 0;
 }
 
 QByteArray HexCapture::bytes() const
 {
     QByteArray all;
-    all.reserve(size_);
+    all.reserve(size());
     forEachPiece([&all](const char *data, qint64 n) { all.append(data, n); });
     return all;
 }
@@ -78,21 +73,32 @@ QByteArray HexCapture::pendingLine() const
 int HexCapture::formatAt(qint64 offset, int entries, char *out) const
 {
     unsigned char bytes[hexlisting::kEntriesPerLine];
-    for (int i = 0; i < entries; ++i)
-        bytes[i] = at(offset + i);
+    bytes_.read(offset, reinterpret_cast<char *>(bytes), entries);
     return hexlisting::formatEntries(bytes, entries, out);
 }
 
 int HexCapture::lineText(int row, char *out) const
 {
-    // k short lines lie before the row; their shortfall is summed from the
-    // nearest checkpoint.
-    const size_t k = size_t(std::lower_bound(shortRow_.begin(), shortRow_.end(), row) - shortRow_.begin());
-    const size_t base = k / kCheckpointEvery;
-    qint64 shortfall = base < checkpoints_.size() ? checkpoints_[base] : shortfall_;
-    for (size_t j = base * kCheckpointEvery; j < k; ++j)
-        shortfall += hexlisting::kEntriesPerLine - shortEntries_[j];
+    // The last checkpoint at or before the row, then the short lines after it
+    // that lie before the row (fewer than 64).
+    const auto after = std::upper_bound(checkpoints_.begin(), checkpoints_.end(), row,
+                                        [](int r, const Checkpoint &c) { return r < c.row; });
+    qint64 k = 0;
+    qint64 shortfall = 0;
+    if (after != checkpoints_.begin()) {
+        k = qint64(after - checkpoints_.begin() - 1) * kCheckpointEvery;
+        shortfall = std::prev(after)->shortfall;
+    }
+    int entries = hexlisting::kEntriesPerLine;
+    for (; k < shortCount_; ++k) {
+        const ShortLine s = shortLine(k);
+        if (s.row >= row) {
+            if (s.row == row)
+                entries = s.entries;
+            break;
+        }
+        shortfall += hexlisting::kEntriesPerLine - s.entries;
+    }
     const qint64 offset = qint64(row) * hexlisting::kEntriesPerLine - shortfall;
-    const int entries = k < shortRow_.size() && shortRow_[k] == row ? shortEntries_[k] : hexlisting::kEntriesPerLine;
     return formatAt(offset, entries, out);
 }

@@ -4,33 +4,46 @@
 // entries or when its block ends with 1 to 7 entries in it; the next block
 // starts a new line. The entries not yet in a listed line are the pending line.
 //
-// The bytes live in fixed-size chunks (growing never copies what was captured,
-// and costs at most one chunk beyond the bytes). The listing is computed from
-// the bytes and the short lines: for each listed line of fewer than 8 entries
-// its row and its entry count (5 bytes), plus one running offset every 64 short
-// lines, so a line's bytes are found from its row without any text per line.
+// The bytes live in a ChunkStore (growing never copies what was captured; the
+// spill pool may move old chunks to a file). The listing is computed from the
+// bytes and the short lines: for each listed line of fewer than 8 entries a
+// record of its row and its entry count (5 bytes, in a chunk store of their
+// own), and in memory one checkpoint every 64 short lines (its row and the
+// entries missing before it), so a line's bytes are found from its row
+// without any text per line.
 
 #include <QByteArray>
-#include <memory>
-#include <vector>
+#include <deque>
 
 #include "filexfer/HexListing.h"
+#include "platform/ChunkStore.h"
 
 class HexCapture : public HexLines {
 public:
+    explicit HexCapture(SpillPool &pool = SpillPool::shared()) : bytes_(pool), shortLines_(pool) {}
+
     // Appends a byte; true when it completed a line of 8 entries. When memory
     // cannot be had it throws std::bad_alloc and nothing has changed.
-    bool append(unsigned char b);
+    bool append(unsigned char b)
+    {
+        bytes_.append(char(b));
+        if (bytes_.size() - listedEnd_ < hexlisting::kEntriesPerLine)
+            return false;
+        listedEnd_ = bytes_.size();
+        ++lines_;
+        maxEntries_ = hexlisting::kEntriesPerLine;
+        return true;
+    }
     // Ends the current block: a pending line of 1 to 7 entries is listed
     // (true), an empty one is not (false).
     bool endBlock();
     // Drops every byte and line: a new, empty capture.
     void clear();
 
-    qint64 size() const { return size_; }
+    qint64 size() const { return bytes_.size(); }
     // Bytes captured since the last block ended (or the capture was cleared).
-    qint64 openBlockSize() const { return size_ - blockStart_; }
-    unsigned char at(qint64 offset) const { return chunks_[size_t(offset >> kChunkBits)][offset & kChunkMask]; }
+    qint64 openBlockSize() const { return size() - blockStart_; }
+    unsigned char at(qint64 offset) const { return bytes_.at(offset); }
     // All captured bytes (a copy).
     QByteArray bytes() const;
     // Calls f(const char *data, qint64 size) for the captured bytes in order,
@@ -38,13 +51,14 @@ public:
     template <class F>
     void forEachPiece(F f) const
     {
-        for (qint64 begin = 0; begin < size_; begin += kChunkSize)
-            f(reinterpret_cast<const char *>(chunks_[size_t(begin >> kChunkBits)].get()),
-              qMin(kChunkSize, size_ - begin));
+        for (qint64 begin = 0, length = 0; begin < size(); begin += length) {
+            const char *data = bytes_.piece(begin, &length);
+            f(data, length);
+        }
     }
 
     // Entries not yet in a listed line (0 to 7) and their text.
-    int pendingCount() const { return int(size_ - listedEnd_); }
+    int pendingCount() const { return int(size() - listedEnd_); }
     QByteArray pendingLine() const;
 
     int lineCount() const override { return lines_; }
@@ -57,38 +71,45 @@ public:
     {
         char text[hexlisting::kMaxLineChars];
         qint64 offset = 0;
-        size_t nextShort = 0;
+        qint64 nextShort = 0;
+        ShortLine next = nextShort < shortCount_ ? shortLine(nextShort) : ShortLine{-1, 0};
         for (int row = 0; row < lines_; ++row) {
             int entries = hexlisting::kEntriesPerLine;
-            if (nextShort < shortRow_.size() && shortRow_[nextShort] == row)
-                entries = shortEntries_[nextShort++];
+            if (next.row == row) {
+                entries = next.entries;
+                next = ++nextShort < shortCount_ ? shortLine(nextShort) : ShortLine{-1, 0};
+            }
             f(static_cast<const char *>(text), formatAt(offset, entries, text));
             offset += entries;
         }
     }
 
 private:
-    static constexpr int kChunkBits = 20;
-    static constexpr qint64 kChunkSize = qint64(1) << kChunkBits;
-    static constexpr qint64 kChunkMask = kChunkSize - 1;
-    static constexpr size_t kCheckpointEvery = 64;
+    static constexpr qint64 kCheckpointEvery = 64;
+    static constexpr int kShortLineSize = 5; // row (4 bytes), entries (1 byte)
+    struct ShortLine {
+        int row;
+        int entries;
+    };
+    struct Checkpoint {
+        int row;          // of short line k * kCheckpointEvery
+        qint64 shortfall; // entries missing in the short lines before it
+    };
 
     int formatAt(qint64 offset, int entries, char *out) const;
     void listShortLine(int entries);
+    ShortLine shortLine(qint64 k) const;
 
-    std::vector<std::unique_ptr<unsigned char[]>> chunks_;
-    qint64 size_ = 0;
+    ChunkStore bytes_;
     qint64 listedEnd_ = 0; // bytes before this offset are in listed lines
     qint64 blockStart_ = 0;
     int lines_ = 0;
     int maxEntries_ = 0;
-    // Short lines, in row order: row and entry count. shortfall_ is the sum of
-    // (8 - entries) over all of them; checkpoints_[k] the sum over the first
-    // k * kCheckpointEvery, so a row's offset is 8 * row minus the shortfall
-    // of the short lines before it.
-    std::vector<int> shortRow_;
-    std::vector<unsigned char> shortEntries_;
-    std::vector<qint64> checkpoints_;
+    // The short lines in row order; a row's offset is 8 * row minus the
+    // entries missing in the short lines before it.
+    ChunkStore shortLines_;
+    qint64 shortCount_ = 0;
+    std::deque<Checkpoint> checkpoints_;
     qint64 shortfall_ = 0;
 };
 

@@ -1,6 +1,8 @@
 #include "link/DebugTab.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -13,6 +15,7 @@
 #include "link/SerialLink.h"
 #include "platform/Widgets.h"
 #include "platform/Handlers.h"
+#include "platform/LogFile.h"
 #include "platform/TLogView.h"
 #include "platform/UiSeam.h"
 
@@ -58,10 +61,13 @@ DebugTab::DebugTab(SerialLink &link, TFileDialog &saveDialog, QWidget *parent)
     wantLinesWhileChecked(CB_RX_en);
     Btn_RX_CLR = named(new QPushButton(QStringLiteral("CLR")), "Btn_RX_CLR");
     Btn_RX_Save = named(new QPushButton(QStringLiteral("Save")), "Btn_RX_Save");
+    CB_RX_Log = named(new QCheckBox(QStringLiteral("Log-Datei")), "CB_RX_Log");
+    rxLogFile_ = new TLogFile(this);
+    rxLogFile_->setOnFailure([this] { CB_RX_Log->setChecked(false); });
 
     Splitter1 = named(new QSplitter(Qt::Horizontal), "Splitter1");
     Splitter1->addWidget(logGroup(QStringLiteral("Sende-Puffer"), Memo_TX, {CB_TX_en, Btn_TX_CLR}));
-    Splitter1->addWidget(logGroup(QStringLiteral("Empfangs-Puffer"), Memo_RX, {CB_RX_en, Btn_RX_CLR, Btn_RX_Save}));
+    Splitter1->addWidget(logGroup(QStringLiteral("Empfangs-Puffer"), Memo_RX, {CB_RX_en, Btn_RX_CLR, Btn_RX_Save, CB_RX_Log}));
     Splitter1->setStretchFactor(0, 1);
     Splitter1->setStretchFactor(1, 1);
     Splitter1->setChildrenCollapsible(false);
@@ -88,6 +94,7 @@ DebugTab::DebugTab(SerialLink &link, TFileDialog &saveDialog, QWidget *parent)
     onClick(Btn_TX_CLR, [this] { Btn_TX_CLRClick(); });
     onClick(Btn_RX_CLR, [this] { Btn_RX_CLRClick(); });
     onClick(Btn_RX_Save, [this] { Btn_RX_SaveClick(); });
+    onCheckChange(CB_RX_Log, [this] { CB_RX_LogClick(); });
 }
 
 void DebugTab::Btn_SendClick()
@@ -136,4 +143,39 @@ void DebugTab::Btn_RX_SaveClick()
     if (!SaveDialog1.Execute())
         return;
     Memo_RX->saveToFile(SaveDialog1.FileName);
+}
+
+void DebugTab::CB_RX_LogClick()
+{
+    if (!CB_RX_Log->isChecked()) {
+        Memo_RX->setSink(nullptr);
+        rxLogFile_->close();
+        return;
+    }
+    if (rxLogFile_->isOpen())
+        return;
+    // A new name with the date and time, in the folder chosen last; a
+    // cancelled dialog leaves the name chosen last as it was.
+    const QString last = SaveDialog1.FileName;
+    const QString name = TLogFile::defaultName();
+    SaveDialog1.DefaultExt = QStringLiteral(".txt");
+    SaveDialog1.Filter = QStringLiteral("Text-Files (*.txt)|*.txt");
+    SaveDialog1.FileName = last.isEmpty() ? name : QFileInfo(last).dir().filePath(name);
+    bool opened = false;
+    struct UncheckUnlessOpened {
+        QCheckBox *box;
+        const bool &opened;
+        ~UncheckUnlessOpened()
+        {
+            if (!opened)
+                box->setChecked(false);
+        }
+    } uncheck{CB_RX_Log, opened};
+    if (!SaveDialog1.Execute()) {
+        SaveDialog1.FileName = last;
+        return;
+    }
+    rxLogFile_->open(SaveDialog1.FileName);
+    Memo_RX->setSink(rxLogFile_);
+    opened = true;
 }

@@ -2,7 +2,8 @@
 // The "Debug" tab: a command field with "Send", the transmit log on the left
 // and the receive log on the right of a splitter, each with its bar of
 // controls, and the receive time-stamp option. In the command field Return
-// does what "Send" does, and Up and Down walk through the commands sent.
+// does what "Send" does, and Up and Down walk through the commands sent. The
+// receive log can also be written to a log file as it grows ("Log-Datei").
 
 #include <QWidget>
 
@@ -16,6 +17,7 @@ class QPushButton;
 class QSplitter;
 class SerialLink;
 class TFileDialog;
+class TLogFile;
 class TLogView;
 
 class DebugTab : public QWidget, public RxLineSink {
@@ -38,6 +40,7 @@ public:
     QCheckBox *CB_RX_en;
     QPushButton *Btn_RX_CLR;
     QPushButton *Btn_RX_Save;
+    QCheckBox *CB_RX_Log; // "Log-Datei": every line from now on also goes to a file
     QSplitter *Splitter1;
     QLabel *Label71;
 
@@ -45,6 +48,7 @@ public:
     void Btn_TX_CLRClick();
     void Btn_RX_CLRClick();
     void Btn_RX_SaveClick();
+    void CB_RX_LogClick();
 
     // Reception: each line into the receive log while CB_RX_en is checked,
     // under a line with its time of arrival while CB_RX_TS is checked too.
@@ -59,4 +63,5 @@ private:
     CommandHistory history_;
     SerialLink &link_;
     TFileDialog &SaveDialog1;
+    TLogFile *rxLogFile_;
 };

@@ -27,14 +27,20 @@ QString cannotCreate(const QString &path, const QString &reason)
     return QString::fromUtf8("Datei \"%1\" kann nicht erstellt werden. %2").arg(path, reason);
 }
 QString writeError() { return QStringLiteral("Stream-Schreibfehler"); }
+QString readError() { return QStringLiteral("Stream-Lesefehler"); }
 } // namespace FileMessages
 
-TWriteFile::TWriteFile(const QString &path)
+TWriteFile::TWriteFile(const QString &path, Mode mode)
 {
     const QByteArray native = QFileInfo(path).absoluteFilePath().toLocal8Bit();
-    fd_ = ::open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd_ < 0)
-        raise(FileMessages::cannotCreate(fullPath(path), systemReason(errno)));
+    const bool append = mode == Mode::Append;
+    const bool existed = append && QFileInfo::exists(path);
+    fd_ = ::open(native.constData(), O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), 0666);
+    if (fd_ < 0) {
+        const int err = errno;
+        raise(existed ? FileMessages::cannotOpen(fullPath(path), systemReason(err))
+                      : FileMessages::cannotCreate(fullPath(path), systemReason(err)));
+    }
     buffer_.reserve(kBufferSize);
 }
 
@@ -76,6 +82,8 @@ void TWriteFile::writeAll(const char *p, qint64 left)
 
 void TWriteFile::flushBuffer()
 {
+    if (buffer_.isEmpty())
+        return;
     const QByteArray pending = std::exchange(buffer_, QByteArray());
     buffer_.reserve(kBufferSize);
     writeAll(pending.constData(), pending.size());

@@ -10,14 +10,18 @@ namespace FileMessages {
 QString cannotOpen(const QString &path, const QString &reason);   // Datei %s kann nicht geöffnet werden. %s
 QString cannotCreate(const QString &path, const QString &reason); // Datei "%s" kann nicht erstellt werden. %s
 QString writeError();                                             // Stream-Schreibfehler
+QString readError();                                              // Stream-Lesefehler
 } // namespace FileMessages
 
 // A file created (or replaced) for writing, buffered, written with write(2) so
 // that a full device is reported at once. The constructor throws the "kann
 // nicht erstellt werden" failure, write() and close() throw "Stream-Schreibfehler".
+// Opened for appending, an existing file keeps what it holds (a file that
+// exists but cannot be opened gives the "kann nicht geöffnet werden" failure).
 class TWriteFile {
 public:
-    explicit TWriteFile(const QString &path);
+    enum class Mode { Replace, Append };
+    explicit TWriteFile(const QString &path, Mode mode = Mode::Replace);
     ~TWriteFile();
     TWriteFile(const TWriteFile &) = delete;
     TWriteFile &operator=(const TWriteFile &) = delete;
@@ -26,6 +30,8 @@ public:
     void write(const QByteArray &bytes) { write(bytes.constData(), bytes.size()); }
     // Writes the line's Latin-1 bytes and CR LF.
     void writeLine(const QByteArray &latin1);
+    // Writes what is buffered.
+    void flush() { flushBuffer(); }
     // Flushes and closes; the destructor closes without reporting.
     void close();
 

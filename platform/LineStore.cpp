@@ -1,123 +1,154 @@
 #include "platform/LineStore.h"
 
 #include <algorithm>
-#include <cstring>
 
-void LineStore::put(const char *data, quint64 size)
+void LineStore::appendRecord(const char *head, int headSize, const char *body, int bodySize, int length)
 {
-    while (size > 0) {
-        const quint64 inChunk = size_ & (kChunkSize - 1);
-        if (inChunk == 0 && (size_ >> kChunkBits) >= chunks_.size())
-            chunks_.emplace_back(new char[kChunkSize]);
-        const quint64 n = std::min(size, kChunkSize - inChunk);
-        std::memcpy(chunks_[size_ >> kChunkBits].get() + inChunk, data, n);
-        data += n;
-        size -= n;
-        size_ += n;
-    }
+    // A failure to get memory leaves the store as it was: room for the
+    // group's start is taken before the line goes in, so that nothing can
+    // fail once it is in.
+    const bool newGroup = count_ % kGroup == 0;
+    const qint64 start = data_.size();
+    if (newGroup)
+        groupStart_.reserve(sizeof start);
+    data_.append(head, headSize, body, bodySize);
+    if (newGroup)
+        groupStart_.append(reinterpret_cast<const char *>(&start), sizeof start);
+    ++count_;
+    maxLength_ = std::max(maxLength_, length);
 }
 
 void LineStore::append(const char *latin1, int size)
 {
-    if (lengths_.size() % kGroup == 0)
-        groupStart_.push_back(size_);
+    char head[1 + sizeof(quint32)] = {char(size)};
+    int headSize = 1;
     if (size >= kStamp) {
-        lengths_.push_back(kLong);
-        longLengths_.emplace_back(count() - 1, quint32(size));
-    } else {
-        lengths_.push_back(quint8(size));
+        head[0] = char(kLong);
+        const quint32 length = quint32(size);
+        std::memcpy(head + 1, &length, sizeof length);
+        headSize += int(sizeof length);
     }
-    put(latin1, quint64(size));
-    maxLength_ = std::max(maxLength_, size);
+    appendRecord(head, headSize, latin1, size, size);
 }
 
 void LineStore::appendTimeStamp(int msecsSinceMidnight)
 {
-    if (lengths_.size() % kGroup == 0)
-        groupStart_.push_back(size_);
-    lengths_.push_back(kStamp);
+    char record[1 + sizeof(quint32)] = {char(kStamp)};
     const quint32 ms = quint32(msecsSinceMidnight);
-    put(reinterpret_cast<const char *>(&ms), sizeof ms);
-    maxLength_ = std::max(maxLength_, 12);
+    std::memcpy(record + 1, &ms, sizeof ms);
+    appendRecord(record, int(sizeof record), nullptr, 0, kTimeStampLength);
 }
 
 void LineStore::clear()
 {
-    chunks_.clear();
-    chunks_.shrink_to_fit();
-    size_ = 0;
-    groupStart_ = {};
-    lengths_ = {};
-    longLengths_ = {};
+    data_.clear();
+    groupStart_.clear();
+    count_ = 0;
     maxLength_ = 0;
 }
 
-quint64 LineStore::storedLength(int i) const
+quint32 LineStore::wordAt(qint64 offset) const
 {
-    const quint8 len = lengths_[size_t(i)];
-    if (len == kStamp)
-        return sizeof(quint32);
-    if (len != kLong)
-        return len;
-    const auto it = std::lower_bound(longLengths_.begin(), longLengths_.end(), i,
-                                     [](const std::pair<int, quint32> &e, int line) { return e.first < line; });
-    return it->second;
+    quint32 word = 0;
+    data_.read(offset, reinterpret_cast<char *>(&word), sizeof word);
+    return word;
 }
 
-quint64 LineStore::offsetOf(int i) const
+qint64 LineStore::recordSize(qint64 offset) const
+{
+    const unsigned char head = data_.at(offset);
+    if (head == kStamp)
+        return 1 + qint64(sizeof(quint32));
+    if (head == kLong)
+        return 1 + qint64(sizeof(quint32)) + wordAt(offset + 1);
+    return 1 + head;
+}
+
+qint64 LineStore::offsetOf(int i) const
 {
     const int group = i / kGroup;
-    quint64 offset = groupStart_[size_t(group)];
+    qint64 offset = 0;
+    groupStart_.read(qint64(group) * qint64(sizeof offset), reinterpret_cast<char *>(&offset), sizeof offset);
     for (int j = group * kGroup; j < i; ++j)
-        offset += storedLength(j);
+        offset += recordSize(offset);
     return offset;
 }
 
-void LineStore::copyOut(quint64 offset, char *out, quint64 size) const
+void LineStore::formatTimeStamp(int ms, char out[kTimeStampLength])
 {
-    while (size > 0) {
-        const quint64 inChunk = offset & (kChunkSize - 1);
-        const quint64 n = std::min(size, kChunkSize - inChunk);
-        std::memcpy(out, chunks_[offset >> kChunkBits].get() + inChunk, n);
-        out += n;
-        offset += n;
-        size -= n;
-    }
+    const int h = ms / 3600000, m = ms / 60000 % 60, s = ms / 1000 % 60, z = ms % 1000;
+    const char text[kTimeStampLength] = {char('0' + h / 10), char('0' + h % 10), ':', char('0' + m / 10),
+                                         char('0' + m % 10), ':', char('0' + s / 10), char('0' + s % 10),
+                                         '.', char('0' + z / 100), char('0' + z / 10 % 10), char('0' + z % 10)};
+    std::memcpy(out, text, sizeof text);
 }
 
 QByteArray LineStore::formatTimeStamp(int ms)
 {
-    const int h = ms / 3600000, m = ms / 60000 % 60, s = ms / 1000 % 60, z = ms % 1000;
-    const char text[12] = {char('0' + h / 10), char('0' + h % 10), ':', char('0' + m / 10), char('0' + m % 10), ':',
-                           char('0' + s / 10), char('0' + s % 10), '.', char('0' + z / 100), char('0' + z / 10 % 10),
-                           char('0' + z % 10)};
-    return QByteArray(text, 12);
+    char text[kTimeStampLength];
+    formatTimeStamp(ms, text);
+    return QByteArray(text, kTimeStampLength);
+}
+
+LineStore::Reader::Reader(const LineStore &store, int first)
+    : store_(store), line_(first), offset_(first < store.count() ? store.offsetOf(first) : store.data_.size())
+{
+}
+
+bool LineStore::Reader::next(QByteArrayView *line)
+{
+    if (line_ >= store_.count_)
+        return false;
+    const ChunkStore &data = store_.data_;
+    const unsigned char head = data.at(offset_);
+    ++line_;
+    if (head == kStamp) {
+        formatTimeStamp(int(store_.wordAt(offset_ + 1)), stamp_);
+        offset_ += 1 + qint64(sizeof(quint32));
+        *line = QByteArrayView(stamp_, kTimeStampLength);
+        return true;
+    }
+    qint64 begin = offset_ + 1;
+    qint64 size = head;
+    if (head == kLong) {
+        size = store_.wordAt(begin);
+        begin += qint64(sizeof(quint32));
+    }
+    offset_ = begin + size;
+    qint64 inPiece = 0;
+    const char *p = size > 0 ? data.piece(begin, &inPiece) : nullptr;
+    if (inPiece >= size) {
+        *line = QByteArrayView(p, size);
+        return true;
+    }
+    spanning_.resize(qsizetype(size));
+    data.read(begin, spanning_.data(), size);
+    *line = QByteArrayView(spanning_.constData(), size);
+    return true;
 }
 
 QByteArray LineStore::bytes(int i) const
 {
-    const quint64 offset = offsetOf(i);
-    const quint64 size = storedLength(i);
-    if (lengths_[size_t(i)] == kStamp) {
-        quint32 ms = 0;
-        copyOut(offset, reinterpret_cast<char *>(&ms), sizeof ms);
-        return formatTimeStamp(int(ms));
-    }
-    if (size == 0)
-        return QByteArray();
-    const quint64 inChunk = offset & (kChunkSize - 1);
-    if (inChunk + size <= kChunkSize)
-        return QByteArray::fromRawData(chunks_[offset >> kChunkBits].get() + inChunk, qsizetype(size));
-    QByteArray copy(qsizetype(size), Qt::Uninitialized);
-    copyOut(offset, copy.data(), size);
-    return copy;
+    Reader reader(*this, i);
+    QByteArrayView line;
+    reader.next(&line);
+    return line.toByteArray();
+}
+
+QString LineStore::text(int i) const
+{
+    Reader reader(*this, i);
+    QByteArrayView line;
+    reader.next(&line);
+    return QString::fromLatin1(line);
 }
 
 QStringList LineStore::texts() const
 {
     QStringList all;
     all.reserve(count());
-    for (int i = 0; i < count(); ++i)
-        all.append(text(i));
+    Reader reader(*this);
+    for (QByteArrayView line; reader.next(&line);)
+        all.append(QString::fromLatin1(line));
     return all;
 }

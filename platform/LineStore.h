@@ -1,24 +1,30 @@
 #pragma once
 // A compact, append-only list of text lines for logs of any length.
 //
-// The characters (Latin-1, one byte each) go into fixed 1 MiB chunks that are
-// never moved or copied as the log grows, so memory grows with the text and
-// never doubles during a reallocation. Each line costs one length byte, plus
-// an 8-byte start offset for every group of 32 lines; the rare line of 254 or
-// more characters keeps its length in a side table. A time-stamp line is
-// stored as its time of day (4 bytes) and formatted when it is read.
+// The lines (Latin-1, one byte a character) lie one after another in a
+// ChunkStore, each behind a length byte; the rare line of 254 or more
+// characters has the length byte 255 and its length in the next 4 bytes, and
+// a time-stamp line is the byte 254 and its time of day (4 bytes), formatted
+// when it is read. Where a group of 32 lines starts is kept in a chunk store
+// of its own (8 bytes a group), so the spill pool may move the index to the
+// file as well: a long log costs no memory of its own beyond its chunks.
+//
+// Any line, moved out or not, is read with bytes() or text(); a Reader reads
+// lines in order without a copy each (saving, searching).
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
-#include <memory>
-#include <utility>
-#include <vector>
+
+#include "platform/ChunkStore.h"
 
 class LineStore {
 public:
-    int count() const { return int(lengths_.size()); }
-    bool isEmpty() const { return lengths_.empty(); }
+    explicit LineStore(SpillPool &pool = SpillPool::shared()) : data_(pool), groupStart_(pool) {}
+
+    int count() const { return count_; }
+    bool isEmpty() const { return count_ == 0; }
 
     void append(const char *latin1, int size);
     void append(const QByteArray &latin1) { append(latin1.constData(), int(latin1.size())); }
@@ -27,33 +33,52 @@ public:
     void appendTimeStamp(int msecsSinceMidnight);
     void clear();
 
-    // The line's bytes; without a copy where possible (valid until the next
-    // change of the store).
+    // Line i (0 <= i < count()), a copy.
     QByteArray bytes(int i) const;
-    QString text(int i) const { return QString::fromLatin1(bytes(i)); }
+    QString text(int i) const;
     QStringList texts() const;
     // The longest line in characters.
     int maxLength() const { return maxLength_; }
-    qint64 characterCount() const { return qint64(size_); }
+    // The bytes the lines take in the chunks (in memory or moved out).
+    qint64 storedBytes() const { return data_.size(); }
+    const ChunkStore &chunks() const { return data_; }
 
+    static constexpr int kTimeStampLength = 12;
     static QByteArray formatTimeStamp(int msecsSinceMidnight);
+    static void formatTimeStamp(int msecsSinceMidnight, char out[kTimeStampLength]);
+
+    // Reads the lines from `first` on, in order.
+    class Reader {
+    public:
+        explicit Reader(const LineStore &store, int first = 0);
+        // The index of the line next() gives next.
+        int index() const { return line_; }
+        // The next line; false after the last. What it points to stays valid
+        // until the next call, a change of this store, or any store growing.
+        bool next(QByteArrayView *line);
+
+    private:
+        const LineStore &store_;
+        int line_;
+        qint64 offset_;
+        char stamp_[kTimeStampLength];
+        QByteArray spanning_; // a line that continues in the next chunk
+    };
 
 private:
-    static constexpr int kChunkBits = 20;
-    static constexpr quint64 kChunkSize = quint64(1) << kChunkBits;
     static constexpr int kGroup = 32;
-    static constexpr quint8 kStamp = 254; // length byte of a time-stamp line
-    static constexpr quint8 kLong = 255;  // length byte of a line of 254 or more
+    static constexpr unsigned char kStamp = 254; // length byte of a time-stamp line
+    static constexpr unsigned char kLong = 255;  // length byte of a line of 254 or more
 
-    quint64 storedLength(int i) const;
-    quint64 offsetOf(int i) const;
-    void put(const char *data, quint64 size);
-    void copyOut(quint64 offset, char *out, quint64 size) const;
+    // The bytes a line takes, from its length byte at offset.
+    qint64 recordSize(qint64 offset) const;
+    qint64 offsetOf(int i) const;
+    void appendRecord(const char *head, int headSize, const char *body, int bodySize, int length);
+    quint32 wordAt(qint64 offset) const;
 
-    std::vector<std::unique_ptr<char[]>> chunks_;
-    quint64 size_ = 0;
-    std::vector<quint64> groupStart_;
-    std::vector<quint8> lengths_;
-    std::vector<std::pair<int, quint32>> longLengths_; // (line, length), in line order
+    ChunkStore data_;
+    ChunkStore groupStart_; // the offset in data_ of every 32nd line
+
+    int count_ = 0;
     int maxLength_ = 0;
 };

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 
+#include "platform/ErrorBox.h"
 #include "platform/TLineView.h"
 
 TFindBar::TFindBar(TLineView &view) : QWidget(&view), view_(view)
@@ -139,7 +140,19 @@ void TFindBar::continueSearch()
     QElapsedTimer clock;
     clock.start();
     const int before = search_.examined();
-    const LineSearch::Outcome outcome = search_.step(rowsPerStep_);
+    // Rows moved out of memory are read back from a file, which can fail:
+    // that ends the search and goes to the error box.
+    auto outcome = LineSearch::Outcome::Running;
+    bool failed = true;
+    guarded([&] {
+        outcome = search_.step(rowsPerStep_);
+        failed = false;
+    });
+    if (failed) {
+        cancelSearch();
+        status_->clear();
+        return;
+    }
     const qint64 rows = search_.examined() - before;
     if (rows >= kMinRowsPerStep) { // too few rows say nothing about the speed
         const qint64 fitting = rows * kStepMs / qMax<qint64>(1, clock.elapsed());

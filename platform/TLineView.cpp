@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QStringList>
 
+#include "platform/ErrorBox.h"
 #include "platform/TFindBar.h"
 #include "platform/TLineViewAccessible.h"
 
@@ -197,9 +198,11 @@ QString TLineView::selectedText() const
 
 void TLineView::copySelection() const
 {
-    const QString text = selectedText();
-    if (!text.isEmpty())
-        QApplication::clipboard()->setText(text);
+    guarded([this] {
+        const QString text = selectedText();
+        if (!text.isEmpty())
+            QApplication::clipboard()->setText(text);
+    });
 }
 
 void TLineView::paintEvent(QPaintEvent *)
@@ -212,14 +215,18 @@ void TLineView::paintEvent(QPaintEvent *)
     const int selFirst = anchor_ < 0 ? -1 : qMin(anchor_, current_);
     const int selLast = anchor_ < 0 ? -2 : qMax(anchor_, current_);
     const QFontMetrics fm(font());
-    for (int row = first; row <= last; ++row) {
-        const int y = (row - first) * rowHeight_;
-        const bool selected = row >= selFirst && row <= selLast;
-        if (selected)
-            p.fillRect(0, y, viewport()->width(), rowHeight_, palette().color(QPalette::Highlight));
-        p.setPen(palette().color(selected ? QPalette::HighlightedText : QPalette::Text));
-        p.drawText(x, y + fm.ascent(), source_->rowText(row));
-    }
+    // Rows kept in a file are read back to be drawn; a failure to read them
+    // ends this paint and is reported.
+    guarded([&] {
+        for (int row = first; row <= last; ++row) {
+            const int y = (row - first) * rowHeight_;
+            const bool selected = row >= selFirst && row <= selLast;
+            if (selected)
+                p.fillRect(0, y, viewport()->width(), rowHeight_, palette().color(QPalette::Highlight));
+            p.setPen(palette().color(selected ? QPalette::HighlightedText : QPalette::Text));
+            p.drawText(x, y + fm.ascent(), source_->rowText(row));
+        }
+    });
 }
 
 void TLineView::showEvent(QShowEvent *event)

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QScrollBar>
 
+#include "platform/ErrorBox.h"
 #include "platform/TFindBar.h"
 #include "platform/TLineView.h"
 
@@ -41,7 +42,9 @@ public:
     {
         if (!isValid() || (t != QAccessible::Name && t != QAccessible::Value))
             return {};
-        return view_->source()->rowText(row_);
+        QString row; // a row read back from the spill file can fail: the error box says so
+        guarded([&] { row = view_->source()->rowText(row_); });
+        return row;
     }
     void setText(QAccessible::Text, const QString &) override {} // read-only
     QRect rect() const override

@@ -7,8 +7,18 @@ TLogView::TLogView(const QString &name, QWidget *parent) : TLineView(name, paren
 
 void TLogView::clear()
 {
+    rowReader_.reset();
     store_.clear();
     sourceReset();
+}
+
+QByteArray TLogView::rowLatin1(int row) const
+{
+    if (!rowReader_ || rowReader_->index() != row)
+        rowReader_.emplace(store_, row);
+    QByteArrayView line;
+    rowReader_->next(&line);
+    return line.toByteArray();
 }
 
 void TLogView::saveToFile(const QString &path) const { saveLines(store_, path); }
@@ -17,9 +27,11 @@ void saveLines(const LineStore &store, const QString &path)
 {
     TWriteFile file(path);
     BusyProgress busy(QStringLiteral("Speichern"), store.count(), QStringLiteral("Zeilen"));
-    for (int i = 0; i < store.count(); ++i) {
-        file.writeLine(store.bytes(i));
-        busy.step(i + 1);
+    LineStore::Reader reader(store);
+    for (QByteArrayView line; reader.next(&line);) {
+        file.write(line.data(), line.size());
+        file.write("\r\n", 2);
+        busy.step(reader.index());
     }
     file.close();
 }

@@ -1,12 +1,15 @@
 #pragma once
 // A read-only multi-line log for any number of lines. Lines are kept in a
-// LineStore (Latin-1, about a byte of bookkeeping a line) and drawn by a
+// LineStore (Latin-1, a byte of bookkeeping a line) and drawn by a
 // TLineView that paints only the visible rows. Appends are stored at once
 // (lines(), count() and save see them immediately) and reach the screen
 // batched, at most once per frame, after which the log shows its last line.
 
+#include "platform/LineSink.h"
 #include "platform/LineStore.h"
 #include "platform/TLineView.h"
+
+#include <optional>
 
 class TLogView : public TLineView, private TLineSource {
     Q_OBJECT
@@ -17,14 +20,21 @@ public:
     void appendLatin1(const QByteArray &line)
     {
         store_.append(line);
+        if (sink_)
+            sink_->line(line.constData(), int(line.size()));
         rowsChanged(true);
     }
     // A line showing the time of day, kept as four bytes.
     void appendTimeStamp(int msecsSinceMidnight)
     {
         store_.appendTimeStamp(msecsSinceMidnight);
+        if (sink_)
+            sink_->timeStamp(msecsSinceMidnight);
         rowsChanged(true);
     }
+    // Every line appended from now on also goes to sink (nullptr: none);
+    // clearing the log does not concern it.
+    void setSink(TLineSink *sink) { sink_ = sink; }
     void clear();
     int count() const { return store_.count(); }
     QString line(int i) const { return store_.text(i); }
@@ -36,10 +46,13 @@ public:
 private:
     int rowCount() const override { return store_.count(); }
     QString rowText(int row) const override { return store_.text(row); }
-    QByteArray rowLatin1(int row) const override { return store_.bytes(row); }
+    QByteArray rowLatin1(int row) const override;
     int maxRowLength() const override { return store_.maxLength(); }
 
     LineStore store_;
+    // A search asks for row after row: the next one is read on from the last.
+    mutable std::optional<LineStore::Reader> rowReader_;
+    TLineSink *sink_ = nullptr;
 };
 
 // Writes every line of a store + CR LF (Latin-1); throws the file failures.

@@ -3,10 +3,10 @@
 
 #include <QtTest>
 
-#include <cstdlib>
 #include <new>
 #include <random>
 
+#include "FailingArrays.h"
 #include "filexfer/HexCapture.h"
 #include "filexfer/HexListing.h"
 
@@ -70,22 +70,7 @@ void feed(HexCapture &capture, const QList<int> &script)
     }
 }
 
-// While set, array allocations of this size or more fail as when memory is
-// exhausted.
-std::size_t g_failArraysFrom = 0;
-
 } // namespace
-
-void *operator new[](std::size_t size)
-{
-    if (g_failArraysFrom != 0 && size >= g_failArraysFrom)
-        throw std::bad_alloc();
-    if (void *p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete[](void *p) noexcept { std::free(p); }
-void operator delete[](void *p, std::size_t) noexcept { std::free(p); }
 
 class HexListingTest : public QObject {
     Q_OBJECT
@@ -201,19 +186,31 @@ private slots:
 
     // Megabytes of bytes cut at random points, across chunk boundaries and
     // many short lines: every line, read at random and in order, is the line
-    // the text form of the capture holds.
+    // the text form of the capture holds. Under a limit of one chunk, both the
+    // bytes and the short lines move out to the spill file for the most part.
+    void largeCaptureMatchesTheTextForm_data()
+    {
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<int>("shortUntil"); // short blocks up to this byte, long ones later
+        QTest::addColumn<unsigned>("shortCut");
+        QTest::newRow("in memory") << SpillPool::kDefaultLimit << 200000 << 5u;
+        QTest::newRow("moved out") << ChunkStore::kChunkSize << 1500000 << 2u;
+    }
     void largeCaptureMatchesTheTextForm()
     {
+        QFETCH(qint64, limit);
+        QFETCH(int, shortUntil);
+        QFETCH(unsigned, shortCut);
         std::mt19937 random(20261220);
-        HexCapture capture;
+        SpillPool pool(limit);
+        HexCapture capture(pool);
         TextCapture reference;
         const int total = 3 * 1024 * 1024 + 77;
         for (int i = 0; i < total; ++i) {
             const auto b = static_cast<unsigned char>(random());
             capture.append(b);
             reference.append(b);
-            // Short blocks at first, long ones later.
-            const unsigned cut = i < 200000 ? 5 : 300;
+            const unsigned cut = i < shortUntil ? shortCut : 300;
             if (random() % cut == 0) {
                 capture.endBlock();
                 reference.endBlock();
@@ -287,13 +284,13 @@ private slots:
         const QByteArray pending = capture.pendingLine();
 
         bool failed = false;
-        g_failArraysFrom = chunk;
+        failArraysFrom(chunk);
         try {
             capture.append(0x33);
         } catch (const std::bad_alloc &) {
             failed = true;
         }
-        g_failArraysFrom = 0;
+        failArraysFrom(0);
         QVERIFY(failed);
         QCOMPARE(capture.size(), qint64(chunk));
         QCOMPARE(capture.lineCount(), lines);

@@ -1,10 +1,13 @@
 // The compact line store behind every log: what goes in comes out, whatever
-// the line lengths, chunk boundaries and group boundaries.
+// the line lengths, chunk boundaries and group boundaries, in memory or moved
+// out to the spill file.
 
 #include <QtTest>
 
+#include <new>
 #include <numeric>
 
+#include "FailingArrays.h"
 #include "platform/LineStore.h"
 
 class LineStoreTest : public QObject {
@@ -13,20 +16,28 @@ private slots:
     void roundTrip_data()
     {
         QTest::addColumn<QList<int>>("lengths");
-        QTest::newRow("empty lines") << QList<int>{0, 0, 0};
-        QTest::newRow("short") << QList<int>{1, 15, 13};
-        QTest::newRow("length byte limits") << QList<int>{252, 253, 254, 255, 256, 0, 5};
-        QTest::newRow("long lines in groups") << QList<int>{3, 70000, 1, 300, 2, 4096, 7};
-        QTest::newRow("across a chunk") << QList<int>{1048570, 20, 1048576, 3};
+        QTest::addColumn<bool>("movedOut"); // under a memory limit of one chunk
+        for (bool movedOut : {false, true}) {
+            const char *where = movedOut ? ", moved out" : "";
+            QTest::addRow("empty lines%s", where) << QList<int>{0, 0, 0} << movedOut;
+            QTest::addRow("short%s", where) << QList<int>{1, 15, 13} << movedOut;
+            QTest::addRow("length byte limits%s", where) << QList<int>{252, 253, 254, 255, 256, 0, 5} << movedOut;
+            QTest::addRow("long lines in groups%s", where) << QList<int>{3, 70000, 1, 300, 2, 4096, 7} << movedOut;
+            QTest::addRow("across a chunk%s", where) << QList<int>{1048570, 20, 1048576, 3} << movedOut;
+        }
     }
     void roundTrip()
     {
         QFETCH(QList<int>, lengths);
-        LineStore store;
+        QFETCH(bool, movedOut);
+        SpillPool pool(movedOut ? ChunkStore::kChunkSize : SpillPool::kDefaultLimit);
+        LineStore store(pool);
         QList<QByteArray> lines;
         int n = 0;
         const int total = std::accumulate(lengths.begin(), lengths.end(), 0);
-        const int reps = total > 100000 ? 3 : 40; // several groups of 32 lines, or several chunks
+        // Several groups of 32 lines, or several chunks; moved out, over two
+        // chunks (a line takes its length and a length byte) in any case.
+        const int reps = total > 100000 ? 3 : movedOut ? 1 + 2 * 1048576 / (total + int(lengths.size())) : 40;
         for (int rep = 0; rep < reps; ++rep)
             for (int len : lengths) {
                 QByteArray line(len, Qt::Uninitialized);
@@ -37,9 +48,20 @@ private slots:
                 store.append(line);
             }
         QCOMPARE(store.count(), lines.size());
+        QCOMPARE(store.chunks().spilledChunkCount() > 0, movedOut);
         for (int i = 0; i < lines.size(); ++i)
-            QCOMPARE(store.bytes(i), lines[i]);
+            if (store.bytes(i) != lines[i])
+                QFAIL(qPrintable(QStringLiteral("line %1 differs").arg(i)));
         QCOMPARE(store.maxLength(), *std::max_element(lengths.begin(), lengths.end()));
+        // In order from any line on, as saving and searching read them.
+        for (int first : {0, int(lines.size()) / 2, int(lines.size()) - 1, int(lines.size())}) {
+            LineStore::Reader reader(store, first);
+            QByteArrayView line;
+            for (int i = first; i < lines.size(); ++i)
+                if (reader.index() != i || !reader.next(&line) || line != lines[i])
+                    QFAIL(qPrintable(QStringLiteral("line %1 read in order differs").arg(i)));
+            QVERIFY(!reader.next(&line));
+        }
     }
 
     void latin1Bytes()
@@ -63,6 +85,84 @@ private slots:
         store.appendTimeStamp(86399999);
         QCOMPARE(store.texts(), (QStringList{"before", "14:03:27.005", "after", "00:00:00.000", "23:59:59.999"}));
         QCOMPARE(store.maxLength(), 12);
+    }
+
+    // Time stamps and lines of a log that has moved out for the most part,
+    // read at random, in the first chunk and across chunk boundaries.
+    void timeStampsMovedOut()
+    {
+        SpillPool pool(ChunkStore::kChunkSize);
+        LineStore store(pool);
+        const int pairs = 400000; // 6 MB of records
+        for (int i = 0; i < pairs; ++i) {
+            store.appendTimeStamp(i * 7);
+            store.append(QByteArray::number(i).rightJustified(9, '0'));
+        }
+        QVERIFY(store.chunks().spilledChunkCount() >= 4);
+        for (int i : {0, 1, 69904, 69905, 139810, 139811, pairs / 2, pairs - 1}) {
+            QCOMPARE(store.bytes(2 * i), LineStore::formatTimeStamp(i * 7));
+            QCOMPARE(store.text(2 * i + 1), QString::number(i).rightJustified(9, u'0'));
+        }
+    }
+
+    // So many short lines that the index of where their groups start moves
+    // out too: any line is still found.
+    void manyLinesWithTheirIndexMovedOut()
+    {
+        SpillPool pool(ChunkStore::kChunkSize);
+        LineStore store(pool);
+        const int lines = 5000000; // 156250 groups: more than a chunk of index
+        for (int i = 0; i < lines; ++i) {
+            const char text[2] = {char('a' + i % 26), char('a' + i % 26)};
+            store.append(text, i % 3);
+        }
+        QVERIFY(pool.bytesSpilled() >= 9 * ChunkStore::kChunkSize);
+        QVERIFY(pool.bytesInMemory() <= 4 * ChunkStore::kChunkSize);
+        for (int i : {0, 1, 2, 31, 32, 4194303, 4194304, 4194305, lines - 1})
+            QCOMPARE(store.bytes(i), QByteArray(i % 3, char('a' + i % 26)));
+    }
+
+    // When the next chunk of lines or of the index cannot be had, the line
+    // is not in the store and the store is as it was; appending goes on once
+    // memory is there again.
+    void failedGrowthChangesNothing_data()
+    {
+        QTest::addColumn<int>("firstLength");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("lines fill their chunk") << 15 << 15 << 65536;      // 16-byte records
+        QTest::newRow("index fills its chunk") << 5 << 0 << 131072 * 32; // 8-byte group starts
+    }
+    void failedGrowthChangesNothing()
+    {
+        QFETCH(int, firstLength);
+        QFETCH(int, length);
+        QFETCH(int, lines);
+        LineStore store;
+        store.append(QByteArray(firstLength, 'f'));
+        const QByteArray line(length, 'x');
+        for (int i = 1; i < lines; ++i)
+            store.append(line);
+        const qint64 stored = store.storedBytes();
+
+        bool failed = false;
+        failArraysFrom(size_t(ChunkStore::kChunkSize));
+        try {
+            store.append(QByteArray("new"));
+        } catch (const std::bad_alloc &) {
+            failed = true;
+        }
+        failArraysFrom(0);
+        QVERIFY(failed);
+        QCOMPARE(store.count(), lines);
+        QCOMPARE(store.storedBytes(), stored);
+        QCOMPARE(store.bytes(lines - 1), line);
+
+        store.append(QByteArray("new"));
+        QCOMPARE(store.count(), lines + 1);
+        QCOMPARE(store.bytes(lines), QByteArray("new"));
+        QCOMPARE(store.bytes(lines - 1), line);
+        QCOMPARE(store.bytes(0), QByteArray(firstLength, 'f'));
     }
 
     void clearStartsAfresh()

@@ -1,0 +1,145 @@
+#include "platform/ChunkStore.h"
+
+#include <algorithm>
+#include <new>
+
+#include "platform/Files.h"
+#include "platform/KError.h"
+
+void ChunkStore::takeSpare()
+{
+    pool_.makeRoom(kChunkSize);
+    spare_.reset(new char[size_t(kChunkSize)]);
+    pool_.taken(kChunkSize);
+}
+
+void ChunkStore::newChunk()
+{
+    if (!spare_)
+        takeSpare();
+    chunks_.push_back(std::move(spare_));
+    tail_ = chunks_.back().get();
+    room_ = kChunkSize;
+}
+
+void ChunkStore::copyIn(const char *data, qint64 n)
+{
+    while (n > 0) {
+        if (room_ == 0)
+            newChunk();
+        const qint64 m = std::min(n, room_);
+        std::memcpy(tail_, data, size_t(m));
+        tail_ += m;
+        room_ -= m;
+        size_ += m;
+        data += m;
+        n -= m;
+    }
+}
+
+void ChunkStore::appendSlow(const char *a, qint64 na, const char *b, qint64 nb)
+{
+    const size_t chunksBefore = chunks_.size();
+    char *const tail = tail_;
+    const qint64 room = room_, size = size_;
+    try {
+        copyIn(a, na);
+        copyIn(b, nb);
+    } catch (...) {
+        for (; chunks_.size() > chunksBefore; chunks_.pop_back())
+            pool_.released(kChunkSize);
+        // (a spare taken here is kept: the next append uses it)
+        tail_ = tail;
+        room_ = room;
+        size_ = size;
+        throw;
+    }
+    // Every chunk before the one now written into is full and may move out.
+    // They join the pool's order only now, so the rollback above never meets
+    // a chunk that has moved.
+    for (size_t i = chunksBefore == 0 ? 0 : chunksBefore - 1; i + 1 < chunks_.size(); ++i) {
+        try {
+            pool_.filled(this, int(i));
+        } catch (const std::bad_alloc &) { // it stays in memory
+        }
+    }
+}
+
+void ChunkStore::spill(int index)
+{
+    std::unique_ptr<char[]> &data = chunks_[size_t(index)];
+    if (!data || !file_.write(qint64(index) * kChunkSize, data.get(), kChunkSize))
+        return;
+    data.reset();
+    ++spilled_;
+    pool_.released(kChunkSize);
+    pool_.movedOut(kChunkSize);
+}
+
+const char *ChunkStore::cached(int index) const
+{
+    ++useCount_;
+    Cached *slot = &cache_[0];
+    for (Cached &c : cache_) {
+        if (c.index == index) {
+            c.used = useCount_;
+            return c.data.get();
+        }
+        if (c.used < slot->used)
+            slot = &c;
+    }
+    if (!slot->data) {
+        pool_.makeRoom(kChunkSize);
+        slot->data.reset(new char[size_t(kChunkSize)]);
+        pool_.taken(kChunkSize);
+    }
+    slot->index = -1;
+    if (!file_.read(qint64(index) * kChunkSize, slot->data.get(), kChunkSize))
+        raise(FileMessages::readError());
+    slot->index = index;
+    slot->used = useCount_;
+    return slot->data.get();
+}
+
+const char *ChunkStore::piece(qint64 offset, qint64 *length) const
+{
+    const qint64 inChunk = offset & kChunkMask;
+    *length = std::min(kChunkSize - inChunk, size_ - offset);
+    return chunk(int(offset >> kChunkBits)) + inChunk;
+}
+
+void ChunkStore::readPieces(qint64 offset, char *out, qint64 n) const
+{
+    while (n > 0) {
+        qint64 length = 0;
+        const char *p = piece(offset, &length);
+        length = std::min(length, n);
+        std::memcpy(out, p, size_t(length));
+        out += length;
+        offset += length;
+        n -= length;
+    }
+}
+
+void ChunkStore::clear()
+{
+    pool_.forget(this);
+    for (const auto &c : chunks_)
+        if (c)
+            pool_.released(kChunkSize);
+    if (spare_)
+        pool_.released(kChunkSize);
+    spare_.reset();
+    for (Cached &c : cache_) {
+        if (c.data)
+            pool_.released(kChunkSize);
+        c = Cached();
+    }
+    pool_.droppedFromFile(qint64(spilled_) * kChunkSize);
+    chunks_ = decltype(chunks_)();
+    file_.close();
+    tail_ = nullptr;
+    room_ = size_ = 0;
+    spilled_ = 0;
+    useCount_ = 0;
+}

@@ -1,0 +1,96 @@
+#include "platform/LogFile.h"
+
+#include <QDateTime>
+
+#include <cstring>
+
+#include "platform/ErrorBox.h"
+#include "platform/Files.h"
+#include "platform/KError.h"
+#include "platform/LineStore.h"
+
+TLogFile::TLogFile(QObject *parent) : QObject(parent)
+{
+    flushTimer_.setSingleShot(true);
+    flushTimer_.setInterval(kFlushMs);
+    connect(&flushTimer_, &QTimer::timeout, this, [this] { flush(); });
+}
+
+TLogFile::~TLogFile()
+{
+    // The program ends with the file open: what is pending still goes out;
+    // a failure now has nobody left to tell.
+    if (file_) {
+        try {
+            file_->close();
+        } catch (const KError &) {
+        }
+    }
+}
+
+QString TLogFile::defaultName()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("'RX-Log_'yyyy-MM-dd_HH-mm-ss'.txt'"));
+}
+
+void TLogFile::open(const QString &path)
+{
+    close();
+    file_ = std::make_unique<TWriteFile>(path, TWriteFile::Mode::Append);
+}
+
+void TLogFile::close()
+{
+    flushTimer_.stop();
+    if (!file_)
+        return;
+    try {
+        file_->close();
+        file_.reset();
+    } catch (const KError &e) {
+        fail(e.message());
+    }
+}
+
+void TLogFile::write(const char *latin1, int size)
+{
+    if (!file_)
+        return;
+    try {
+        file_->write(latin1, size);
+        file_->write("\r\n", 2);
+    } catch (const KError &e) {
+        return fail(e.message());
+    }
+    if (!flushTimer_.isActive())
+        flushTimer_.start();
+}
+
+void TLogFile::line(const char *latin1, int size) { write(latin1, size); }
+
+void TLogFile::timeStamp(int msecsSinceMidnight)
+{
+    char text[LineStore::kTimeStampLength];
+    LineStore::formatTimeStamp(msecsSinceMidnight, text);
+    write(text, LineStore::kTimeStampLength);
+}
+
+void TLogFile::flush()
+{
+    if (!file_)
+        return;
+    try {
+        file_->flush();
+    } catch (const KError &e) {
+        fail(e.message());
+    }
+}
+
+void TLogFile::fail(const QString &message)
+{
+    flushTimer_.stop();
+    file_.reset();
+    if (onFailure_)
+        onFailure_();
+    reportError(message);
+}

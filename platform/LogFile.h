@@ -1,0 +1,47 @@
+#pragma once
+// A log's log file: every line the log gets is appended to a file as it
+// arrives, as a saved log holds it (Latin-1, each line followed by CR LF),
+// and reaches the file within a second, so a crash loses at most the last
+// second. An existing file keeps what it holds. A failure to write closes
+// the file, shows the file error once in the standard error box and tells
+// the owner, who unchecks its switch; the log itself is not touched.
+
+#include <QObject>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "platform/LineSink.h"
+
+class TWriteFile;
+
+class TLogFile : public QObject, public TLineSink {
+    Q_OBJECT
+public:
+    explicit TLogFile(QObject *parent = nullptr);
+    ~TLogFile() override;
+
+    // Opens path for appending, created when missing; throws the file failures.
+    void open(const QString &path);
+    // Writes what is pending and closes; a failure is reported as above.
+    void close();
+    bool isOpen() const { return file_ != nullptr; }
+    // Called after a failure has closed the file.
+    void setOnFailure(std::function<void()> onFailure) { onFailure_ = std::move(onFailure); }
+
+    // A name for a new log file, with the date and time of now.
+    static QString defaultName();
+
+    void line(const char *latin1, int size) override;
+    void timeStamp(int msecsSinceMidnight) override;
+
+private:
+    static constexpr int kFlushMs = 500;
+    void write(const char *latin1, int size);
+    void flush();
+    void fail(const QString &message);
+
+    std::unique_ptr<TWriteFile> file_;
+    QTimer flushTimer_;
+    std::function<void()> onFailure_;
+};

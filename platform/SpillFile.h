@@ -1,0 +1,28 @@
+#pragma once
+// An anonymous temporary file under $TMPDIR (or /tmp) for data moved out of
+// memory. It has no name from the moment it exists (O_TMPFILE, or a name that
+// is removed at once), so the system frees it when the file is closed, at
+// exit and also after a crash. It is created at the first write.
+
+#include <QtGlobal>
+
+class SpillFile {
+public:
+    SpillFile() = default;
+    ~SpillFile() { close(); }
+    SpillFile(const SpillFile &) = delete;
+    SpillFile &operator=(const SpillFile &) = delete;
+
+    // Writes size bytes at offset; false when the file cannot be created or
+    // written (nothing is reported: the caller keeps its data instead).
+    bool write(qint64 offset, const char *data, qint64 size);
+    // Reads size bytes from offset; false when they cannot be read whole.
+    bool read(qint64 offset, char *out, qint64 size) const;
+    // Closes the file, and with it its contents go.
+    void close();
+    bool isOpen() const { return fd_ >= 0; }
+
+private:
+    bool open();
+    int fd_ = -1;
+};

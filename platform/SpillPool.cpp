@@ -1,0 +1,36 @@
+#include "platform/SpillPool.h"
+
+#include <algorithm>
+
+#include "platform/ChunkStore.h"
+
+SpillPool &SpillPool::shared()
+{
+    static SpillPool pool;
+    return pool;
+}
+
+void SpillPool::setLimit(qint64 bytes)
+{
+    limit_ = bytes;
+    makeRoom(0);
+}
+
+void SpillPool::filled(ChunkStore *store, int index) { full_.emplace_back(store, index); }
+
+void SpillPool::forget(const ChunkStore *store)
+{
+    full_.erase(std::remove_if(full_.begin(), full_.end(), [store](const auto &e) { return e.first == store; }),
+                full_.end());
+}
+
+void SpillPool::makeRoom(qint64 more)
+{
+    // A chunk that cannot be written out (no room in $TMPDIR) stays in memory
+    // and leaves the order: nothing received is ever dropped for the limit.
+    while (inMemory_ + more > limit_ && !full_.empty()) {
+        const auto [store, index] = full_.front();
+        full_.pop_front();
+        store->spill(index);
+    }
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The memory budget shared by every store of received data (the logs' line
+// stores, the capture). Each store keeps its bytes in 1 MiB chunks
+// (ChunkStore); the pool counts the chunks of all of them in memory and, when
+// a new chunk would take the total above the limit, moves the oldest full
+// chunks, whichever store they belong to, to that store's temporary file.
+// Only full chunks move: the chunk a store writes into and the few chunks it
+// has read back stay in memory (and count). Reading a moved-out chunk for the
+// first time in a cache slot makes room the same way.
+
+#include <QtGlobal>
+#include <deque>
+#include <utility>
+
+class ChunkStore;
+
+class SpillPool {
+public:
+    static constexpr qint64 kDefaultLimit = qint64(256) << 20;
+
+    explicit SpillPool(qint64 limit = kDefaultLimit) : limit_(limit) {}
+    SpillPool(const SpillPool &) = delete;
+    SpillPool &operator=(const SpillPool &) = delete;
+
+    // The pool of the program's stores.
+    static SpillPool &shared();
+
+    qint64 limit() const { return limit_; }
+    // Takes effect at once: full chunks beyond the new limit move out now.
+    void setLimit(qint64 bytes);
+    // Over all stores: bytes of chunks in memory, and bytes moved to files.
+    qint64 bytesInMemory() const { return inMemory_; }
+    qint64 bytesSpilled() const { return spilled_; }
+
+private:
+    friend class ChunkStore;
+    void taken(qint64 bytes) { inMemory_ += bytes; }
+    void released(qint64 bytes) { inMemory_ -= bytes; }
+    void movedOut(qint64 bytes) { spilled_ += bytes; }
+    void droppedFromFile(qint64 bytes) { spilled_ -= bytes; }
+    // The store's chunk is full: from now on it may move out, oldest first.
+    void filled(ChunkStore *store, int index);
+    // The store drops all its chunks (cleared or destroyed).
+    void forget(const ChunkStore *store);
+    // Moves the oldest full chunks out until `more` bytes fit under the
+    // limit, or no full chunk is left in memory.
+    void makeRoom(qint64 more);
+
+    std::deque<std::pair<ChunkStore *, int>> full_; // oldest first
+    qint64 limit_;
+    qint64 inMemory_ = 0;
+    qint64 spilled_ = 0;
+};

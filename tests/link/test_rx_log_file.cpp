@@ -1,0 +1,239 @@
+// The receive log's log file ("Log-Datei"): every line the receive log gets
+// from the moment it is switched on, time stamps included, appended to a file
+// as a saved log holds it, fed by a real pseudo-terminal board.
+
+#include <QtTest>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "FormFixture.h"
+#include "link/DebugTab.h"
+#include "platform/TLogView.h"
+
+namespace {
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no file>");
+}
+
+// The lines as "Save" writes them.
+QByteArray saved(const QStringList &lines)
+{
+    QByteArray out;
+    for (const QString &line : lines)
+        out += line.toLatin1() + "\r\n";
+    return out;
+}
+
+// Whether this process holds the file open.
+bool isOpenHere(const QString &path)
+{
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    const QString target = QFileInfo(path).absoluteFilePath();
+    for (const QString &fd : fds.entryList(QDir::NoDotAndDotDot | QDir::System | QDir::Files))
+        if (QFile::symLinkTarget(fds.filePath(fd)) == target)
+            return true;
+    return false;
+}
+
+// A form with the port open and the receive log enabled.
+struct LogFixture {
+    FormFixture f;
+    QTemporaryDir dir;
+    DebugTab *tab = nullptr;
+
+    LogFixture()
+    {
+        tab = f.form->debug;
+        if (!f.openPort())
+            qFatal("cannot open the board's port");
+        tab->CB_RX_en->setChecked(true);
+    }
+    QString path(const char *name = "rx-log.txt") const { return dir.filePath(QLatin1String(name)); }
+    // The user checks "Log-Datei" and answers the dialog (an empty answer cancels).
+    void switchOn(const QString &answer)
+    {
+        f.ui.fileAnswers << answer;
+        tab->CB_RX_Log->click();
+    }
+};
+
+} // namespace
+
+class RxLogFileTest : public QObject {
+    Q_OBJECT
+private slots:
+    void controlAtStart()
+    {
+        FormFixture f;
+        QCheckBox *box = f.find<QCheckBox>(QStringLiteral("CB_RX_Log"));
+        QVERIFY(box);
+        QCOMPARE(box->text(), QStringLiteral("Log-Datei"));
+        QVERIFY(!box->isChecked());
+        QVERIFY(box->isEnabled());
+        // Among the receive log's controls.
+        QCOMPARE(box->parentWidget(), f.form->debug->Btn_RX_Save->parentWidget());
+        QCOMPARE(qobject_cast<QGroupBox *>(box->parentWidget())->title(), QStringLiteral("Empfangs-Puffer"));
+    }
+
+    // Lines and their time stamps reach the file as they arrive, from the
+    // moment the box is checked, in the form of "Save".
+    void linesAndStampsReachTheFileAsTheyArrive()
+    {
+        LogFixture c;
+        c.tab->CB_RX_TS->setChecked(true);
+        c.f.boardSends("before\r");
+        c.switchOn(c.path());
+        QVERIFY(c.tab->CB_RX_Log->isChecked());
+        QCOMPARE(c.f.ui.dialogs.size(), 1);
+        const FakeUi::DialogUse &dialog = c.f.ui.dialogs[0];
+        QCOMPARE(dialog.kind, TFileDialog::Kind::Save);
+        QCOMPARE(dialog.defaultExt, QStringLiteral(".txt"));
+        QCOMPARE(dialog.filter, QStringLiteral("Text-Files (*.txt)|*.txt"));
+        QVERIFY2(QRegularExpression(QStringLiteral("^RX-Log_\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d\\.txt$"))
+                     .match(dialog.startName)
+                     .hasMatch(),
+                 qPrintable(dialog.startName));
+
+        c.f.boardSends("one\r");
+        QTRY_COMPARE(contentOf(c.path()), saved(c.tab->Memo_RX->lines().mid(2)));
+        c.f.boardSends("two\rthree\r");
+        const QStringList log = c.tab->Memo_RX->lines();
+        QCOMPARE(log.size(), 8);
+        QTRY_COMPARE(contentOf(c.path()), saved(log.mid(2)));
+        QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d{3}\r\none\r\n")).match(QString::fromLatin1(contentOf(c.path()))).hasMatch());
+        QVERIFY(c.f.errors().isEmpty());
+        QVERIFY(c.f.ui.messages.isEmpty());
+    }
+
+    // An existing file keeps what it holds; nobody asks to replace it.
+    void appendsToAnExistingFile()
+    {
+        LogFixture c;
+        QFile old(c.path());
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("yesterday\r\n");
+        old.close();
+        c.switchOn(c.path());
+        c.f.boardSends("today\r");
+        QTRY_COMPARE(contentOf(c.path()), QByteArray("yesterday\r\ntoday\r\n"));
+        QVERIFY(c.f.ui.messages.isEmpty());
+    }
+
+    void clearEmptiesTheLogNotTheFile()
+    {
+        LogFixture c;
+        c.switchOn(c.path());
+        c.f.boardSends("a\rb\r");
+        c.tab->Btn_RX_CLR->click();
+        QCOMPARE(c.tab->Memo_RX->count(), 0);
+        c.f.boardSends("c\r");
+        QCOMPARE(c.tab->Memo_RX->lines(), QStringList{"c"});
+        QTRY_COMPARE(contentOf(c.path()), QByteArray("a\r\nb\r\nc\r\n"));
+    }
+
+    // Unchecking writes what is pending and closes the file; the lines after
+    // it stay in the log only. Checking again asks for a file again.
+    void uncheckingClosesTheFile()
+    {
+        LogFixture c;
+        c.switchOn(c.path());
+        c.f.boardSends("in\r");
+        QVERIFY(isOpenHere(c.path()));
+        c.tab->CB_RX_Log->click();
+        QVERIFY(!c.tab->CB_RX_Log->isChecked());
+        QVERIFY(!isOpenHere(c.path()));
+        QCOMPARE(contentOf(c.path()), QByteArray("in\r\n"));
+        c.f.boardSends("out\r");
+        c.f.pump(100);
+        QCOMPARE(contentOf(c.path()), QByteArray("in\r\n"));
+        QCOMPARE(c.tab->Memo_RX->lines(), (QStringList{"in", "out"}));
+
+        c.switchOn(c.path("second.txt"));
+        QCOMPARE(c.f.ui.dialogs.size(), 2);
+        c.f.boardSends("again\r");
+        QTRY_COMPARE(contentOf(c.path("second.txt")), QByteArray("again\r\n"));
+    }
+
+    // Closing the program writes what is still pending.
+    void pendingLinesReachTheFileWhenTheProgramEnds()
+    {
+        LogFixture c;
+        c.switchOn(c.path());
+        c.f.boardSends("last words\r");
+        c.f.form.reset();
+        QCOMPARE(contentOf(c.path()), QByteArray("last words\r\n"));
+    }
+
+    // Cancelling leaves the box unchecked, writes nothing, and the dialog
+    // keeps the name chosen last for the next use; the log file's dialog
+    // starts in that name's folder.
+    void cancelLeavesTheBoxUnchecked()
+    {
+        LogFixture c;
+        c.f.boardSends("a\r");
+        c.f.ui.fileAnswers << c.path("saved.txt");
+        c.tab->Btn_RX_Save->click();
+        c.switchOn(QString());
+        QVERIFY(!c.tab->CB_RX_Log->isChecked());
+        c.f.boardSends("b\r");
+        c.tab->Btn_RX_SaveClick(); // cancelled as well: shows the name the dialog starts with
+        QCOMPARE(c.f.ui.dialogs.size(), 3);
+        QCOMPARE(QFileInfo(c.f.ui.dialogs[1].startName).absolutePath(), QFileInfo(c.path()).absolutePath());
+        QCOMPARE(c.f.ui.dialogs[2].startName, c.path("saved.txt"));
+        QCOMPARE(QDir(c.dir.path()).entryList(QDir::Files), QStringList{"saved.txt"});
+        QVERIFY(c.f.errors().isEmpty());
+    }
+
+    // A disk that is full: one box with the file error, the box unchecks, and
+    // the log keeps every line, also those that came after.
+    void writeFailureShowsOneBoxAndUnchecks()
+    {
+        LogFixture c;
+        c.switchOn(QStringLiteral("/dev/full"));
+        QVERIFY(c.tab->CB_RX_Log->isChecked());
+        c.f.boardSends("lost to the file\r");
+        QTRY_VERIFY(!c.tab->CB_RX_Log->isChecked());
+        QTRY_COMPARE(c.f.ui.errorTexts(), QStringList{"Stream-Schreibfehler."});
+        for (int i = 0; i < 5; ++i)
+            c.f.boardSends("more\r");
+        c.f.pump(700);
+        QCOMPARE(c.f.errors(), QStringList{"Stream-Schreibfehler."});
+        QCOMPARE(c.tab->Memo_RX->count(), 6);
+        QCOMPARE(c.tab->Memo_RX->line(0), QStringLiteral("lost to the file"));
+    }
+
+    // A file that cannot be had: its box, the box unchecked, the log goes on.
+    void fileThatCannotBeOpened_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message"); // %1: the full path
+        QTest::newRow("missing folder") << "missing/rx.txt" << QString::fromUtf8("Datei \"%1\" kann nicht erstellt werden. ");
+        QTest::newRow("a folder") << "folder" << QString::fromUtf8("Datei %1 kann nicht geöffnet werden. ");
+    }
+    void fileThatCannotBeOpened()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        LogFixture c;
+        QVERIFY(QDir(c.dir.path()).mkdir(QStringLiteral("folder")));
+        const QString path = c.dir.filePath(name);
+        c.switchOn(path);
+        QVERIFY(!c.tab->CB_RX_Log->isChecked());
+        const QStringList errors = c.f.errors();
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors[0].startsWith(message.arg(path)), qPrintable(errors[0]));
+        c.f.boardSends("a\r");
+        QCOMPARE(c.tab->Memo_RX->lines(), QStringList{"a"});
+    }
+};
+
+QTEST_MAIN(RxLogFileTest)
+#include "test_rx_log_file.moc"

@@ -1,0 +1,178 @@
+// The chunk stores of received data under one memory budget: full chunks move
+// to an unnamed temporary file, oldest first over all stores, and read back
+// as they were; clearing frees memory and file.
+
+#include <QtTest>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "platform/ChunkStore.h"
+#include "platform/SpillPool.h"
+
+namespace {
+
+constexpr qint64 kMiB = ChunkStore::kChunkSize;
+
+// The byte at offset of the store with the given seed: a pattern that differs
+// between stores and shows a byte read from the wrong place.
+char patternAt(qint64 offset, int seed) { return char((offset * 131 + offset / 4099 + seed * 17) & 0xFF); }
+
+void appendPattern(ChunkStore &store, qint64 n, int seed)
+{
+    char buffer[4093]; // pieces that do not divide a chunk
+    while (n > 0) {
+        const qint64 m = qMin<qint64>(n, sizeof buffer);
+        for (qint64 i = 0; i < m; ++i)
+            buffer[i] = patternAt(store.size() + i, seed);
+        store.append(buffer, m);
+        n -= m;
+    }
+}
+
+bool holdsPattern(const ChunkStore &store, int seed)
+{
+    for (qint64 begin = 0, length = 0; begin < store.size(); begin += length) {
+        const char *p = store.piece(begin, &length);
+        for (qint64 i = 0; i < length; ++i)
+            if (p[i] != patternAt(begin + i, seed))
+                return false;
+    }
+    return true;
+}
+
+// The descriptors of this process that point into dir.
+QStringList openFilesIn(const QString &dir)
+{
+    QStringList found;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString &fd : fds.entryList(QDir::NoDotAndDotDot | QDir::System | QDir::Files)) {
+        const QString target = QFile::symLinkTarget(fds.filePath(fd));
+        if (target.startsWith(dir + QLatin1Char('/')))
+            found << target;
+    }
+    return found;
+}
+
+// $TMPDIR for the lifetime of the object.
+struct TempDirEnv {
+    QByteArray before = qgetenv("TMPDIR");
+    explicit TempDirEnv(const QString &dir) { qputenv("TMPDIR", dir.toLocal8Bit()); }
+    ~TempDirEnv()
+    {
+        if (before.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", before);
+    }
+};
+
+} // namespace
+
+class ChunkStoreTest : public QObject {
+    Q_OBJECT
+private slots:
+    // Two stores growing in turns past the limit: memory stays within it, the
+    // oldest chunks of both moved out, and every byte reads back.
+    void oldestChunksMoveOutOverAllStores()
+    {
+        SpillPool pool(4 * kMiB);
+        ChunkStore a(pool), b(pool);
+        qint64 most = 0;
+        for (int round = 0; round < 12; ++round) {
+            appendPattern(a, kMiB / 2 + 3, 1);
+            appendPattern(b, kMiB / 2 - 3, 2);
+            most = qMax(most, pool.bytesInMemory());
+        }
+        QVERIFY2(most <= pool.limit(), qPrintable(QString::number(most)));
+        QVERIFY(a.spilledChunkCount() >= 3 && b.spilledChunkCount() >= 3);
+        QCOMPARE(a.spilledChunkCount() + b.spilledChunkCount(), a.chunkCount() + b.chunkCount() - 4);
+        QCOMPARE(pool.bytesSpilled(), qint64(a.spilledChunkCount() + b.spilledChunkCount()) * kMiB);
+        QVERIFY(holdsPattern(a, 1));
+        QVERIFY(holdsPattern(b, 2));
+        // Pieces across chunk boundaries, from the file and from memory.
+        for (qint64 offset : {kMiB - 5, 2 * kMiB - 1, a.size() - 10}) {
+            char got[10];
+            a.read(offset, got, 10);
+            for (int i = 0; i < 10; ++i)
+                QCOMPARE(got[i], patternAt(offset + i, 1));
+            QCOMPARE(char(a.at(offset)), patternAt(offset, 1));
+        }
+    }
+
+    // Reading back keeps a few chunks, not the whole store.
+    void readingBackUsesAFewChunks()
+    {
+        SpillPool pool(2 * kMiB);
+        ChunkStore store(pool);
+        appendPattern(store, 40 * kMiB, 3);
+        QVERIFY(holdsPattern(store, 3));
+        QVERIFY2(pool.bytesInMemory() <= 2 * kMiB + 4 * kMiB, qPrintable(QString::number(pool.bytesInMemory())));
+    }
+
+    void lowerLimitTakesEffectAtOnce()
+    {
+        SpillPool pool;
+        ChunkStore store(pool);
+        appendPattern(store, 10 * kMiB + 1, 4);
+        QCOMPARE(store.spilledChunkCount(), 0);
+        pool.setLimit(3 * kMiB);
+        QVERIFY(pool.bytesInMemory() <= 3 * kMiB);
+        QVERIFY(holdsPattern(store, 4));
+    }
+
+    // The file has no name from the start (nothing is left behind after a
+    // crash) and is closed when the store is cleared.
+    void theFileIsNamelessAndGoesWithClear()
+    {
+        QTemporaryDir dir;
+        const TempDirEnv env(dir.path());
+        SpillPool pool(kMiB);
+        ChunkStore store(pool);
+        appendPattern(store, 5 * kMiB, 5);
+        QVERIFY(store.spilledChunkCount() > 0);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden), QStringList());
+        const QStringList open = openFilesIn(dir.path());
+        QCOMPARE(open.size(), 1);
+        QVERIFY2(open[0].endsWith(QStringLiteral(" (deleted)")), qPrintable(open[0]));
+
+        store.clear();
+        QCOMPARE(openFilesIn(dir.path()), QStringList());
+        QCOMPARE(pool.bytesInMemory(), 0);
+        QCOMPARE(pool.bytesSpilled(), 0);
+        appendPattern(store, 3 * kMiB, 6); // and it starts afresh
+        QVERIFY(holdsPattern(store, 6));
+    }
+
+    // Where no file can be made, the chunks stay in memory: nothing is lost.
+    void withoutATempDirEverythingStays()
+    {
+        QTemporaryDir dir;
+        const TempDirEnv env(dir.filePath(QStringLiteral("missing")));
+        SpillPool pool(kMiB);
+        ChunkStore store(pool);
+        appendPattern(store, 6 * kMiB, 7);
+        QCOMPARE(store.spilledChunkCount(), 0);
+        QCOMPARE(pool.bytesSpilled(), 0);
+        QCOMPARE(pool.bytesInMemory(), 6 * kMiB);
+        QVERIFY(holdsPattern(store, 7));
+    }
+
+    // A store that goes away takes its memory and chunks out of the pool.
+    void aDestroyedStoreLeavesThePool()
+    {
+        SpillPool pool(2 * kMiB);
+        ChunkStore kept(pool);
+        {
+            ChunkStore gone(pool);
+            appendPattern(gone, 4 * kMiB, 8);
+        }
+        QCOMPARE(pool.bytesInMemory(), 0);
+        QCOMPARE(pool.bytesSpilled(), 0);
+        appendPattern(kept, 5 * kMiB, 9); // the pool no longer knows the other store's chunks
+        QVERIFY(holdsPattern(kept, 9));
+    }
+};
+
+QTEST_APPLESS_MAIN(ChunkStoreTest)
+#include "test_chunk_store.moc"
