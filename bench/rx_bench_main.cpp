@@ -76,14 +76,17 @@ public:
         const qint64 cpu = threadCpuNs() - cpu0;
         --depth_;
         if (ns > slowest[2].ns) {
-            slowest[2] = {ns, QStringLiteral("event %1 to %2, %3 ms CPU")
+            slowest[2] = {ns, QStringLiteral("event %1 to %2, %3 ms CPU, at %4 s")
                                   .arg(type)
                                   .arg(QLatin1String(receiver->metaObject()->className()))
-                                  .arg(double(cpu) / 1e6, 0, 'f', 1)};
+                                  .arg(double(cpu) / 1e6, 0, 'f', 1)
+                                  .arg(sinceStart.isValid() ? double(sinceStart.elapsed()) / 1e3 : -1.0, 0, 'f', 2)};
             std::sort(std::begin(slowest), std::end(slowest), [](const Slowest &a, const Slowest &b) { return a.ns > b.ns; });
         }
         return r;
     }
+
+    QElapsedTimer sinceStart; // started with the probe
 
 private:
     int depth_ = 0;
@@ -144,6 +147,7 @@ int main(int argc, char *argv[])
             if (probe.isActive())
                 return;
             last = clock.elapsed();
+            app.sinceStart.start();
             probe.start();
         });
 

@@ -339,8 +339,12 @@ void TComPortN::onReadable()
         // Trickling data: collect for a while instead of waking up for every packet.
         readNotifier_->setEnabled(false);
         collect_->request();
+        deliverRx();
+        return;
     }
-    deliverRx();
+    // A burst: reading the driver and handling a slice are two passes of the
+    // event loop, so that painting and input get their turn between them too.
+    postRx();
 }
 
 void TComPortN::onCollected()

@@ -108,7 +108,7 @@ public:
     static constexpr int kBurstBytes = 2048;
 
     // What one notification should cost, and the bounds of its slice.
-    static constexpr qint64 kSliceTargetNs = 4'000'000;
+    static constexpr qint64 kSliceTargetNs = 2'000'000;
     static constexpr int kMinSliceBytes = 4096;
     static constexpr int kMaxSliceBytes = 1 << 20;
     // Between notifications the port reads ahead no more than two slices and
