@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "app/AppContext.h"
 #include "app/CommandLine.h"
-#include "app/DemoBoard.h"
 #include "app/QtGerman.h"
 #include "app/TForm1.h"
 #include "platform/ErrorBox.h"
@@ -26,7 +26,7 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(AppInfo::desktopId()); // the menu entry this window belongs to
     QApplication::setWindowIcon(QIcon::fromTheme(AppInfo::desktopId()));
     installQtGerman(app); // Qt's dialogs and menus speak the window's language
-    DemoBoard::registerPort(); // "Demo-Board (simuliert)" at the end of the port list
+    AppContext context(AppContext::Demo::Offered); // "Demo-Board (simuliert)" at the end of the port list
     TForm1 form;
     form.setStartPort(line.start);
     form.show();

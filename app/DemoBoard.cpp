@@ -1,12 +1,11 @@
 #include "app/DemoBoard.h"
 
 #include <QThread>
-#include <memory>
 
 #include "board/FirmwareHost.h"
 #include "board/PseudoTerminal.h"
 #include "platform/KError.h"
-#include "platform/TComPortN.h"
+#include "platform/PlatformContext.h"
 
 namespace {
 
@@ -29,11 +28,13 @@ private:
     int masterFd_;
 };
 
-struct RunningBoard {
+} // namespace
+
+struct DemoBoard::Running {
     PseudoTerminal pty;
     std::unique_ptr<BoardThread> thread;
 
-    ~RunningBoard()
+    ~Running()
     {
         if (!thread)
             return;
@@ -43,35 +44,27 @@ struct RunningBoard {
     }
 };
 
-std::unique_ptr<RunningBoard> &board()
+DemoBoard::DemoBoard(PlatformContext &context) : context_(context)
 {
-    static std::unique_ptr<RunningBoard> instance;
-    return instance;
+    context_.virtualPorts.add(portName(), {[this] { return open(); }, [this] { board_.reset(); }});
 }
 
-QString openBoard()
+DemoBoard::~DemoBoard()
 {
-    board().reset();
-    auto fresh = std::make_unique<RunningBoard>();
+    context_.virtualPorts.remove(portName());
+    board_.reset();
+}
+
+QString DemoBoard::open()
+{
+    board_.reset();
+    auto fresh = std::make_unique<Running>();
     QString error;
     if (!fresh->pty.open(&error))
         raise(QStringLiteral("Demo-Board: %1").arg(error));
     fresh->thread = std::make_unique<BoardThread>(fresh->pty.takeMaster());
     fresh->thread->start();
     const QString path = fresh->pty.slavePath();
-    board() = std::move(fresh);
+    board_ = std::move(fresh);
     return path;
 }
-
-} // namespace
-
-namespace DemoBoard {
-
-void registerPort()
-{
-    TComPortN::registerVirtualPort(portName(), {openBoard, [] { board().reset(); }});
-}
-
-bool running() { return board() != nullptr; }
-
-} // namespace DemoBoard

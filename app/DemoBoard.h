@@ -8,16 +8,28 @@
 // starts a fresh board.
 
 #include <QString>
+#include <memory>
 
-namespace DemoBoard {
+class PlatformContext;
 
-inline QString portName() { return QStringLiteral("Demo-Board (simuliert)"); }
+class DemoBoard {
+public:
+    static QString portName() { return QStringLiteral("Demo-Board (simuliert)"); }
 
-// Registers the port with the port component; call once before the main
-// window is created.
-void registerPort();
+    // Offers the port in the context's virtual ports, for as long as the
+    // demo board lives; create it before the main window.
+    explicit DemoBoard(PlatformContext &context);
+    ~DemoBoard();
+    DemoBoard(const DemoBoard &) = delete;
+    DemoBoard &operator=(const DemoBoard &) = delete;
 
-// Whether a demo board is running (the port is open on it).
-bool running();
+    // Whether a board is running (the port is open on it).
+    bool running() const { return board_ != nullptr; }
 
-} // namespace DemoBoard
+private:
+    struct Running;
+    QString open();
+
+    PlatformContext &context_;
+    std::unique_ptr<Running> board_;
+};

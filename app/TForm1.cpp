@@ -24,6 +24,8 @@
 #include "platform/BusyProgress.h"
 #include "platform/TStatusBar.h"
 #include "plc/PlcConsoleTab.h"
+#include "terminal/AdcPage.h"
+#include "terminal/GpioPage.h"
 #include "terminal/TerminalTab.h"
 
 namespace {
@@ -38,12 +40,6 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     setUiParent(this);
 
     ComPort = new TComPortN(QStringLiteral("ComPort"), this);
-    Timer_Tx = new TPrecTimer(QStringLiteral("Timer_Tx"), 100, false, this);
-    Timer_Rx = new TPrecTimer(QStringLiteral("Timer_Rx"), 100, true, this);
-    Timer_Repeat = new TPrecTimer(QStringLiteral("Timer_Repeat"), 50, false, this);
-    GPIO_Repeat = new TPrecTimer(QStringLiteral("GPIO_Repeat"), 100, false, this);
-    Toggle_Repeat = new TPrecTimer(QStringLiteral("Toggle_Repeat"), 100, false, this);
-    ADC_Repeat = new TPrecTimer(QStringLiteral("ADC_Repeat"), 100, false, this);
 
     buildFrame();
     wireReception();
@@ -70,8 +66,8 @@ void TForm1::buildFrame()
     LED_TxD = new TLedCheck(QStringLiteral("LED_TxD"), QStringLiteral("TxD"));
     LED_RxD = new TLedCheck(QStringLiteral("LED_RxD"), QStringLiteral("RxD"));
 
-    link_ = std::make_unique<SerialLink>(*ComPort, *LED_Comport, *LED_TxD, *Timer_Tx);
-    rx_ = std::make_unique<RxDispatcher>(*ComPort, *LED_RxD, *Timer_Rx);
+    link_ = std::make_unique<SerialLink>(*ComPort, *LED_Comport, *LED_TxD);
+    rx_ = std::make_unique<RxDispatcher>(*ComPort, *LED_RxD);
 
     StatusBar = new TStatusBar(QStringLiteral("StatusBar"), {200, 200, 0}, this);
     setStatusBar(StatusBar);
@@ -79,9 +75,9 @@ void TForm1::buildFrame()
 
     comSettings = new ComSettingsTab(*ComPort, *LED_Comport, *StatusBar);
     debug = new DebugTab(*link_, SaveDialog1);
-    sendFile = new SendFileTab(*link_, *Timer_Repeat, OpenDialog1);
+    sendFile = new SendFileTab(*link_, OpenDialog1);
     receiveFile = new ReceiveFileTab(SaveDialog1);
-    terminal = new TerminalTab(*link_, *GPIO_Repeat, *Toggle_Repeat, *ADC_Repeat);
+    terminal = new TerminalTab(*link_);
     plc = new PlcConsoleTab(*link_, OpenDialog1, SaveDialog1);
 
     PC_Main = new QTabWidget;
@@ -109,28 +105,25 @@ void TForm1::buildFrame()
     setCentralWidget(central);
     resize(900, 640);
 
-    connect(Timer_Tx, &TPrecTimer::OnTimer, this, [this] { guarded([this] { link_->Timer_TxTimer(); }); });
+    // Each timer belongs to what it drives; here they are known by name.
+    Timer_Tx = &link_->Timer_Tx;
+    Timer_Rx = &rx_->Timer_Rx;
+    Timer_Repeat = &sendFile->Timer_Repeat;
+    GPIO_Repeat = &terminal->TabSheet5->GPIO_Repeat;
+    Toggle_Repeat = &terminal->TabSheet5->Toggle_Repeat;
+    ADC_Repeat = &terminal->TabSheet6->ADC_Repeat;
 }
 
 void TForm1::wireReception()
 {
-    RxRoutes routes;
-    routes.CB_RF_en = receiveFile->CB_RF_en;
-    routes.RB_End_T = receiveFile->RB_End_T;
-    routes.CB_RX_en = debug->CB_RX_en;
-    routes.CB_RX_TS = debug->CB_RX_TS;
-    routes.Memo_RX = debug->Memo_RX;
-    routes.SPS_enable = plc->SPS_enable;
-    routes.SPS_RX = plc->SPS_RX;
-    routes.Terminal_EN = terminal->Terminal_EN;
-    routes.captureByte = [this](unsigned char b) { receiveFile->captureByte(b); };
-    routes.flushCapture = [this] { receiveFile->flushCapture(); };
-    routes.command2 = [this](const QByteArray &line) { plc->command2(line); };
-    routes.command = [this](const QByteArray &line) { terminal->command(line); };
-    rx_->setRoutes(std::move(routes));
+    // Every byte to the file receiver's capture first; then each line to the
+    // receive log, the PLC console and the terminal decoder, in this order.
+    rx_->addByteSink(*receiveFile);
+    rx_->addLineSink(*debug);
+    rx_->addLineSink(*plc);
+    rx_->addLineSink(*terminal);
 
     connect(ComPort, &TComPortN::RxChar, this, [this](int count) { guarded([this, count] { rx_->ComPortRxChar(count); }); });
-    connect(Timer_Rx, &TPrecTimer::OnTimer, this, [this] { guarded([this] { rx_->Timer_RxTimer(); }); });
     comSettings->onClosed = [this] { rx_->clearLine(); };
 }
 
@@ -158,7 +151,7 @@ void TForm1::FormActivate()
     StatusBar->setPanelText(0, ComSettingsTab::closedText());
     PC_Main->setCurrentIndex(ComSettingsPage);
     comSettings->CB_ComPort->setCurrentIndex(0);
-    comSettings->CB_Baud->setCurrentIndex(6);
+    comSettings->CB_Baud->setCurrentIndex(ComSettingsTab::kDefaultBaudPosition);
     rx_->startupDefaults(); // rxLine empty, rxActive 0
     StatusBar->setPanelText(1, AppInfo::webAddress());
     StatusBar->setPanelText(2, AppInfo::contactAddress());

@@ -1,8 +1,9 @@
 #pragma once
-// The main window. It owns the port, the six timers, the two shared file
-// dialogs and the six tabs, and holds the wiring between them: the receive
-// dispatcher's routes, the interlocks between the cyclic activities of
-// different tabs, and the start-up defaults.
+// The main window. It owns the port, the two shared file dialogs and the six
+// tabs (with the six timers: each belongs to the part that drives it), and
+// holds the wiring between them: the receive dispatcher's consumers, the
+// interlocks between the cyclic activities of different tabs, and the
+// start-up defaults.
 
 #include <QMainWindow>
 #include <memory>
@@ -44,6 +45,8 @@ public:
 
     // Components without a place on a tab
     TComPortN *ComPort;
+    // The timers by name; each is owned by the part that drives it (the link,
+    // the dispatcher, the file sender, the GPIO and ADC pages).
     TPrecTimer *Timer_Tx;
     TPrecTimer *Timer_Rx;
     TPrecTimer *Timer_Repeat;

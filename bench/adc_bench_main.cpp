@@ -24,8 +24,8 @@
 #include <cstdio>
 #include <sys/resource.h>
 
+#include "app/AppContext.h"
 #include "app/TForm1.h"
-#include "app/DemoBoard.h"
 #include "link/ComSettingsTab.h"
 #include "link/PortList.h"
 #include "link/RxDispatcher.h"
@@ -77,8 +77,7 @@ private:
             char line[32];
             const int n = std::snprintf(line, sizeof line, "ADC_RD_%s:%04d\r",
                                         TerminalProtocol::channelCode(channel).toLatin1().constData(), value);
-            for (int i = 0; i < n; ++i)
-                form_.rx().handleByte(static_cast<unsigned char>(line[i]));
+            form_.rx().dispatch(QByteArrayView(line, n));
         }
     }
     TForm1 &form_;
@@ -103,7 +102,7 @@ int main(int argc, char *argv[])
     const int seconds = option("--seconds", QStringLiteral("20")).toInt();
     const bool adcPage = option("--page", QStringLiteral("adc")) == QLatin1String("adc");
 
-    DemoBoard::registerPort();
+    AppContext context(AppContext::Demo::Offered);
     TForm1 form;
     form.resize(1100, 720);
     form.show();

@@ -25,8 +25,9 @@ static void BM_RxRouteAllConsumers(benchmark::State &state)
     form.show();
     switchOnEveryConsumer(form);
     for (auto _ : state) {
-        for (char c : traffic)
-            form.rx().handleByte(static_cast<unsigned char>(c));
+        // In the port's chunks of at most 4 KiB, as a notification reads them.
+        for (qsizetype at = 0; at < traffic.size(); at += 4096)
+            form.rx().dispatch(QByteArrayView(traffic).sliced(at, qMin<qsizetype>(4096, traffic.size() - at)));
     }
     state.SetBytesProcessed(state.iterations() * traffic.size());
     state.counters["MB_per_iteration"] = double(traffic.size()) / 1e6;

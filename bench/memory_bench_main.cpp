@@ -87,8 +87,9 @@ int main(int argc, char *argv[])
     QElapsedTimer clock;
     clock.start();
     for (qint64 mb = 0; mb < megabytes; ++mb) {
-        for (char c : traffic)
-            form.rx().handleByte(static_cast<unsigned char>(c));
+        // In the port's chunks of at most 4 KiB, as a notification reads them.
+        for (qsizetype at = 0; at < traffic.size(); at += 4096)
+            form.rx().dispatch(QByteArrayView(traffic).sliced(at, qMin<qsizetype>(4096, traffic.size() - at)));
         QCoreApplication::processEvents(); // the views follow, as on screen
     }
     const double receiveSeconds = seconds(clock);

@@ -26,6 +26,7 @@
 #include <unistd.h>
 
 #include "EveryConsumer.h"
+#include "app/AppContext.h"
 #include "app/TForm1.h"
 #include "filexfer/ReceiveFileTab.h"
 #include "link/ComSettingsTab.h"
@@ -111,6 +112,7 @@ int main(int argc, char *argv[])
     QSocketNotifier quitter(g_signalPipe[0], QSocketNotifier::Read);
     QObject::connect(&quitter, &QSocketNotifier::activated, &app, &QApplication::quit);
 
+    AppContext context;
     TForm1 form;
     form.show();
 

@@ -71,6 +71,7 @@ ReceiveFileTab::ReceiveFileTab(TFileDialog &saveDialog, QWidget *parent) : QWidg
     listLayout->addWidget(Label_RFBlock, 0, 0);
     listLayout->addWidget(RFile, 0, 0);
     CB_RF_en = named(new QCheckBox(QStringLiteral("enable")), "CB_RF_en");
+    wantBytesWhileChecked(CB_RF_en);
     Btn_CF_CLR = named(new QPushButton(QStringLiteral("CLR")), "Btn_CF_CLR");
     GroupBox15 = named(new QGroupBox(QStringLiteral("File")), "GroupBox15");
     auto *fileLayout = new QVBoxLayout(GroupBox15);
@@ -128,6 +129,8 @@ void ReceiveFileTab::startupDefaults()
     rfCapture_.clear();
     RFile->linesReset();
 }
+
+bool ReceiveFileTab::endsBlocksAtPause() const { return CB_RF_en->isChecked() && RB_End_T->isChecked(); }
 
 void ReceiveFileTab::captureByte(unsigned char b)
 {

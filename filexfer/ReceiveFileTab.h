@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "filexfer/HexCapture.h"
+#include "link/RxSink.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -21,7 +22,7 @@ class HexListView;
 class FrameThrottle;
 class TFileDialog;
 
-class ReceiveFileTab : public QWidget {
+class ReceiveFileTab : public QWidget, public RxByteSink {
     Q_OBJECT
 public:
     ReceiveFileTab(TFileDialog &saveDialog, QWidget *parent = nullptr);
@@ -47,6 +48,11 @@ public:
 
     void captureByte(unsigned char b);
     void flushCapture();
+    // Reception: every byte while "enable" is checked; in the pause mode
+    // ("Timeout") a pause in the data ends the block.
+    void takeByte(unsigned char b) override { captureByte(b); }
+    bool endsBlocksAtPause() const override;
+    void pauseEnded() override { flushCapture(); }
     void Btn_CF_CLRClick();
     void BtnSaveClick();
     void startupDefaults();

@@ -15,6 +15,7 @@
 #include "link/SerialLink.h"
 #include "platform/Handlers.h"
 #include "platform/IntConv.h"
+#include "platform/Intervals.h"
 #include "platform/KError.h"
 #include "platform/TPrecTimer.h"
 #include "platform/UiSeam.h"
@@ -22,16 +23,6 @@
 
 namespace {
 // A read-only field with a grey background.
-QLineEdit *infoField(const char *name)
-{
-    auto *field = named(new QLineEdit(QStringLiteral("- / -")), name);
-    field->setReadOnly(true);
-    QPalette grey = field->palette();
-    grey.setColor(QPalette::Base, grey.color(QPalette::Window));
-    field->setPalette(grey);
-    return field;
-}
-
 QLineEdit *byteField(const char *name, const char *text)
 {
     auto *field = named(new QLineEdit(QLatin1String(text)), name);
@@ -39,23 +30,16 @@ QLineEdit *byteField(const char *name, const char *text)
     return field;
 }
 
-// CBTime's items and the interval each selects, by position.
-struct IntervalItem {
-    const char *text;
-    int ms;
-};
-constexpr IntervalItem kIntervals[] = {{"10ms", 10},   {"20ms", 20},   {"25ms", 25},   {"50ms", 50}, {"100ms", 100},
-                                       {"200ms", 200}, {"250ms", 250}, {"500ms", 500}, {"1s", 1000}};
 } // namespace
 
-SendFileTab::SendFileTab(SerialLink &link, TPrecTimer &repeatTimer, TFileDialog &openDialog, QWidget *parent)
-    : QWidget(parent), link_(link), Timer_Repeat(repeatTimer), OpenDialog1(openDialog)
+SendFileTab::SendFileTab(SerialLink &link, TFileDialog &openDialog, QWidget *parent)
+    : QWidget(parent), link_(link), OpenDialog1(openDialog)
 {
     BtnLoad = named(new QPushButton(QStringLiteral("Load")), "BtnLoad");
     Name = named(new QLabel(QStringLiteral("Name")), "Name");
-    QName = infoField("QName");
+    QName = greyField(QStringLiteral("QName"), QStringLiteral("- / -"));
     Bytes = named(new QLabel(QStringLiteral("Bytes")), "Bytes");
-    QLen = infoField("QLen");
+    QLen = greyField(QStringLiteral("QLen"), QStringLiteral("- / -"));
     QFile = new HexListView(QStringLiteral("QFile"), listing_);
 
     GroupBox4 = named(new QGroupBox(QStringLiteral("File")), "GroupBox4");
@@ -75,7 +59,7 @@ SendFileTab::SendFileTab(SerialLink &link, TPrecTimer &repeatTimer, TFileDialog 
     CBTime->setEditable(true);
     CBTime->setInsertPolicy(QComboBox::NoInsert); // typing never adds an item
     CBTime->setCompleter(nullptr);                // the typed text is the text
-    for (const IntervalItem &item : kIntervals)
+    for (const Intervals::Choice &item : Intervals::kFileSender)
         CBTime->addItem(QLatin1String(item.text));
     CBTime->setCurrentIndex(-1);
     CBTime->setEditText(QStringLiteral("50ms"));
@@ -216,9 +200,8 @@ void SendFileTab::CBTimeChange()
     // The selected position is the item whose text is the field's text; a
     // typed text that is no item selects none and changes nothing.
     const int position = CBTime->findText(CBTime->currentText());
-    if (position < 0 || position >= int(std::size(kIntervals)))
-        return;
-    Timer_Repeat.setInterval(kIntervals[position].ms);
+    if (const auto ms = Intervals::kFileSender.ms(position))
+        Timer_Repeat.setInterval(*ms);
 }
 
 void SendFileTab::Timer_RepeatTimer()

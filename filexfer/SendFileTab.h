@@ -9,6 +9,7 @@
 
 #include "filexfer/ExclusiveFile.h"
 #include "filexfer/HexListing.h"
+#include "platform/TPrecTimer.h"
 
 class QCheckBox;
 class QComboBox;
@@ -19,12 +20,14 @@ class QPushButton;
 class HexListView;
 class SerialLink;
 class TFileDialog;
-class TPrecTimer;
 
 class SendFileTab : public QWidget {
     Q_OBJECT
 public:
-    SendFileTab(SerialLink &link, TPrecTimer &repeatTimer, TFileDialog &openDialog, QWidget *parent = nullptr);
+    SendFileTab(SerialLink &link, TFileDialog &openDialog, QWidget *parent = nullptr);
+
+    // The cyclic send's timer (CBTime sets its interval).
+    TPrecTimer Timer_Repeat{QStringLiteral("Timer_Repeat"), 50, false};
     ~SendFileTab() override;
 
     // "File"
@@ -75,7 +78,6 @@ private:
     void sendEndByte(const QCheckBox *enabled, const QLineEdit *field);
 
     SerialLink &link_;
-    TPrecTimer &Timer_Repeat;
     TFileDialog &OpenDialog1;
 
     std::unique_ptr<ExclusiveFile> txFileStream_;

@@ -47,7 +47,7 @@ ComSettingsTab::ComSettingsTab(TComPortN &port, TLedCheck &portLamp, TStatusBar 
     CB_Baud = named(new QComboBox, "CB_Baud");
     for (int rate : kStandardRates)
         CB_Baud->addItem(QStringLiteral("%1 bd").arg(rate));
-    CB_Baud->setCurrentIndex(6);
+    CB_Baud->setCurrentIndex(kDefaultBaudPosition);
     RB_User = named(new QRadioButton(QStringLiteral("user defined")), "RB_User");
     ED_UserBaud = named(new QLineEdit(QStringLiteral("921600")), "ED_UserBaud");
     ED_UserBaud->setEnabled(false);

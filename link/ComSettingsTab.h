@@ -28,6 +28,7 @@ public:
     // "Baudrate" group
     QRadioButton *RB_Std;
     QComboBox *CB_Baud;
+    static constexpr int kDefaultBaudPosition = 6; // "115200 bd"
     QRadioButton *RB_User;
     QLineEdit *ED_UserBaud;
     QLabel *Label16;

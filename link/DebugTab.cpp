@@ -58,6 +58,7 @@ DebugTab::DebugTab(SerialLink &link, TFileDialog &saveDialog, QWidget *parent)
     Btn_TX_CLR = named(new QPushButton(QStringLiteral("CLR")), "Btn_TX_CLR");
     Memo_RX = new TLogView(QStringLiteral("Memo_RX"));
     CB_RX_en = named(new QCheckBox(QStringLiteral("enable")), "CB_RX_en");
+    wantLinesWhileChecked(CB_RX_en);
     Btn_RX_CLR = named(new QPushButton(QStringLiteral("CLR")), "Btn_RX_CLR");
     Btn_RX_Save = named(new QPushButton(QStringLiteral("Save")), "Btn_RX_Save");
     CB_RX_Log = named(new QCheckBox(QStringLiteral("Log-Datei")), "CB_RX_Log");
@@ -127,6 +128,13 @@ bool DebugTab::eventFilter(QObject *watched, QEvent *event)
 void DebugTab::Btn_TX_CLRClick() { Memo_TX->clear(); }
 
 void DebugTab::Btn_RX_CLRClick() { Memo_RX->clear(); }
+
+void DebugTab::takeLine(const QByteArray &line, const RxArrival &arrival)
+{
+    if (CB_RX_TS->isChecked())
+        Memo_RX->appendTimeStamp(arrival.msecsSinceMidnight());
+    Memo_RX->appendLatin1(line);
+}
 
 void DebugTab::Btn_RX_SaveClick()
 {

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "link/CommandHistory.h"
+#include "link/RxSink.h"
 
 class QCheckBox;
 class QLabel;
@@ -19,7 +20,7 @@ class TFileDialog;
 class TLogFile;
 class TLogView;
 
-class DebugTab : public QWidget {
+class DebugTab : public QWidget, public RxLineSink {
     Q_OBJECT
 public:
     DebugTab(SerialLink &link, TFileDialog &saveDialog, QWidget *parent = nullptr);
@@ -48,6 +49,10 @@ public:
     void Btn_RX_CLRClick();
     void Btn_RX_SaveClick();
     void CB_RX_LogClick();
+
+    // Reception: each line into the receive log while CB_RX_en is checked,
+    // under a line with its time of arrival while CB_RX_TS is checked too.
+    void takeLine(const QByteArray &line, const RxArrival &arrival) override;
 
     const CommandHistory &history() const { return history_; }
 

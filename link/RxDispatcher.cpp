@@ -1,32 +1,25 @@
 #include "link/RxDispatcher.h"
 
-#include <QCheckBox>
-#include <QRadioButton>
-
-#include "platform/Clock.h"
+#include "platform/ErrorBox.h"
 #include "platform/TComPortN.h"
 #include "platform/TLedCheck.h"
-#include "platform/TLogView.h"
-#include "platform/TPrecTimer.h"
 
 namespace {
 constexpr int kChunk = 4096;
-
-bool checked(const QAbstractButton *box) { return box && box->isChecked(); }
 
 // Takes the bytes handled so far from the port's queue when the scope ends,
 // also when a consumer failed: the bytes not yet handled stay waiting for the
 // next notification.
 struct TakeHandled {
     TComPortN &port;
-    int handled = 0;
-    ~TakeHandled() { port.Discard(handled); }
+    const RxDispatcher &rx;
+    ~TakeHandled() { port.Discard(rx.handled()); }
 };
 } // namespace
 
-RxDispatcher::RxDispatcher(TComPortN &port, TLedCheck &rxLamp, TPrecTimer &rxTimer)
-    : ComPort(port), LED_RxD(rxLamp), Timer_Rx(rxTimer)
+RxDispatcher::RxDispatcher(TComPortN &port, TLedCheck &rxLamp) : ComPort(port), LED_RxD(rxLamp)
 {
+    QObject::connect(&Timer_Rx, &TPrecTimer::OnTimer, &Timer_Rx, [this] { guarded([this] { Timer_RxTimer(); }); });
 }
 
 void RxDispatcher::startupDefaults()
@@ -40,64 +33,72 @@ void RxDispatcher::ComPortRxChar(int)
     Timer_Rx.setEnabled(true);
     LED_RxD.setChecked(true);
     rxActive_ = 1;
-    stamp_ = -1;
+    arrival_.renew();
     int waiting = ComPort.InputCount(); // taken once
     char buffer[kChunk];
     while (waiting > 0) {
         const int got = ComPort.Peek(buffer, qMin(waiting, kChunk));
         if (got <= 0)
             break;
-        TakeHandled take{ComPort};
-        for (int i = 0; i < got; ++i) {
-            take.handled = i + 1; // a byte that fails goes no further, and is gone
-            handleByte(static_cast<unsigned char>(buffer[i]));
-        }
+        TakeHandled take{ComPort, *this};
+        dispatch(QByteArrayView(buffer, got));
         waiting -= got;
     }
 }
 
-void RxDispatcher::handleByte(unsigned char b)
+void RxDispatcher::dispatch(QByteArrayView bytes)
 {
-    if (checked(routes_.CB_RF_en) && routes_.captureByte)
-        routes_.captureByte(b);
-    if (!checked(routes_.CB_RX_en) && !checked(routes_.SPS_enable) && !checked(routes_.Terminal_EN))
-        return;
-    if (rxLine_.feed(b))
-        route(rxLine_.line());
+    qsizetype at = 0;
+    try {
+        for (; at < bytes.size(); ++at) {
+            const auto b = static_cast<unsigned char>(bytes[at]);
+            for (RxByteSink *sink : byteSinks_) {
+                if (sink->wantsBytes())
+                    sink->takeByte(b);
+            }
+            if (assemblingLines() && rxLine_.feed(b))
+                route(rxLine_.line());
+        }
+    } catch (...) {
+        handled_ = int(at + 1); // a byte that fails goes no further, and is gone
+        throw;
+    }
+    handled_ = int(bytes.size());
+}
+
+bool RxDispatcher::assemblingLines() const
+{
+    for (const RxLineSink *sink : lineSinks_) {
+        if (sink->wantsLines())
+            return true;
+    }
+    return false;
 }
 
 void RxDispatcher::route(const QByteArray &line)
 {
-    if (checked(routes_.CB_RX_en)) {
-        if (checked(routes_.CB_RX_TS)) {
-            if (stamp_ < 0)
-                stamp_ = Clock::current().msecsSinceMidnight();
-            routes_.Memo_RX->appendTimeStamp(stamp_);
-        }
-        routes_.Memo_RX->appendLatin1(line);
+    for (RxLineSink *sink : lineSinks_) {
+        if (sink->wantsLines())
+            sink->takeLine(line, arrival_);
     }
-    if (checked(routes_.SPS_enable)) {
-        if (routes_.SPS_RX)
-            routes_.SPS_RX->appendLatin1(line);
-        if (routes_.command2)
-            routes_.command2(line);
-    }
-    if (checked(routes_.Terminal_EN) && routes_.command)
-        routes_.command(line);
 }
 
 void RxDispatcher::Timer_RxTimer()
 {
     if (!Timer_Rx.Enabled())
         return;
-    const bool pauseMode = checked(routes_.CB_RF_en) && checked(routes_.RB_End_T);
+    bool pauseMode = false;
+    for (const RxByteSink *sink : byteSinks_)
+        pauseMode = pauseMode || sink->endsBlocksAtPause();
     if (pauseMode) {
         if (rxActive_ == 1) {
             rxActive_ = 0;
             return;
         }
-        if (routes_.flushCapture)
-            routes_.flushCapture();
+        for (RxByteSink *sink : byteSinks_) {
+            if (sink->endsBlocksAtPause())
+                sink->pauseEnded();
+        }
     }
     Timer_Rx.setEnabled(false);
     LED_RxD.setChecked(false);

@@ -1,52 +1,55 @@
 #pragma once
 // The receive dispatcher: everything that arrives on the port passes through
-// ComPortRxChar. Each byte goes first to the file receiver's capture (while
-// its "enable" box is checked), then, while one of the three line boxes is
-// checked, into line assembly; a completed line goes to the receive log, the
-// PLC console and the terminal decoder, each while its box is checked, in that
-// order. The boxes are read at the moment each step runs.
+// ComPortRxChar. Each byte goes first to the byte consumers (the file
+// receiver's capture), then, while a line consumer wants lines, into line
+// assembly; a completed line goes to each line consumer that wants it, in the
+// order in which they were registered (the receive log, the PLC console, the
+// terminal decoder). The consumers are asked at the moment each step runs.
 //
-// The receive watchdog Timer_Rx switches the RxD lamp off again and, in the
-// file receiver's pause mode, ends a capture block when the data stops.
+// A consumer that fails ends the handling of the notification: the byte being
+// handled goes no further (a line being routed misses the consumers after the
+// failing one, and is consumed), the bytes after it stay waiting in the port
+// for the next notification.
+//
+// The receive watchdog Timer_Rx switches the RxD lamp off again and, while a
+// byte consumer cuts blocks at a pause, reports the end of the data.
 
-#include <QByteArray>
-#include <functional>
+#include <QByteArrayView>
+#include <vector>
 
 #include "link/LineAssembler.h"
+#include "link/RxSink.h"
+#include "platform/TPrecTimer.h"
 
-class QCheckBox;
-class QRadioButton;
 class TComPortN;
 class TLedCheck;
-class TLogView;
-class TPrecTimer;
-
-// Who gets what: filled in by the main window, which owns the controls.
-struct RxRoutes {
-    QCheckBox *CB_RF_en = nullptr;   // capture every byte
-    QRadioButton *RB_End_T = nullptr; // with CB_RF_en: blocks end at a pause
-    QCheckBox *CB_RX_en = nullptr;   // receive log
-    QCheckBox *CB_RX_TS = nullptr;   // time-stamp line before each logged line
-    TLogView *Memo_RX = nullptr;
-    QCheckBox *SPS_enable = nullptr; // PLC console log and status decoder
-    TLogView *SPS_RX = nullptr;
-    QCheckBox *Terminal_EN = nullptr; // terminal decoder
-    std::function<void(unsigned char)> captureByte;
-    std::function<void()> flushCapture;
-    std::function<void(const QByteArray &)> command2;
-    std::function<void(const QByteArray &)> command;
-};
 
 class RxDispatcher {
 public:
-    RxDispatcher(TComPortN &port, TLedCheck &rxLamp, TPrecTimer &rxTimer);
+    RxDispatcher(TComPortN &port, TLedCheck &rxLamp);
 
-    void setRoutes(RxRoutes routes) { routes_ = std::move(routes); }
+    // The receive watchdog: 100 ms, periodic; its ticks run Timer_RxTimer.
+    TPrecTimer Timer_Rx{QStringLiteral("Timer_Rx"), 100, true};
+
+    // Consumers are asked in the order of registration; they must outlive the
+    // dispatcher's use.
+    void addByteSink(RxByteSink &sink) { byteSinks_.push_back(&sink); }
+    void addLineSink(RxLineSink &sink) { lineSinks_.push_back(&sink); }
+    const std::vector<RxLineSink *> &lineSinks() const { return lineSinks_; }
+    const std::vector<RxByteSink *> &byteSinks() const { return byteSinks_; }
 
     // The port's receive notification (the count it passes is not used).
     void ComPortRxChar(int count);
     // Tick of the receive watchdog.
     void Timer_RxTimer();
+
+    // Routes received bytes in order through capture, line assembly and the
+    // line consumers. When a consumer fails, the failure passes on and
+    // handled() counts the bytes taken, the one being handled included.
+    void dispatch(QByteArrayView bytes);
+    int handled() const { return handled_; }
+    // The time of arrival that the lines routed next report.
+    RxArrival &arrival() { return arrival_; }
 
     // "Close" drops a partly received line.
     void clearLine() { rxLine_.clear(); }
@@ -54,21 +57,16 @@ public:
     int rxActive() const { return rxActive_; }
     void startupDefaults();
 
-
-    // One received byte through capture, line assembly and routing (the body
-    // of a notification's loop; public for benchmarks).
-    void handleByte(unsigned char b);
-
 private:
+    bool assemblingLines() const;
     void route(const QByteArray &line);
 
     TComPortN &ComPort;
     TLedCheck &LED_RxD;
-    TPrecTimer &Timer_Rx;
-    RxRoutes routes_;
+    std::vector<RxByteSink *> byteSinks_;
+    std::vector<RxLineSink *> lineSinks_;
     LineAssembler rxLine_;
     int rxActive_ = 0;
-    // The bytes of one notification arrived together: their lines share one
-    // time stamp (ms since midnight), taken when the first of them is logged.
-    int stamp_ = -1;
+    int handled_ = 0;
+    RxArrival arrival_;
 };

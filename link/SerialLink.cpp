@@ -2,14 +2,15 @@
 
 #include <QCheckBox>
 
+#include "platform/ErrorBox.h"
 #include "platform/TComPortN.h"
 #include "platform/TLedCheck.h"
 #include "platform/TLogView.h"
-#include "platform/TPrecTimer.h"
 
-SerialLink::SerialLink(TComPortN &port, TLedCheck &portLamp, TLedCheck &txLamp, TPrecTimer &txTimer)
-    : ComPort(port), LED_Comport(portLamp), LED_TxD(txLamp), Timer_Tx(txTimer)
+SerialLink::SerialLink(TComPortN &port, TLedCheck &portLamp, TLedCheck &txLamp)
+    : ComPort(port), LED_Comport(portLamp), LED_TxD(txLamp)
 {
+    QObject::connect(&Timer_Tx, &TPrecTimer::OnTimer, &Timer_Tx, [this] { guarded([this] { Timer_TxTimer(); }); });
 }
 
 bool SerialLink::portLampOn() const { return LED_Comport.Checked(); }

@@ -7,18 +7,20 @@
 #include <QString>
 
 #include "platform/SendProgress.h"
+#include "platform/TPrecTimer.h"
 
 class QCheckBox;
 class TComPortN;
 class TLedCheck;
 class TLogView;
-class TPrecTimer;
 
 class SerialLink {
 public:
-    SerialLink(TComPortN &port, TLedCheck &portLamp, TLedCheck &txLamp, TPrecTimer &txTimer);
+    SerialLink(TComPortN &port, TLedCheck &portLamp, TLedCheck &txLamp);
 
     TComPortN &ComPort;
+    // The TxD lamp's off-timer: 100 ms, one-shot.
+    TPrecTimer Timer_Tx{QStringLiteral("Timer_Tx"), 100, false};
 
     // Every sender tests this lamp, and only this lamp, before it writes.
     bool portLampOn() const;
@@ -42,7 +44,6 @@ public:
 private:
     TLedCheck &LED_Comport;
     TLedCheck &LED_TxD;
-    TPrecTimer &Timer_Tx;
     QCheckBox *CB_TX_en = nullptr;
     TLogView *Memo_TX = nullptr;
 };

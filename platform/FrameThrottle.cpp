@@ -22,7 +22,14 @@ public:
         const qint64 since = last_ >= 0 ? nowMs() - last_ : FrameThrottle::kFrameMs;
         timer_->start(int(qBound<qint64>(0, FrameThrottle::kFrameMs - since, qint64(FrameThrottle::kFrameMs))));
     }
-    void remove(FrameThrottle *t) { waiting_.erase(std::remove(waiting_.begin(), waiting_.end(), t), waiting_.end()); }
+    void remove(FrameThrottle *t)
+    {
+        waiting_.erase(std::remove(waiting_.begin(), waiting_.end(), t), waiting_.end());
+        // One that is due in a frame being run is passed over there: it may
+        // be gone by the time its turn comes.
+        for (std::vector<FrameThrottle *> *due : running_)
+            std::replace(due->begin(), due->end(), t, static_cast<FrameThrottle *>(nullptr));
+    }
     qint64 nowMs()
     {
         source();
@@ -48,10 +55,17 @@ private:
     void frame()
     {
         last_ = clock_->nowMs();
-        std::vector<FrameThrottle *> now;
-        now.swap(waiting_);
-        for (FrameThrottle *t : now)
-            t->tick();
+        std::vector<FrameThrottle *> due;
+        due.swap(waiting_);
+        running_.push_back(&due);
+        struct Done {
+            std::vector<std::vector<FrameThrottle *> *> &running;
+            ~Done() { running.pop_back(); }
+        } done{running_};
+        for (size_t i = 0; i < due.size(); ++i) {
+            if (FrameThrottle *t = due[i])
+                t->tick();
+        }
     }
 
     Clock *clock_ = nullptr;
@@ -59,6 +73,9 @@ private:
     quint64 generation_ = 0;
     qint64 last_ = -1;
     std::vector<FrameThrottle *> waiting_;
+    // The throttles due in the frames being run (an update may open a dialog
+    // whose event loop runs the next frame inside this one).
+    std::vector<std::vector<FrameThrottle *> *> running_;
 };
 
 FrameThrottle::FrameThrottle(std::function<void()> update, QObject *parent, int every)

@@ -5,15 +5,13 @@
 #include <QSerialPortInfo>
 #include <algorithm>
 
+#include "platform/PlatformContext.h"
+
 namespace portinventory {
 
 namespace {
 
-Source &installedSource()
-{
-    static Source source;
-    return source;
-}
+Source &installedSource() { return PlatformContext::current().portSource; }
 
 // The by-id links point at the devices; map each device back to its link.
 QString byIdLinkFor(const QString &systemPath)

@@ -25,8 +25,8 @@ using Source = std::function<QList<PortRecord>()>;
 // The serial ports present now, sorted by port name.
 QList<PortRecord> systemPorts();
 
-// Replaces where systemPorts() takes its records from; an empty source
-// restores the system's own list.
+// Replaces where systemPorts() takes its records from (in the current
+// PlatformContext); an empty source restores the system's own list.
 void setSource(Source source);
 
 // The records the system reports, without any installed source.

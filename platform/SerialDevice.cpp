@@ -17,9 +17,12 @@ struct Rate {
     int baud;
     speed_t code;
 };
-constexpr Rate kRates[] = {{4800, B4800},     {9600, B9600},     {19200, B19200},   {38400, B38400},
-                           {57600, B57600},   {115200, B115200}, {230400, B230400}, {460800, B460800},
-                           {500000, B500000}, {576000, B576000}, {921600, B921600}, {1000000, B1000000}};
+// The rates with a termios constant (the driver sets any other through
+// termios2, see SerialBaud.cpp).
+constexpr Rate kRates[] = {{1200, B1200},     {2400, B2400},     {4800, B4800},     {9600, B9600},
+                           {19200, B19200},   {38400, B38400},   {57600, B57600},   {115200, B115200},
+                           {230400, B230400}, {460800, B460800}, {500000, B500000}, {576000, B576000},
+                           {921600, B921600}, {1000000, B1000000}};
 
 QString reason(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
 
@@ -31,6 +34,18 @@ QString reason(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
 }
 
 } // namespace
+
+bool setStandardSpeed(termios &tio, int baudRate)
+{
+    for (const Rate &r : kRates) {
+        if (r.baud == baudRate) {
+            ::cfsetispeed(&tio, r.code);
+            ::cfsetospeed(&tio, r.code);
+            return true;
+        }
+    }
+    return false;
+}
 
 QString pathOf(const QString &portName)
 {
@@ -63,13 +78,7 @@ int open(const QString &path, int baudRate)
     // waiting; VMIN 1 makes an empty queue read as EAGAIN and 0 mean hang-up.
     tio.c_cc[VMIN] = 1;
     tio.c_cc[VTIME] = 0;
-    bool standard = false;
-    for (const Rate &r : kRates)
-        if (r.baud == baudRate) {
-            ::cfsetispeed(&tio, r.code);
-            ::cfsetospeed(&tio, r.code);
-            standard = true;
-        }
+    const bool standard = setStandardSpeed(tio, baudRate);
     if (::tcsetattr(fd, TCSANOW, &tio) != 0)
         fail(fd, reason(errno));
     if (!standard && !setAnyBaudRate(fd, baudRate))

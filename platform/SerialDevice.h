@@ -6,6 +6,8 @@
 
 #include <QString>
 
+struct termios;
+
 namespace SerialDevice {
 
 // Opens the device for reading and writing with exclusive use; throws KError
@@ -18,5 +20,9 @@ QString pathOf(const QString &portName);
 
 // Sets any baud rate on an open descriptor (the driver may refuse it).
 bool setAnyBaudRate(int fd, int baudRate);
+
+// Puts a rate that has a termios constant into both directions of tio;
+// false, and tio unchanged, for any other rate.
+bool setStandardSpeed(termios &tio, int baudRate);
 
 } // namespace SerialDevice

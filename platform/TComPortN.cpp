@@ -2,7 +2,6 @@
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QMap>
 #include <QSocketNotifier>
 
 #include <algorithm>
@@ -17,15 +16,12 @@
 #include "platform/ErrorBox.h"
 #include "platform/FrameThrottle.h"
 #include "platform/KError.h"
+#include "platform/PlatformContext.h"
 #include "platform/SerialDevice.h"
 
 namespace {
 
-QMap<QString, TComPortN::VirtualPort> &virtualPorts()
-{
-    static QMap<QString, TComPortN::VirtualPort> ports;
-    return ports;
-}
+VirtualPorts &virtualPorts() { return PlatformContext::current().virtualPorts; }
 
 QString writeFailed(int code)
 {
@@ -76,12 +72,9 @@ TComPortN::TComPortN(const QString &name, QObject *parent) : QObject(parent)
 
 TComPortN::~TComPortN() { Close(); }
 
-void TComPortN::registerVirtualPort(const QString &name, VirtualPort port)
-{
-    virtualPorts().insert(name, std::move(port));
-}
+void TComPortN::registerVirtualPort(const QString &name, VirtualPort port) { virtualPorts().add(name, std::move(port)); }
 
-QStringList TComPortN::virtualPortNames() { return virtualPorts().keys(); }
+QStringList TComPortN::virtualPortNames() { return virtualPorts().names(); }
 
 void TComPortN::Open()
 {
@@ -89,8 +82,7 @@ void TComPortN::Open()
         return;
     QString device = port_;
     std::function<void()> virtualClose;
-    const auto virt = virtualPorts().constFind(port_);
-    if (virt != virtualPorts().constEnd()) {
+    if (const VirtualPort *virt = virtualPorts().find(port_)) {
         device = virt->open();
         virtualClose = virt->close;
     }

@@ -41,6 +41,8 @@
 #include <QStringList>
 #include <functional>
 
+#include "platform/VirtualPorts.h"
+
 class FrameThrottle;
 class QDeadlineTimer;
 class QSocketNotifier;
@@ -95,11 +97,8 @@ public:
     void setWriteObserver(std::function<void()> observer) { writeObserver_ = std::move(observer); }
     static constexpr int kWriteWaitSliceMs = 100;
 
-    // Virtual ports, looked up by name at Open().
-    struct VirtualPort {
-        std::function<QString()> open; // returns the device path to open, or throws KError
-        std::function<void()> close;   // called when the port is closed again
-    };
+    // Virtual ports of the current PlatformContext, looked up by name at Open().
+    using VirtualPort = ::VirtualPort;
     static void registerVirtualPort(const QString &name, VirtualPort port);
     static QStringList virtualPortNames();
 

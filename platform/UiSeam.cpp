@@ -5,26 +5,28 @@
 #include <QMessageBox>
 #include <QPointer>
 
+#include "platform/PlatformContext.h"
+
 namespace {
 
-QPointer<QWidget> g_parent;
+QWidget *dialogParent() { return PlatformContext::current().uiParent; }
 
 class QtUi : public UiSeam {
 public:
     void messageBox(const QString &caption, const QString &text, const QString &detail) override
     {
-        QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, g_parent);
+        QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, dialogParent());
         box.setInformativeText(detail);
         box.exec();
     }
     void errorBox(const QString &caption, const QString &text) override
     {
-        QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, g_parent);
+        QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, dialogParent());
         box.exec();
     }
     bool runFileDialog(TFileDialog &dialog) override
     {
-        QFileDialog dlg(g_parent);
+        QFileDialog dlg(dialogParent());
         const bool open = dialog.kind() == TFileDialog::Kind::Open;
         dlg.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
         dlg.setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
@@ -48,16 +50,19 @@ public:
     }
 };
 
-QtUi g_qtUi;
-UiSeam *g_ui = &g_qtUi;
+QtUi g_qtUi; // holds no state
 
 } // namespace
 
 bool TFileDialog::Execute() { return ui().runFileDialog(*this); }
 
-UiSeam &ui() { return *g_ui; }
-void setUi(UiSeam *seam) { g_ui = seam ? seam : &g_qtUi; }
-void setUiParent(QWidget *parent) { g_parent = parent; }
+UiSeam &ui()
+{
+    UiSeam *installed = PlatformContext::current().ui;
+    return installed ? *installed : g_qtUi;
+}
+void setUi(UiSeam *seam) { PlatformContext::current().ui = seam; }
+void setUiParent(QWidget *parent) { PlatformContext::current().uiParent = parent; }
 
 QString qtFilterFrom(const QString &filter)
 {

@@ -42,9 +42,11 @@ public:
     virtual bool runFileDialog(TFileDialog &dialog) = 0;
 };
 
-// The seam in use (the Qt implementation unless a test installed another one).
+// The seam in use (the Qt implementation unless a test installed another one),
+// kept in the current PlatformContext.
 UiSeam &ui();
-// Installs a seam (not owned); nullptr restores the Qt implementation.
+// Installs a seam (not owned) in the current context; nullptr restores the Qt
+// implementation.
 void setUi(UiSeam *seam);
 // The parent widget for the Qt dialogs (the main window).
 void setUiParent(QWidget *parent);

@@ -15,9 +15,10 @@ W *named(W *widget, const char *name)
 }
 
 // A read-only display field on a grey background.
-inline QLineEdit *greyField(const char *name, const QString &text, int maxWidth = QWIDGETSIZE_MAX)
+inline QLineEdit *greyField(const QString &name, const QString &text, int maxWidth = QWIDGETSIZE_MAX)
 {
-    auto *field = named(new QLineEdit(text), name);
+    auto *field = new QLineEdit(text);
+    field->setObjectName(name);
     field->setReadOnly(true);
     field->setFocusPolicy(Qt::NoFocus);
     field->setMaximumWidth(maxWidth);

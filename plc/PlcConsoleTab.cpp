@@ -123,6 +123,7 @@ void PlcConsoleTab::buildControls()
     RB_uBasic2 = named(new QRadioButton(QStringLiteral("STM32F429-BASIC")), "RB_uBasic2");
     RB_SPS->setChecked(true);
     SPS_enable = named(new QCheckBox(QStringLiteral("enable")), "SPS_enable");
+    wantLinesWhileChecked(SPS_enable);
     Label20 = named(new QLabel(start.hint), "Label20");
 
     SPS_AWL = textBox("SPS_AWL");
@@ -342,6 +343,12 @@ void PlcConsoleTab::Btn_B_ListClick() { link_.sendV24(QStringLiteral("LIST")); }
 void PlcConsoleTab::Btn_B_NewClick() { link_.sendV24(QStringLiteral("NEW")); }
 
 // --- RX log and status ----------------------------------------------------------
+
+void PlcConsoleTab::takeLine(const QByteArray &line, const RxArrival &)
+{
+    SPS_RX->appendLatin1(line);
+    command2(line);
+}
 
 void PlcConsoleTab::command2(const QByteArray &line)
 {

@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <array>
 
+#include "link/RxSink.h"
 #include "plc/TargetProfiles.h"
 
 class QCheckBox;
@@ -26,7 +27,7 @@ class TFileDialog;
 class TLedCheck;
 class TLogView;
 
-class PlcConsoleTab : public QWidget {
+class PlcConsoleTab : public QWidget, public RxLineSink {
     Q_OBJECT
 public:
     PlcConsoleTab(SerialLink &link, TFileDialog &openDialog, TFileDialog &saveDialog, QWidget *parent = nullptr);
@@ -86,6 +87,9 @@ public:
 
     // The status decoder: every completed received line while enabled.
     void command2(const QByteArray &line);
+    // Reception: while SPS_enable is checked, each line goes into SPS_RX, then
+    // to command2.
+    void takeLine(const QByteArray &line, const RxArrival &arrival) override;
     void startupDefaults();
 
     // The program box's text: Latin-1, lines separated by CR LF.

@@ -22,8 +22,8 @@ namespace {
 constexpr int kRowsPerColumn = 8;
 }
 
-AdcPage::AdcPage(SerialLink &link, TPrecTimer &adcRepeat, QWidget *parent)
-    : QWidget(parent), link_(link), ADC_Repeat(adcRepeat), display_(new FrameThrottle([this] { showReadings(); }, this, FrameThrottle::kNumberFieldFrames))
+AdcPage::AdcPage(SerialLink &link, QWidget *parent)
+    : QWidget(parent), link_(link), display_(new FrameThrottle([this] { showReadings(); }, this, FrameThrottle::kNumberFieldFrames))
 {
     // Two columns of rows: indexes 0..7 left, 8..15 right.
     auto *rows = new QGridLayout;
@@ -38,7 +38,7 @@ AdcPage::AdcPage(SerialLink &link, TPrecTimer &adcRepeat, QWidget *parent)
         bar->setTextVisible(false);
         bar->setMinimumWidth(140);
         ProgressBar[size_t(i)] = bar;
-        Value[size_t(i)] = displayField(QStringLiteral("Value%1").arg(i + 1), QStringLiteral("0"), 60);
+        Value[size_t(i)] = greyField(QStringLiteral("Value%1").arg(i + 1), QStringLiteral("0"), 60);
 
         const int row = i % kRowsPerColumn;
         const int column = (i / kRowsPerColumn) * 4;
@@ -106,7 +106,7 @@ void AdcPage::ADC_MWChange()
 
 void AdcPage::ADC_TimeChange()
 {
-    if (const auto ms = tp::intervalMs(ADC_Time->currentIndex()))
+    if (const auto ms = tp::kIntervals.ms(ADC_Time->currentIndex()))
         ADC_Repeat.setInterval(*ms);
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "platform/FrameThrottle.h"
+#include "platform/TPrecTimer.h"
 #include "terminal/TerminalProtocol.h"
 
 class AdcChart;
@@ -19,7 +20,6 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class SerialLink;
-class TPrecTimer;
 
 class AdcPage : public QWidget {
     Q_OBJECT
@@ -27,7 +27,10 @@ public:
     static constexpr int kChannels = TerminalProtocol::kChannelCount;
     static constexpr int kBarMaximum = 4095;
 
-    AdcPage(SerialLink &link, TPrecTimer &adcRepeat, QWidget *parent = nullptr);
+    AdcPage(SerialLink &link, QWidget *parent = nullptr);
+
+    // The scan's timer (ADC_Time sets its interval).
+    TPrecTimer ADC_Repeat{QStringLiteral("ADC_Repeat"), 100, false};
 
     // Channel rows by channel index: ADC_0.., ProgressBar1.., Value1..
     std::array<QCheckBox *, kChannels> ADC;
@@ -65,7 +68,6 @@ private:
     void showReadings();
 
     SerialLink &link_;
-    TPrecTimer &ADC_Repeat;
     int adcIndex_ = 0;
     // The last decoded value of each channel not yet on screen.
     std::array<int, 16> reading_{};

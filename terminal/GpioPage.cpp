@@ -20,9 +20,8 @@
 using namespace TerminalWidgets;
 namespace tp = TerminalProtocol;
 
-GpioPage::GpioPage(SerialLink &link, TPrecTimer &gpioRepeat, TPrecTimer &toggleRepeat, QWidget *parent)
-    : QWidget(parent), link_(link), GPIO_Repeat(gpioRepeat), Toggle_Repeat(toggleRepeat),
-      display_(new FrameThrottle([this] { showLevel(); }, this, FrameThrottle::kNumberFieldFrames))
+GpioPage::GpioPage(SerialLink &link, QWidget *parent)
+    : QWidget(parent), link_(link), display_(new FrameThrottle([this] { showLevel(); }, this, FrameThrottle::kNumberFieldFrames))
 {
     // "PIN"
     GPIO_Port = named(new QComboBox, "GPIO_Port");
@@ -74,7 +73,7 @@ GpioPage::GpioPage(SerialLink &link, TPrecTimer &gpioRepeat, TPrecTimer &toggleR
     // "Read Input"
     GPIO_Read = named(new QPushButton(QStringLiteral("Read")), "GPIO_Read");
     Label11 = named(new QLabel(QStringLiteral("Pegel")), "Label11");
-    GPIO_Val = displayField(QStringLiteral("GPIO_Val"), QStringLiteral("0"), 50);
+    GPIO_Val = greyField(QStringLiteral("GPIO_Val"), QStringLiteral("0"), 50);
     GPIO_Cyc = named(new QCheckBox(QStringLiteral("Cyclic")), "GPIO_Cyc");
     GPIO_Time = intervalList("GPIO_Time");
     auto *readGroup = new QGroupBox(QStringLiteral("Read Input"));
@@ -209,13 +208,13 @@ void GpioPage::Toggle_RepeatTimer()
 
 void GpioPage::GPIO_TimeChange()
 {
-    if (const auto ms = tp::intervalMs(GPIO_Time->currentIndex()))
+    if (const auto ms = tp::kIntervals.ms(GPIO_Time->currentIndex()))
         GPIO_Repeat.setInterval(*ms);
 }
 
 void GpioPage::Toggle_TimeChange()
 {
-    if (const auto ms = tp::intervalMs(Toggle_Time->currentIndex()))
+    if (const auto ms = tp::kIntervals.ms(Toggle_Time->currentIndex()))
         Toggle_Repeat.setInterval(*ms);
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "platform/FrameThrottle.h"
+#include "platform/TPrecTimer.h"
 
 class QCheckBox;
 class QComboBox;
@@ -17,12 +18,16 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class SerialLink;
-class TPrecTimer;
 
 class GpioPage : public QWidget {
     Q_OBJECT
 public:
-    GpioPage(SerialLink &link, TPrecTimer &gpioRepeat, TPrecTimer &toggleRepeat, QWidget *parent = nullptr);
+    GpioPage(SerialLink &link, QWidget *parent = nullptr);
+
+    // The timers of the cyclic read and of the toggle (GPIO_Time and
+    // Toggle_Time set their intervals).
+    TPrecTimer GPIO_Repeat{QStringLiteral("GPIO_Repeat"), 100, false};
+    TPrecTimer Toggle_Repeat{QStringLiteral("Toggle_Repeat"), 100, false};
 
     // "PIN"
     QComboBox *GPIO_Port;
@@ -89,8 +94,6 @@ private:
     void setOthersEnabled(bool enabled);
 
     SerialLink &link_;
-    TPrecTimer &GPIO_Repeat;
-    TPrecTimer &Toggle_Repeat;
     std::array<QRadioButton *, 4> modes_;
     QString gpioCmd;
     int toggleHigh_ = 0;

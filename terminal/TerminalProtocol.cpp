@@ -12,8 +12,6 @@ constexpr std::array<const char *, kChannelCount> kChannelCodes = {
     "A00", "A01", "A02", "A03", "A04", "A05", "A06", "A07",
     "B00", "B01", "C00", "C01", "C02", "C03", "C04", "C05"};
 
-constexpr int kIntervals[kIntervalCount] = {50, 100, 200, 250, 500, 1000};
-
 // Answer layout, positions counted from 0.
 constexpr int kGpioAnswerLength = 13;
 constexpr int kAdcAnswerLength = 15;
@@ -111,18 +109,6 @@ int searchNext(int index, const std::array<bool, kChannelCount> &checked)
     return index;
 }
 
-const std::array<const char *, kIntervalCount> &intervalItems()
-{
-    static const std::array<const char *, kIntervalCount> items = {"50ms", "100ms", "200ms", "250ms", "500ms", "1s"};
-    return items;
-}
-
-std::optional<int> intervalMs(int position)
-{
-    if (position < 0 || position >= kIntervalCount)
-        return std::nullopt;
-    return kIntervals[position];
-}
 
 Answer answerKind(const QByteArray &line)
 {

@@ -9,6 +9,8 @@
 #include <array>
 #include <optional>
 
+#include "platform/Intervals.h"
+
 namespace TerminalProtocol {
 
 // --- GPIO ---------------------------------------------------------------
@@ -63,11 +65,8 @@ int searchNext(int index, const std::array<bool, kChannelCount> &checked);
 
 // --- Intervals of GPIO_Time, Toggle_Time and ADC_Time -----------------
 
-constexpr int kIntervalCount = 6;
-const std::array<const char *, kIntervalCount> &intervalItems();
+inline constexpr const Intervals::List &kIntervals = Intervals::kTerminal;
 constexpr int kDefaultIntervalPosition = 1; // "100ms"
-// Milliseconds of a list position; nullopt outside the list.
-std::optional<int> intervalMs(int position);
 
 // --- Answers ------------------------------------------------------------
 

@@ -15,13 +15,11 @@ namespace {
 constexpr int kGpioPage = 0;
 }
 
-TerminalTab::TerminalTab(SerialLink &link, TPrecTimer &gpioRepeat, TPrecTimer &toggleRepeat, TPrecTimer &adcRepeat,
-                         QWidget *parent)
-    : QWidget(parent)
+TerminalTab::TerminalTab(SerialLink &link, QWidget *parent) : QWidget(parent)
 {
-    TabSheet5 = new GpioPage(link, gpioRepeat, toggleRepeat);
+    TabSheet5 = new GpioPage(link);
     TabSheet5->setObjectName(QStringLiteral("TabSheet5"));
-    TabSheet6 = new AdcPage(link, adcRepeat);
+    TabSheet6 = new AdcPage(link);
     TabSheet6->setObjectName(QStringLiteral("TabSheet6"));
     GPIO_Cyc = TabSheet5->GPIO_Cyc;
     GPIO_Toggle = TabSheet5->GPIO_Toggle;
@@ -37,6 +35,7 @@ TerminalTab::TerminalTab(SerialLink &link, TPrecTimer &gpioRepeat, TPrecTimer &t
     // "enable" sits beside the page tabs but is not a child of the page
     // control, which would lock it together with the pages.
     Terminal_EN = new QCheckBox(QStringLiteral("enable"));
+    wantLinesWhileChecked(Terminal_EN);
     Terminal_EN->setObjectName(QStringLiteral("Terminal_EN"));
 
     Label9 = new QLabel(

@@ -6,19 +6,19 @@
 #include <QWidget>
 #include <functional>
 
+#include "link/RxSink.h"
+
 class AdcPage;
 class GpioPage;
 class QCheckBox;
 class QLabel;
 class QTabWidget;
 class SerialLink;
-class TPrecTimer;
 
-class TerminalTab : public QWidget {
+class TerminalTab : public QWidget, public RxLineSink {
     Q_OBJECT
 public:
-    TerminalTab(SerialLink &link, TPrecTimer &gpioRepeat, TPrecTimer &toggleRepeat, TPrecTimer &adcRepeat,
-                QWidget *parent = nullptr);
+    explicit TerminalTab(SerialLink &link, QWidget *parent = nullptr);
 
     QTabWidget *Terminal_Main;
     GpioPage *TabSheet5; // "GPIO"
@@ -38,6 +38,8 @@ public:
     // The terminal decoder: every completed received line while enabled.
     // A value answer that cannot be converted throws.
     void command(const QByteArray &line);
+    // Reception: each line to command while Terminal_EN is checked.
+    void takeLine(const QByteArray &line, const RxArrival &) override { command(line); }
     void startupDefaults();
 
 private:

@@ -10,18 +10,12 @@
 
 namespace TerminalWidgets {
 
-// A read-only display field on a grey background.
-inline QLineEdit *displayField(const QString &name, const QString &text, int width)
-{
-    return greyField(name.toLatin1().constData(), text, width);
-}
-
 // A drop-down list of the interval items, "100ms" selected.
 inline QComboBox *intervalList(const char *name)
 {
     auto *list = named(new QComboBox, name);
-    for (const char *item : TerminalProtocol::intervalItems())
-        list->addItem(QLatin1String(item));
+    for (const Intervals::Choice &item : TerminalProtocol::kIntervals)
+        list->addItem(QLatin1String(item.text));
     list->setCurrentIndex(TerminalProtocol::kDefaultIntervalPosition);
     return list;
 }

@@ -8,7 +8,7 @@
 #include <QPushButton>
 
 #include "FormFixture.h"
-#include "app/DemoBoard.h"
+#include "app/AppContext.h"
 #include "board/Firmware.h"
 #include "link/ComSettingsTab.h"
 #include "link/PortList.h"
@@ -41,21 +41,25 @@ QStringList helpTexts()
 class DemoBoardTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { DemoBoard::registerPort(); }
+    void offeredOnlyWhereTheContextOffersIt()
+    {
+        FormFixture f;
+        QCOMPARE(f.form->comSettings->CB_ComPort->findText(DemoBoard::portName()), -1);
+    }
 
     void isLastEntryOfPortList()
     {
-        FormFixture f;
+        FormFixture f(AppContext::Demo::Offered);
         QComboBox *list = f.form->comSettings->CB_ComPort;
         QCOMPARE(list->itemText(list->count() - 1), DemoBoard::portName());
     }
 
     void opensAndAnswersHelp()
     {
-        FormFixture f;
+        FormFixture f(AppContext::Demo::Offered);
         QVERIFY(openDemoBoard(f));
         QCOMPARE(f.form->StatusBar->panelText(0), QStringLiteral("Comport = Demo-Board (simuliert) / 115200 bd"));
-        QVERIFY(DemoBoard::running());
+        QVERIFY(f.context.demoBoard->running());
         f.form->debug->CB_RX_en->setChecked(true);
         QCOMPARE(f.form->debug->Edit_TX->text(), QStringLiteral("HELP"));
         f.form->debug->Btn_Send->click();
@@ -66,12 +70,12 @@ private slots:
     // Closing takes the board down; the next opening gets a fresh one.
     void closeAndReopen()
     {
-        FormFixture f;
+        FormFixture f(AppContext::Demo::Offered);
         QVERIFY(openDemoBoard(f));
         f.form->comSettings->Btn_ComCLose->click();
-        QVERIFY(!DemoBoard::running());
+        QVERIFY(!f.context.demoBoard->running());
         QVERIFY(openDemoBoard(f));
-        QVERIFY(DemoBoard::running());
+        QVERIFY(f.context.demoBoard->running());
         f.form->debug->CB_RX_en->setChecked(true);
         f.form->link().sendV24(QStringLiteral("ADC_IN_A00"));
         QTRY_COMPARE(f.form->debug->Memo_RX->lines(), QStringList{QStringLiteral("OK")});
@@ -80,7 +84,7 @@ private slots:
     // "Open" while the demo board is open closes it and opens it again.
     void openWhileOpen()
     {
-        FormFixture f;
+        FormFixture f(AppContext::Demo::Offered);
         QVERIFY(openDemoBoard(f));
         QVERIFY(openDemoBoard(f));
         f.form->debug->CB_RX_en->setChecked(true);
@@ -94,7 +98,7 @@ private slots:
     // on while the program's write blocks the user-interface thread.
     void largeWriteDoesNotLockUp()
     {
-        FormFixture f;
+        FormFixture f(AppContext::Demo::Offered);
         QVERIFY(openDemoBoard(f));
         // Blank lines: the board reads them all and answers none.
         QByteArray bulk;

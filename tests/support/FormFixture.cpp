@@ -12,8 +12,8 @@
 #include "platform/TComPortN.h"
 #include "platform/TLedCheck.h"
 
-FormFixture::FormFixture(Time time)
-    : clock(time == Time::HeldFrames ? SteppedClock::Frames::Held : SteppedClock::Frames::System)
+FormFixture::FormFixture(Time time, AppContext::Demo demo)
+    : context(demo), clock(time == Time::HeldFrames ? SteppedClock::Frames::Held : SteppedClock::Frames::System)
 {
     if (time != Time::System)
         Clock::install(&clock);

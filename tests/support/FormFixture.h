@@ -1,6 +1,7 @@
 #pragma once
-// A main window as the user gets it after start-up, with the fake dialogs
-// installed and a pseudo-terminal "board" ready to be opened as the port.
+// A main window as the user gets it after start-up, in an application context
+// of its own, with the fake dialogs installed and a pseudo-terminal "board"
+// ready to be opened as the port.
 //
 // The window's timers run on a held clock: none of them ticks until the test
 // steps the clock (clock.advance), so no tick can come between two steps of a
@@ -17,15 +18,19 @@
 
 #include "FakeUi.h"
 #include "PtyPair.h"
+#include "app/AppContext.h"
 #include "app/TForm1.h"
 #include "platform/SteppedClock.h"
 
 class FormFixture {
 public:
     enum class Time { Held, HeldFrames, System };
-    explicit FormFixture(Time time = Time::Held);
+    // demo: whether the port list offers the demo board, as the program's does.
+    explicit FormFixture(Time time = Time::Held, AppContext::Demo demo = AppContext::Demo::NotOffered);
+    explicit FormFixture(AppContext::Demo demo) : FormFixture(Time::Held, demo) {}
     ~FormFixture();
 
+    AppContext context; // made first, ends last
     SteppedClock clock; // installed unless the fixture runs on the system clock
     FakeUi ui;
     PtyPair board;

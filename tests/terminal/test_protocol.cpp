@@ -88,10 +88,10 @@ private slots:
     {
         const int expected[] = {50, 100, 200, 250, 500, 1000};
         for (int p = 0; p < 6; ++p)
-            QCOMPARE(tp::intervalMs(p), std::optional<int>(expected[p]));
-        QCOMPARE(tp::intervalMs(-1), std::nullopt);
-        QCOMPARE(tp::intervalMs(6), std::nullopt);
-        QCOMPARE(QString(tp::intervalItems()[tp::kDefaultIntervalPosition]), QString("100ms"));
+            QCOMPARE(tp::kIntervals.ms(p), std::optional<int>(expected[p]));
+        QCOMPARE(tp::kIntervals.ms(-1), std::nullopt);
+        QCOMPARE(tp::kIntervals.ms(6), std::nullopt);
+        QCOMPARE(QString(tp::kIntervals[tp::kDefaultIntervalPosition].text), QString("100ms"));
     }
 
     // Successive scan steps from adcIndex 0, as after switching the scan on.

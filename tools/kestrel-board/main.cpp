@@ -22,6 +22,7 @@
 #include "board/FirmwareHost.h"
 #include "board/PseudoTerminal.h"
 #include "platform/AppInfo.h"
+#include "platform/SerialDevice.h"
 
 namespace {
 
@@ -41,37 +42,22 @@ void fail(const QString &message)
 
 QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
-struct Speed {
-    int baud;
-    speed_t code;
-};
-constexpr Speed kSpeeds[] = {
-    {1200, B1200},     {2400, B2400},     {4800, B4800},     {9600, B9600},     {19200, B19200},
-    {38400, B38400},   {57600, B57600},   {115200, B115200}, {230400, B230400}, {460800, B460800},
-    {500000, B500000}, {576000, B576000}, {921600, B921600}, {1000000, B1000000},
-};
-
 // Opens a serial device raw at the given rate, 8N1, no flow control.
 int openDevice(const QString &path, int baud)
 {
-    const speed_t *code = nullptr;
-    for (const Speed &s : kSpeeds)
-        if (s.baud == baud)
-            code = &s.code;
-    if (!code)
+    termios tio{};
+    if (!SerialDevice::setStandardSpeed(tio, baud)) // before anything is opened
         fail(QStringLiteral("baud rate %1 is not supported").arg(baud));
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         fail(QStringLiteral("cannot open %1: %2").arg(path, systemError()));
-    termios tio{};
     if (::tcgetattr(fd, &tio) != 0)
         fail(QStringLiteral("%1 is not a serial device: %2").arg(path, systemError()));
     ::cfmakeraw(&tio);
     tio.c_cflag |= CLOCAL | CREAD;
     tio.c_cflag &= ~(CRTSCTS | CSTOPB | PARENB);
     tio.c_iflag &= ~(IXON | IXOFF | IXANY);
-    ::cfsetispeed(&tio, *code);
-    ::cfsetospeed(&tio, *code);
+    SerialDevice::setStandardSpeed(tio, baud);
     if (::tcsetattr(fd, TCSANOW, &tio) != 0)
         fail(QStringLiteral("cannot set up %1: %2").arg(path, systemError()));
     return fd;

@@ -22,7 +22,7 @@
 #include <cstdio>
 #include <functional>
 
-#include "app/DemoBoard.h"
+#include "app/AppContext.h"
 #include "app/QtGerman.h"
 #include "app/TForm1.h"
 #include "filexfer/ReceiveFileTab.h"
@@ -275,9 +275,9 @@ int main(int argc, char *argv[])
     if (!sample.open(QIODevice::WriteOnly) || sample.write(sampleFile()) < 0)
         return 1;
     sample.close();
+    AppContext context(AppContext::Demo::Offered);
     setUi(&ui);
 
-    DemoBoard::registerPort();
     TForm1 form;
     form.resize(1100, 720); // room for the longer lines of the logs
     form.show();

@@ -1,0 +1,28 @@
+#include "link/RxSink.h"
+
+#include <QAbstractButton>
+
+#include "platform/Clock.h"
+
+namespace {
+// Keeps a flag equal to a box's checked state: toggled() comes with every
+// change, by the user or from code, before setChecked() returns.
+void follow(QAbstractButton *box, bool &flag)
+{
+    flag = box->isChecked();
+    QObject::connect(box, &QAbstractButton::toggled, box, [&flag](bool on) { flag = on; });
+}
+} // namespace
+
+void RxByteSink::wantBytesWhileChecked(QAbstractButton *box) { follow(box, wantsBytes_); }
+
+void RxLineSink::wantLinesWhileChecked(QAbstractButton *box) { follow(box, wantsLines_); }
+
+// Taken when the first line of a notification asks for it: the lines of one
+// notification arrived together and share it.
+int RxArrival::msecsSinceMidnight() const
+{
+    if (stamp_ < 0)
+        stamp_ = Clock::current().msecsSinceMidnight();
+    return stamp_;
+}

@@ -1,0 +1,62 @@
+#pragma once
+// The consumers of received data, as the receive dispatcher sees them. A
+// consumer registers once; the dispatcher asks at every byte (or line) whether
+// the consumer wants it now, which is how each consumer's "enable" box takes
+// effect from the next byte or line on. The consumer keeps the answer up to
+// date itself (a tab follows its box at every change), so that asking costs
+// no call per byte.
+
+#include <QByteArray>
+
+class QAbstractButton;
+
+// When the bytes being routed arrived. The lines of one receive notification
+// share one time of day, read from the clock when the first of them asks.
+class RxArrival {
+public:
+    // Local time of day in ms since midnight.
+    int msecsSinceMidnight() const;
+    // A new notification: the next request reads the clock again.
+    void renew() { stamp_ = -1; }
+
+private:
+    mutable int stamp_ = -1;
+};
+
+// Takes every received byte while it wants them (the file receiver's capture).
+class RxByteSink {
+public:
+    bool wantsBytes() const { return wantsBytes_; }
+    virtual void takeByte(unsigned char b) = 0;
+    // Whether the bytes are cut into blocks at a pause in the data; the receive
+    // watchdog then reports the first of its ticks that saw no new data.
+    virtual bool endsBlocksAtPause() const { return false; }
+    virtual void pauseEnded() {}
+
+protected:
+    ~RxByteSink() = default;
+    void setWantsBytes(bool on) { wantsBytes_ = on; }
+    // Wants bytes exactly while the box is checked, from now on.
+    void wantBytesWhileChecked(QAbstractButton *box);
+
+private:
+    bool wantsBytes_ = false;
+};
+
+// Takes completed lines while it wants them: never empty, only the characters
+// 0x20..0x7E, no carriage return. While no line consumer wants lines, no line
+// is assembled.
+class RxLineSink {
+public:
+    bool wantsLines() const { return wantsLines_; }
+    virtual void takeLine(const QByteArray &line, const RxArrival &arrival) = 0;
+
+protected:
+    ~RxLineSink() = default;
+    void setWantsLines(bool on) { wantsLines_ = on; }
+    // Wants lines exactly while the box is checked, from now on.
+    void wantLinesWhileChecked(QAbstractButton *box);
+
+private:
+    bool wantsLines_ = false;
+};

@@ -1,0 +1,30 @@
+#include "platform/PlatformContext.h"
+
+namespace {
+PlatformContext *g_current = nullptr;
+} // namespace
+
+PlatformContext::PlatformContext() : outer_(g_current)
+{
+    if (outer_) {
+        ui = outer_->ui;
+        uiParent = outer_->uiParent;
+        virtualPorts = outer_->virtualPorts;
+        portSource = outer_->portSource;
+    }
+    g_current = this;
+}
+
+PlatformContext::~PlatformContext()
+{
+    Q_ASSERT(g_current == this); // contexts end in the reverse order of their making
+    g_current = outer_;
+}
+
+PlatformContext &PlatformContext::current()
+{
+    if (g_current)
+        return *g_current;
+    static PlatformContext *fallback = new PlatformContext; // for code that runs without one
+    return *fallback;
+}

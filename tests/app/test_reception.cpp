@@ -1,0 +1,253 @@
+// Reception in the main window, fed by a real pseudo-terminal board: the tabs
+// as the dispatcher's consumers, in their order, and the receive log.
+
+#include <QtTest>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+
+#include "FormFixture.h"
+#include "filexfer/ReceiveFileTab.h"
+#include "link/ComSettingsTab.h"
+#include "link/DebugTab.h"
+#include "link/RxDispatcher.h"
+#include "link/RxSink.h"
+#include "platform/TLedCheck.h"
+#include "platform/TLogView.h"
+#include "platform/TPrecTimer.h"
+#include "plc/PlcConsoleTab.h"
+#include "terminal/TerminalTab.h"
+
+namespace {
+// A line consumer that takes a while over each line (on the test's clock).
+class SlowConsumer : public RxLineSink {
+public:
+    SlowConsumer(SteppedClock &clock, int msPerLine) : clock_(clock), ms_(msPerLine) { setWantsLines(true); }
+    void takeLine(const QByteArray &, const RxArrival &) override { clock_.spend(ms_); }
+
+private:
+    SteppedClock &clock_;
+    int ms_;
+};
+} // namespace
+
+class ReceptionTest : public QObject {
+    Q_OBJECT
+private slots:
+    // Every byte to the file receiver first; each line to the receive log,
+    // the PLC console and the terminal decoder, in this order.
+    void tabsAreTheConsumersInTheirOrder()
+    {
+        FormFixture f;
+        QCOMPARE(f.form->rx().byteSinks(), (std::vector<RxByteSink *>{f.form->receiveFile}));
+        QCOMPARE(f.form->rx().lineSinks(),
+                 (std::vector<RxLineSink *>{f.form->debug, f.form->plc, f.form->terminal}));
+    }
+
+    void linesReachTheTabsWhoseBoxesAreChecked()
+    {
+        FormFixture f;
+        QVERIFY(f.openPort());
+        f.form->receiveFile->CB_RF_en->setChecked(true);
+        f.form->debug->CB_RX_en->setChecked(true);
+        f.form->plc->SPS_enable->setChecked(true);
+        f.boardSends("SPS_AKTIV\rL2\r");
+        QCOMPARE(f.form->debug->Memo_RX->lines(), (QStringList{"SPS_AKTIV", "L2"}));
+        QCOMPARE(f.form->plc->SPS_RX->lines(), (QStringList{"SPS_AKTIV", "L2"}));
+        QVERIFY(f.find<TLedCheck>(QStringLiteral("LED_SPS"))->Checked()); // command2
+        QCOMPARE(f.form->receiveFile->rfCapture().bytes(), QByteArray("SPS_AKTIV\rL2\r"));
+        QVERIFY(f.form->LED_RxD->Checked());
+
+        f.form->plc->SPS_enable->setChecked(false);
+        f.boardSends("L3\r");
+        QCOMPARE(f.form->debug->Memo_RX->lines().last(), QStringLiteral("L3"));
+        QCOMPARE(f.form->plc->SPS_RX->count(), 2);
+    }
+
+
+
+
+    void timeStampsOnlyInTheReceiveLog()
+    {
+        FormFixture f;
+        QVERIFY(f.openPort());
+        f.form->debug->CB_RX_en->setChecked(true);
+        f.form->debug->CB_RX_TS->setChecked(true);
+        f.form->plc->SPS_enable->setChecked(true);
+        f.clock.advance(1234);
+        f.boardSends("A\r");
+        QCOMPARE(f.form->debug->Memo_RX->lines(), (QStringList{"12:00:01.234", "A"}));
+        QCOMPARE(f.form->plc->SPS_RX->lines(), QStringList{"A"});
+    }
+
+    // The bytes of one notification arrived together: their lines share the
+    // stamp of the first, however long routing them takes; the next
+    // notification takes a new one.
+    void oneTimeStampPerNotification()
+    {
+        FormFixture f;
+        SlowConsumer slow(f.clock, 250); // a consumer after the tabs that takes its time
+        f.form->rx().addLineSink(slow);
+        QVERIFY(f.openPort());
+        f.form->debug->CB_RX_en->setChecked(true);
+        f.form->debug->CB_RX_TS->setChecked(true);
+        f.boardSends("A\rB\r");
+        QCOMPARE(f.form->debug->Memo_RX->lines(), (QStringList{"12:00:00.000", "A", "12:00:00.000", "B"}));
+        f.clock.advance(1000);
+        f.boardSends("C\rD\r");
+        QCOMPARE(f.form->debug->Memo_RX->lines().mid(4), (QStringList{"12:00:01.500", "C", "12:00:01.500", "D"}));
+    }
+
+    // Outside pause mode the lamp goes off 100 ms after the notification that
+    // lit it; a notification in between neither prolongs nor restarts that.
+    void watchdogOutsidePauseMode()
+    {
+        FormFixture f;
+        QVERIFY(f.openPort());
+        f.boardSends("x");
+        QVERIFY(f.form->LED_RxD->Checked());
+        QVERIFY(f.form->Timer_Rx->Enabled());
+        f.clock.advance(50);
+        f.boardSends("y");
+        f.clock.advance(49);
+        QVERIFY(f.form->LED_RxD->Checked());
+        f.clock.advance(1); // the first tick switches it off
+        QVERIFY(!f.form->LED_RxD->Checked());
+        QVERIFY(!f.form->Timer_Rx->Enabled());
+        f.boardSends("z"); // the next notification starts a new 100 ms
+        f.clock.advance(99);
+        QVERIFY(f.form->LED_RxD->Checked());
+        f.clock.advance(1);
+        QVERIFY(!f.form->LED_RxD->Checked());
+    }
+
+    // In pause mode a tick that finds data since the previous one clears the
+    // mark; the first tick without data ends the block and the lamp goes off.
+    void watchdogInPauseMode()
+    {
+        FormFixture f;
+        QVERIFY(f.openPort());
+        f.form->receiveFile->CB_RF_en->setChecked(true);
+        f.form->receiveFile->RB_End_T->setChecked(true);
+        const HexCapture &capture = f.form->receiveFile->rfCapture();
+        f.boardSends("burst");
+        QCOMPARE(f.form->rx().rxActive(), 1);
+        f.clock.advance(100); // data came since the last tick: clear the mark, go on
+        QCOMPARE(f.form->rx().rxActive(), 0);
+        QVERIFY(f.form->LED_RxD->Checked());
+        QCOMPARE(capture.pendingCount(), 5);
+        f.clock.advance(90);
+        f.boardSends("more"); // a pause shorter than 100 ms: 9 bytes, a line of 8 and one pending
+        f.clock.advance(10);
+        QCOMPARE(capture.lineCount(), 1);
+        QCOMPARE(capture.pendingCount(), 1);
+        QVERIFY(f.form->LED_RxD->Checked());
+        f.clock.advance(99);
+        QCOMPARE(capture.pendingCount(), 1);
+        f.clock.advance(1); // the first tick without data ends the block
+        QCOMPARE(capture.lineCount(), 2);
+        QCOMPARE(capture.pendingCount(), 0);
+        QVERIFY(!f.form->LED_RxD->Checked());
+        QVERIFY(!f.form->Timer_Rx->Enabled());
+        f.clock.advance(1000);
+        QCOMPARE(capture.lineCount(), 2);
+    }
+
+    void closeDropsThePartialLineOpenKeepsIt()
+    {
+        FormFixture f;
+        QVERIFY(f.openPort());
+        f.form->debug->CB_RX_en->setChecked(true);
+        f.boardSends("par");
+        QVERIFY(f.openPort()); // reopening keeps it
+        f.boardSends("tial\r");
+        QCOMPARE(f.form->debug->Memo_RX->lines(), QStringList{"partial"});
+        f.boardSends("lost");
+        f.form->comSettings->Btn_ComCLose->click();
+        QCOMPARE(f.form->rx().rxLine(), QByteArray());
+        QVERIFY(f.openPort());
+        f.boardSends("\rnew\r"); // a CR right after "Close" gives no line
+        QCOMPARE(f.form->debug->Memo_RX->lines(), (QStringList{"partial", "new"}));
+    }
+
+
+    void clearEmptiesTheLog()
+    {
+        FormFixture f;
+        QVERIFY(f.openPort());
+        f.form->debug->CB_RX_en->setChecked(true);
+        f.boardSends("one\r");
+        f.form->debug->Btn_RX_CLR->click();
+        QCOMPARE(f.form->debug->Memo_RX->count(), 0);
+    }
+
+    void savesTheLog_data()
+    {
+        QTest::addColumn<QByteArray>("received");
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("a and b") << QByteArray("a\rb\r") << QByteArray::fromHex("610D0A620D0A");
+        QTest::newRow("empty log") << QByteArray() << QByteArray();
+    }
+    void savesTheLog()
+    {
+        QFETCH(QByteArray, received);
+        QFETCH(QByteArray, file);
+        FormFixture f;
+        QVERIFY(f.openPort());
+        f.form->debug->CB_RX_en->setChecked(true);
+        if (!received.isEmpty())
+            f.boardSends(received);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("rx.txt"));
+        QFile old(path); // an existing file is replaced
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("previous content that is longer");
+        old.close();
+        f.ui.fileAnswers << path;
+        f.form->debug->Btn_RX_Save->click();
+        QCOMPARE(f.ui.dialogs.size(), 1);
+        QCOMPARE(f.ui.dialogs[0].kind, TFileDialog::Kind::Save);
+        QCOMPARE(f.ui.dialogs[0].defaultExt, QStringLiteral(".txt"));
+        QCOMPARE(f.ui.dialogs[0].filter, QStringLiteral("Text-Files (*.txt)|*.txt"));
+        QFile saved(path);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), file);
+        QVERIFY(f.errors().isEmpty());
+    }
+
+    void cancelledSaveWritesNothing()
+    {
+        FormFixture f;
+        f.form->debug->Btn_RX_SaveClick(); // no answer queued: cancelled
+        QCOMPARE(f.ui.dialogs.size(), 1);
+        QVERIFY(f.errors().isEmpty());
+    }
+
+    void saveFailures()
+    {
+        FormFixture f;
+        QVERIFY(f.openPort());
+        f.form->debug->CB_RX_en->setChecked(true);
+        f.boardSends("a\r");
+        QTemporaryDir dir;
+        const QString uncreatable = dir.filePath(QStringLiteral("missing/rx.txt"));
+        f.ui.fileAnswers << uncreatable << QStringLiteral("/dev/full");
+        f.form->debug->Btn_RX_Save->click();
+        f.errors(); // the first box comes up and is closed before the next save
+        f.form->debug->Btn_RX_Save->click();
+        const QStringList errors = f.errors();
+        QCOMPARE(errors.size(), 2);
+        QVERIFY2(errors[0].startsWith(QString::fromUtf8("Datei \"%1\" kann nicht erstellt werden. ").arg(uncreatable)),
+                 qPrintable(errors[0]));
+        QCOMPARE(errors[1], QStringLiteral("Stream-Schreibfehler."));
+        QCOMPARE(f.form->debug->Memo_RX->lines(), QStringList{"a"});
+    }
+
+
+};
+
+QTEST_MAIN(ReceptionTest)
+#include "test_reception.moc"
