@@ -57,10 +57,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     setBox(form->plc->SPS_enable, boxes & 16);
     setBox(form->terminal->Terminal_EN, boxes & 32);
     RxDispatcher &rx = form->rx();
-    for (size_t i = 1; i < size; ++i) {
+    // As at a notification: a failing byte is gone, the bytes after it are
+    // routed at the next one.
+    QByteArrayView rest(reinterpret_cast<const char *>(data) + 1, qsizetype(size - 1));
+    while (!rest.isEmpty()) {
         try {
-            rx.handleByte(data[i]);
+            rx.dispatch(rest);
+            break;
         } catch (const KError &) {
+            rest = rest.sliced(rx.handled());
         }
     }
     rx.Timer_RxTimer();
