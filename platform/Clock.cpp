@@ -4,6 +4,8 @@
 #include <chrono>
 #include <ctime>
 
+#include "platform/PlatformContext.h"
+
 namespace {
 
 class SystemTimer : public ClockTimer {
@@ -47,18 +49,23 @@ public:
 };
 
 SystemClock g_system;
-Clock *g_current = &g_system;
 quint64 g_generation = 0;
 
 } // namespace
 
-Clock &Clock::current() { return *g_current; }
+Clock &Clock::current()
+{
+    Clock *installed = PlatformContext::current().clock;
+    return installed ? *installed : g_system;
+}
 
 void Clock::install(Clock *clock)
 {
-    g_current = clock ? clock : &g_system;
-    ++g_generation;
+    PlatformContext::current().clock = clock;
+    clockChanged();
 }
+
+void Clock::clockChanged() { ++g_generation; }
 
 quint64 Clock::generation() { return g_generation; }
 

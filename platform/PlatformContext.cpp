@@ -1,5 +1,7 @@
 #include "platform/PlatformContext.h"
 
+#include "platform/Clock.h"
+
 namespace {
 PlatformContext *g_current = nullptr;
 } // namespace
@@ -11,6 +13,7 @@ PlatformContext::PlatformContext() : outer_(g_current)
         uiParent = outer_->uiParent;
         virtualPorts = outer_->virtualPorts;
         portSource = outer_->portSource;
+        clock = outer_->clock;
     }
     g_current = this;
 }
@@ -18,7 +21,10 @@ PlatformContext::PlatformContext() : outer_(g_current)
 PlatformContext::~PlatformContext()
 {
     Q_ASSERT(g_current == this); // contexts end in the reverse order of their making
+    const bool clockChanges = clock != (outer_ ? outer_->clock : nullptr);
     g_current = outer_;
+    if (clockChanges)
+        Clock::clockChanged(); // users of the clock's timers take them anew
 }
 
 PlatformContext &PlatformContext::current()

@@ -1,7 +1,7 @@
 #pragma once
 // The program's state that belongs to no control: the dialog seam in use and
-// the parent of its dialogs, the virtual ports, and where the port list comes
-// from. main() creates one context for the whole run, each test fixture one of
+// the parent of its dialogs, the virtual ports, where the port list comes
+// from, and the clock behind the timers and the frames. main() creates one context for the whole run, each test fixture one of
 // its own, so that no state outlives the test that set it. While a context
 // lives it is the current one: one made inside another starts with what the
 // outer one holds, takes over until it ends, and what it changed ends with
@@ -14,6 +14,7 @@
 #include "platform/PortInventory.h"
 #include "platform/VirtualPorts.h"
 
+class Clock;
 class UiSeam;
 
 class PlatformContext {
@@ -29,6 +30,7 @@ public:
     QPointer<QWidget> uiParent;    // the main window, parent of the dialogs
     VirtualPorts virtualPorts;
     portinventory::Source portSource; // empty: the system's own list
+    Clock *clock = nullptr;           // nullptr: the system clock (Clock::install() sets it)
 
 private:
     PlatformContext *outer_;

@@ -7,6 +7,8 @@
 
 #include "FakeUi.h"
 #include "platform/PlatformContext.h"
+#include "platform/SteppedClock.h"
+#include "platform/TPrecTimer.h"
 #include "platform/PortInventory.h"
 #include "platform/TComPortN.h"
 #include "platform/UiSeam.h"
@@ -48,6 +50,32 @@ private slots:
         QCOMPARE(TComPortN::virtualPortNames(), QStringList{"outer"});
         QVERIFY(&ui() == &outerUi);
         QVERIFY(!PlatformContext::current().portSource);
+    }
+
+    // The clock behind the timers belongs to a context too: a timer started
+    // while it holds a stepped clock ticks on that clock, and once the
+    // context has ended the system clock is back.
+    void theClockEndsWithItsContext()
+    {
+        PlatformContext outer;
+        QVERIFY(&Clock::current() == &Clock::system());
+        SteppedClock clock; // outlives the context that holds it
+        {
+            PlatformContext inner;
+            Clock::install(&clock);
+            {
+                PlatformContext nested; // starts with the clock it is made in
+                QVERIFY(&Clock::current() == &clock);
+            }
+            QVERIFY(&Clock::current() == &clock);
+            int ticks = 0;
+            TPrecTimer timer(QStringLiteral("t"), 100, true);
+            QObject::connect(&timer, &TPrecTimer::OnTimer, [&ticks] { ++ticks; });
+            timer.setEnabled(true);
+            clock.advance(250);
+            QCOMPARE(ticks, 2);
+        }
+        QVERIFY(&Clock::current() == &Clock::system());
     }
 };
 
