@@ -48,17 +48,11 @@ public:
     virtual Clock &frames() { return *this; }
 
     // The clock in use: the system clock unless the current application
-    // context holds another one (a context made inside another starts with
-    // the outer one's clock, and its own ends with it).
+    // context (BaseContext) holds another one (a context made inside another
+    // starts with the outer one's clock, and its own ends with it).
     static Clock &current();
     // Installs a clock (not owned) in the current context; nullptr restores
     // the system clock.
     static void install(Clock *clock);
-    // Counts installations, so that a user holding on to a clock's timer can
-    // tell that another clock took over (which may live at the same address).
-    static quint64 generation();
-    // Counts a change of the clock in use that came without install(): an
-    // application context that held another clock has ended.
-    static void clockChanged();
     static Clock &system();
 };

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/ErrorBox.h"
+#include "platform/Errors.h"
 #include "platform/Files.h"
 #include "platform/KError.h"
 #include "platform/LineStore.h"

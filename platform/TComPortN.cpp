@@ -13,15 +13,15 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include "platform/ErrorBox.h"
+#include "platform/Errors.h"
 #include "platform/FrameThrottle.h"
 #include "platform/KError.h"
-#include "platform/PlatformContext.h"
+#include "platform/SerialContext.h"
 #include "platform/SerialDevice.h"
 
 namespace {
 
-VirtualPorts &virtualPorts() { return PlatformContext::current().virtualPorts; }
+VirtualPorts &virtualPorts() { return SerialContext::current().virtualPorts; }
 
 QString writeFailed(int code)
 {

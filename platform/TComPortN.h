@@ -97,7 +97,7 @@ public:
     void setWriteObserver(std::function<void()> observer) { writeObserver_ = std::move(observer); }
     static constexpr int kWriteWaitSliceMs = 100;
 
-    // Virtual ports of the current PlatformContext, looked up by name at Open().
+    // Virtual ports of the current SerialContext, looked up by name at Open().
     using VirtualPort = ::VirtualPort;
     static void registerVirtualPort(const QString &name, VirtualPort port);
     static QStringList virtualPortNames();

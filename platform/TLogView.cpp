@@ -2,8 +2,13 @@
 
 #include "platform/BusyProgress.h"
 #include "platform/Files.h"
+#include "platform/StoreContext.h"
 
-TLogView::TLogView(const QString &name, QWidget *parent) : TLineView(name, parent) { setSource(this); }
+TLogView::TLogView(const QString &name, QWidget *parent)
+    : TLineView(name, parent), store_(StoreContext::current().spillPool())
+{
+    setSource(this);
+}
 
 void TLogView::clear()
 {

@@ -47,8 +47,6 @@ void sendHelp(FormFixture &f)
 class ReconnectTest : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { portinventory::setSource({}); }
-
     void boxBesideOpenAndClose()
     {
         FormFixture f;
@@ -130,9 +128,8 @@ private slots:
         PtyLink byId(*before);
         QList<PortRecord> present{usbPort(QStringLiteral("ttyACM0"), before->slavePath(), QStringLiteral("K1")),
                                   usbPort(QStringLiteral("ttyACM2"), otherBoard.slavePath(), QStringLiteral("K2"))};
-        portinventory::setSource([&present] { return present; });
-
         FormFixture f;
+        portinventory::setSource([&present] { return present; });
         f.form->comSettings->CB_Reconnect->click();
         const QString opened = byLink ? byId.path() : before->slavePath();
         QVERIFY(f.openPortAt(opened));

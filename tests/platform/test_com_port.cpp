@@ -5,9 +5,12 @@
 
 #include <QtTest>
 
+#include <optional>
+
 #include <thread>
 
 #include "FakeUi.h"
+#include "GroundContext.h"
 #include "ProcessCpu.h"
 #include "PtyPair.h"
 #include "platform/ErrorBox.h"
@@ -30,8 +33,10 @@ QByteArray payload(int size)
 
 class ComPortTest : public QObject {
     Q_OBJECT
+    std::optional<GroundContext> context_; // anew for each test
 private slots:
-    void cleanup() { setUi(nullptr); }
+    void init() { context_.emplace(); }
+    void cleanup() { context_.reset(); } // what a test installed goes with it
 
     // Many times what the pseudo-terminal buffers: the driver takes it in
     // short writes while the board reads.

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 
+#include "GroundContext.h"
 #include "platform/TFindBar.h"
 #include "platform/TLogView.h"
 
@@ -20,6 +21,7 @@ const int kMarkers[] = {10, 500000, 999990};
 
 // A shown, active log of a million rows with "Marker <row>" at three rows.
 struct MillionRowLog {
+    GroundContext context;
     TLogView log{QStringLiteral("Memo_RX")};
     MillionRowLog()
     {

@@ -4,8 +4,11 @@
 
 #include <QtTest>
 
+#include <optional>
+
 #include <QAccessible>
 
+#include "GroundContext.h"
 #include "platform/TLineViewAccessible.h"
 #include "platform/TLogView.h"
 
@@ -79,12 +82,19 @@ struct FocusedLog {
 
 class LineViewAccessibleTest : public QObject {
     Q_OBJECT
+    std::optional<GroundContext> context_; // anew for each test
+
 private slots:
     void initTestCase()
     {
         TLineViewAccessible::setAnnouncementHook(recordAnnouncement);
     }
-    void init() { announcements.clear(); }
+    void init()
+    {
+        context_.emplace();
+        announcements.clear();
+    }
+    void cleanup() { context_.reset(); }
 
     void aLogIsAListOfItsRows()
     {

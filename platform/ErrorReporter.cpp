@@ -1,0 +1,45 @@
+#include "platform/ErrorReporter.h"
+
+#include "platform/AppInfo.h"
+#include "platform/BaseContext.h"
+#include "platform/Clock.h"
+#include "platform/Errors.h"
+
+ErrorReporter::ErrorReporter(const BaseContext &owner, FailureBox *box) : owner_(owner), box_(box) {}
+
+bool ErrorReporter::repeatsTheAnsweredBox(const QString &message) const
+{
+    if (answeredAtMs_ < 0 || message != answered_)
+        return false;
+    const qint64 since = owner_.clock().nowMs() - answeredAtMs_;
+    return since >= 0 && since < kRepeatHoldBackMs; // (another clock since: not the same moment)
+}
+
+void ErrorReporter::report(const QString &message)
+{
+    if (busy_ || (unprompted() && repeatsTheAnsweredBox(message))) {
+        ++suppressed_;
+        return;
+    }
+    busy_ = true;
+    QMetaObject::invokeMethod(&queue_, [this, message] { show(message); }, Qt::QueuedConnection);
+}
+
+void ErrorReporter::show(const QString &message)
+{
+    if (box_)
+        box_->show(message);
+    else
+        qWarning("%s: %s", qUtf8Printable(AppInfo::title()), qUtf8Printable(message));
+    answered_ = message;
+    answeredAtMs_ = owner_.clock().nowMs();
+    busy_ = false;
+}
+
+void reportError(const QString &message) { BaseContext::current().errors().report(message); }
+
+int suppressedErrorCount() { return BaseContext::current().errors().suppressedCount(); }
+
+UnpromptedScope::UnpromptedScope() : reporter_(BaseContext::current().errors()) { reporter_.enterUnprompted(); }
+UnpromptedScope::~UnpromptedScope() { reporter_.leaveUnprompted(); }
+bool runningUnprompted() { return BaseContext::current().errors().unprompted(); }
