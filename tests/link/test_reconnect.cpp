@@ -1,7 +1,8 @@
 // "Auto-Reconnect" on "COM-Settings": a device that goes away is waited for
 // and opened again, through a link whose target comes back, or under another
 // path for a USB device with the same identity. Unchecked, a lost device is
-// reported once and the port closed.
+// reported once and the port closed. The tries come on the window's held
+// clock: the test steps it.
 
 #include <QtTest>
 
@@ -16,6 +17,7 @@
 #include "link/ComSettingsTab.h"
 #include "link/DebugTab.h"
 #include "platform/PortInventory.h"
+#include "platform/PortReconnect.h"
 #include "platform/TLedCheck.h"
 #include "platform/TStatusBar.h"
 
@@ -73,11 +75,15 @@ private slots:
         QCOMPARE(panel1(f), ComSettingsTab::waitingText(link.path()));
         const qint64 cpuMs = cpuMsWhileIdling(1000);
         QVERIFY2(cpuMs < 200, qPrintable(QStringLiteral("%1 ms CPU in 1 s of waiting").arg(cpuMs)));
+        f.clock.advance(4 * PortReconnect::kRetryMs); // tries while the target is away
         QVERIFY(!f.form->LED_Comport->Checked());
 
         PtyPair second;
         link.pointAt(second);
-        QTRY_VERIFY(f.form->LED_Comport->Checked());
+        f.clock.advance(PortReconnect::kRetryMs - 1);
+        QVERIFY(!f.form->LED_Comport->Checked());
+        f.clock.advance(1); // the next try
+        QVERIFY(f.form->LED_Comport->Checked());
         QCOMPARE(panel1(f), QStringLiteral("Comport = %1 / 115200 bd").arg(link.path()));
         sendHelp(f);
         QCOMPARE(second.readExactly(5), QByteArray("HELP\r"));
@@ -138,12 +144,13 @@ private slots:
         present.removeFirst();
         QTRY_VERIFY(!f.form->LED_Comport->Checked());
         QCOMPARE(panel1(f), ComSettingsTab::waitingText(opened));
-        QTest::qWait(600); // tries while only the other board is there
+        f.clock.advance(2 * PortReconnect::kRetryMs); // tries while only the other board is there
         QVERIFY(!f.form->LED_Comport->Checked());
 
         byId.pointAt(after); // (the system links first, then lists the device)
         present.append(usbPort(QStringLiteral("ttyACM1"), after.slavePath(), QStringLiteral("K1")));
-        QTRY_VERIFY(f.form->LED_Comport->Checked());
+        f.clock.advance(PortReconnect::kRetryMs);
+        QVERIFY(f.form->LED_Comport->Checked());
         QCOMPARE(panel1(f), QStringLiteral("Comport = %1 / 115200 bd").arg(byLink ? byId.path() : after.slavePath()));
         sendHelp(f);
         QCOMPARE(after.readExactly(5), QByteArray("HELP\r"));
@@ -177,7 +184,7 @@ private slots:
         QCOMPARE(panel1(f), ComSettingsTab::closedText());
         PtyPair second;
         link.pointAt(second);
-        QTest::qWait(3 * 250);
+        f.clock.advance(3 * PortReconnect::kRetryMs);
         QVERIFY(!f.form->LED_Comport->Checked());
         QCOMPARE(panel1(f), ComSettingsTab::closedText());
         QCOMPARE(f.errors(), QStringList());

@@ -1,6 +1,8 @@
 // The receive log's log file ("Log-Datei"): every line the receive log gets
 // from the moment it is switched on, time stamps included, appended to a file
-// as a saved log holds it, fed by a real pseudo-terminal board.
+// as a saved log holds it, fed by a real pseudo-terminal board. The file
+// has what came within TLogFile::kFlushMs on the window's held clock, which
+// the test steps.
 
 #include <QtTest>
 
@@ -13,6 +15,7 @@
 
 #include "FormFixture.h"
 #include "link/DebugTab.h"
+#include "platform/LogFile.h"
 #include "platform/TLogView.h"
 
 namespace {
@@ -63,6 +66,12 @@ struct LogFixture {
         f.ui.fileAnswers << answer;
         tab->CB_RX_Log->click();
     }
+    // What the file holds once the lines so far have had their time to get there.
+    QByteArray fileAfterFlush(const char *name = "rx-log.txt")
+    {
+        f.clock.advance(TLogFile::kFlushMs);
+        return contentOf(path(name));
+    }
 };
 
 } // namespace
@@ -103,11 +112,11 @@ private slots:
                  qPrintable(dialog.startName));
 
         c.f.boardSends("one\r");
-        QTRY_COMPARE(contentOf(c.path()), saved(c.tab->Memo_RX->lines().mid(2)));
+        QCOMPARE(c.fileAfterFlush(), saved(c.tab->Memo_RX->lines().mid(2)));
         c.f.boardSends("two\rthree\r");
         const QStringList log = c.tab->Memo_RX->lines();
         QCOMPARE(log.size(), 8);
-        QTRY_COMPARE(contentOf(c.path()), saved(log.mid(2)));
+        QCOMPARE(c.fileAfterFlush(), saved(log.mid(2)));
         QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d{3}\r\none\r\n")).match(QString::fromLatin1(contentOf(c.path()))).hasMatch());
         QVERIFY(c.f.errors().isEmpty());
         QVERIFY(c.f.ui.messages.isEmpty());
@@ -123,7 +132,7 @@ private slots:
         old.close();
         c.switchOn(c.path());
         c.f.boardSends("today\r");
-        QTRY_COMPARE(contentOf(c.path()), QByteArray("yesterday\r\ntoday\r\n"));
+        QCOMPARE(c.fileAfterFlush(), QByteArray("yesterday\r\ntoday\r\n"));
         QVERIFY(c.f.ui.messages.isEmpty());
     }
 
@@ -136,7 +145,7 @@ private slots:
         QCOMPARE(c.tab->Memo_RX->count(), 0);
         c.f.boardSends("c\r");
         QCOMPARE(c.tab->Memo_RX->lines(), QStringList{"c"});
-        QTRY_COMPARE(contentOf(c.path()), QByteArray("a\r\nb\r\nc\r\n"));
+        QCOMPARE(c.fileAfterFlush(), QByteArray("a\r\nb\r\nc\r\n"));
     }
 
     // Unchecking writes what is pending and closes the file; the lines after
@@ -159,7 +168,7 @@ private slots:
         c.switchOn(c.path("second.txt"));
         QCOMPARE(c.f.ui.dialogs.size(), 2);
         c.f.boardSends("again\r");
-        QTRY_COMPARE(contentOf(c.path("second.txt")), QByteArray("again\r\n"));
+        QCOMPARE(c.fileAfterFlush("second.txt"), QByteArray("again\r\n"));
     }
 
     // Closing the program writes what is still pending.
@@ -200,11 +209,13 @@ private slots:
         c.switchOn(QStringLiteral("/dev/full"));
         QVERIFY(c.tab->CB_RX_Log->isChecked());
         c.f.boardSends("lost to the file\r");
+        c.f.clock.advance(TLogFile::kFlushMs); // the line goes out: the disk is full
         QTRY_VERIFY(!c.tab->CB_RX_Log->isChecked());
         QTRY_COMPARE(c.f.ui.errorTexts(), QStringList{"Stream-Schreibfehler."});
         for (int i = 0; i < 5; ++i)
             c.f.boardSends("more\r");
-        c.f.pump(700);
+        c.f.clock.advance(2 * TLogFile::kFlushMs);
+        c.f.pump(100);
         QCOMPARE(c.f.errors(), QStringList{"Stream-Schreibfehler."});
         QCOMPARE(c.tab->Memo_RX->count(), 6);
         QCOMPARE(c.tab->Memo_RX->line(0), QStringLiteral("lost to the file"));

@@ -1,6 +1,6 @@
 // The ADC page's chart against a pty board: the series of the checked
 // channels after a few answers, its window of 60 s on a clock the test
-// steps, no drawing while the page is hidden, and nothing on the line.
+// steps (the window's held clock), no drawing while the page is hidden, and nothing on the line.
 
 #include "TerminalFixture.h"
 
@@ -20,8 +20,13 @@ void clickTab(QTabWidget *tabs, QWidget *page)
 
 struct ChartFixture : TerminalFixture {
     AdcChart *chart = find<AdcChart>(QStringLiteral("ADC_Chart"));
-    qint64 t = 1000000; // the chart's clock, stepped by the test
-    ChartFixture() { chart->setClock([this] { return t; }); }
+    // The chart's time (the fixture's held clock) moves on to `at`; the
+    // timers' ticks that fall due meanwhile wait (as during a long handler).
+    void setTime(qint64 at)
+    {
+        QVERIFY(at >= clock.nowMs());
+        clock.spend(int(at - clock.nowMs()));
+    }
 
     // The ADC page in sight, the port open, the tab enabled.
     bool onThePage()
@@ -40,7 +45,7 @@ struct ChartFixture : TerminalFixture {
     // The board answers at the chart's time `at`; the answer is waited for.
     void answer(qint64 at, const QByteArray &line)
     {
-        t = at;
+        setTime(at);
         boardSends(line + "\r");
     }
 };
@@ -97,13 +102,13 @@ private slots:
         f.answer(1030000, "ADC_RD_A03=2000");
         f.answer(1059000, "ADC_RD_A03=3000");
         QTRY_COMPARE(f.chart->series(3).size(), 3);
-        f.t = 1060000; // the first answer is a minute old
+        f.setTime(1060000); // the first answer is a minute old
         QCOMPARE(f.chart->series(3).size(), 3);
-        f.t = 1060001;
+        f.setTime(1060001);
         QCOMPARE(f.chart->series(3), (Samples{{1030000, 2000}, {1059000, 3000}}));
-        f.t = 1119000;
+        f.setTime(1119000);
         QCOMPARE(f.chart->series(3), (Samples{{1059000, 3000}}));
-        f.t = 1119001;
+        f.setTime(1119001);
         QVERIFY(f.chart->series(3).isEmpty());
     }
 
