@@ -12,6 +12,7 @@ WidgetsContext::WidgetsContext() : base_(BaseContext::current()), boxBefore_(bas
         uiParent_ = o->uiParent_;
         progressDisplay_ = o->progressDisplay_;
         progressShowAfterMs_ = o->progressShowAfterMs_;
+        announcementHook_ = o->announcementHook_;
     }
     base_.errors().setBox(&box_);
 }

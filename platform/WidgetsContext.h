@@ -2,7 +2,8 @@
 // The widgets floor's part of the application context: the dialog seam in use
 // and the parent of its dialogs, the error box it installs in the base part's
 // error reporter, and where the progress of a long operation is shown (the
-// main window's status bar). See NestedContext.h for how parts nest and end;
+// main window's status bar), and who listens to the views' announcements
+// for assistive technology besides Qt. See NestedContext.h for how parts nest and end;
 // this one needs a BaseContext to be made in.
 
 #include <QPointer>
@@ -13,6 +14,7 @@
 #include "platform/NestedContext.h"
 
 class BaseContext;
+class QAccessibleEvent;
 class QWidget;
 class UiSeam;
 
@@ -39,12 +41,19 @@ public:
     int progressShowAfterMs() const { return progressShowAfterMs_; }
     void setProgressShowAfterMs(int ms) { progressShowAfterMs_ = ms; }
 
+    // Receives the views' announcements for assistive technology as well
+    // (TLineViewAccessible).
+    using AnnouncementHook = void (*)(QAccessibleEvent *event);
+    AnnouncementHook announcementHook() const { return announcementHook_; }
+    void setAnnouncementHook(AnnouncementHook hook) { announcementHook_ = hook; }
+
 private:
     BaseContext &base_;
     UiSeam *ui_ = nullptr;
     QPointer<QWidget> uiParent_;
     ProgressDisplay progressDisplay_;
     int progressShowAfterMs_ = 300;
+    AnnouncementHook announcementHook_ = nullptr;
     ErrorBox box_{*this};
     FailureBox *boxBefore_; // the reporter's box before this part installed its own
 };

@@ -49,10 +49,10 @@ class HexListViewTest : public QObject {
     std::optional<GroundContext> context_;
 
 private slots:
-    void initTestCase() { TLineViewAccessible::setAnnouncementHook(recordAnnouncement); }
     void init()
     {
         context_.emplace();
+        TLineViewAccessible::setAnnouncementHook(recordAnnouncement);
         announcements.clear();
     }
     void cleanup() { context_.reset(); }

@@ -85,13 +85,10 @@ class LineViewAccessibleTest : public QObject {
     std::optional<GroundContext> context_; // anew for each test
 
 private slots:
-    void initTestCase()
-    {
-        TLineViewAccessible::setAnnouncementHook(recordAnnouncement);
-    }
     void init()
     {
         context_.emplace();
+        TLineViewAccessible::setAnnouncementHook(recordAnnouncement);
         announcements.clear();
     }
     void cleanup() { context_.reset(); }

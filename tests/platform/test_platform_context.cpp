@@ -12,6 +12,7 @@
 #include "platform/PortInventory.h"
 #include "platform/SteppedClock.h"
 #include "platform/TComPortN.h"
+#include "platform/TLineViewAccessible.h"
 #include "platform/TPrecTimer.h"
 #include "platform/UiSeam.h"
 
@@ -56,6 +57,7 @@ private slots:
         QVERIFY(&ui() == &qtUiSeam());
         QVERIFY(!context.widgets.progressDisplay());
         QCOMPARE(context.widgets.progressShowAfterMs(), 300);
+        QVERIFY(!context.widgets.announcementHook());
         QVERIFY(TComPortN::virtualPortNames().isEmpty());
         QVERIFY(!context.serial.portSource);
 
@@ -67,6 +69,7 @@ private slots:
         setUi(&leftInstalledUi_);
         BusyProgress::setDisplay([](const QString &) {});
         BusyProgress::setShowAfterMs(0);
+        TLineViewAccessible::setAnnouncementHook([](QAccessibleEvent *) {});
         TComPortN::registerVirtualPort(QStringLiteral("left over"), {});
         portinventory::setSource(onePort);
         reportError(QStringLiteral("queued when the test ends"));
