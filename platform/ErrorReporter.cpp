@@ -9,10 +9,11 @@ ErrorReporter::ErrorReporter(const BaseContext &owner, FailureBox *box) : owner_
 
 bool ErrorReporter::repeatsTheAnsweredBox(const QString &message) const
 {
-    if (answeredAtMs_ < 0 || message != answered_)
+    // (a time on another clock than the one in use says nothing about now)
+    if (!answeredOn_ || answeredOn_ != &owner_.clock() || message != answered_)
         return false;
-    const qint64 since = owner_.clock().nowMs() - answeredAtMs_;
-    return since >= 0 && since < kRepeatHoldBackMs; // (another clock since: not the same moment)
+    const qint64 since = answeredOn_->nowMs() - answeredAtMs_;
+    return since >= 0 && since < kRepeatHoldBackMs;
 }
 
 void ErrorReporter::report(const QString &message)
@@ -32,7 +33,8 @@ void ErrorReporter::show(const QString &message)
     else
         qWarning("%s: %s", qUtf8Printable(AppInfo::title()), qUtf8Printable(message));
     answered_ = message;
-    answeredAtMs_ = owner_.clock().nowMs();
+    answeredOn_ = &owner_.clock();
+    answeredAtMs_ = answeredOn_->nowMs();
     busy_ = false;
 }
 

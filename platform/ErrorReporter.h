@@ -21,6 +21,7 @@
 #include <QString>
 
 class BaseContext;
+class Clock;
 
 // Shows one failure to the user and returns when the user has answered it.
 class FailureBox {
@@ -59,8 +60,9 @@ private:
     bool busy_ = false; // a box is queued or open
     int suppressed_ = 0;
     int unprompted_ = 0; // depth of UnpromptedScope
-    // The failure of the box the user answered last, and when (on the clock).
+    // The failure of the box the user answered last, and when, on which clock.
     QString answered_;
-    qint64 answeredAtMs_ = -1;
+    const Clock *answeredOn_ = nullptr;
+    qint64 answeredAtMs_ = 0;
     QObject queue_; // the queued box goes with it
 };

@@ -2,7 +2,7 @@
 // A log's log file: every line the log gets is appended to a file as it
 // arrives, as a saved log holds it (Latin-1, each line followed by CR LF),
 // and reaches the file within a second, so a crash loses at most the last
-// second (on a timer of the installed clock). An existing file keeps what it holds. A failure to write closes
+// second. An existing file keeps what it holds. A failure to write closes
 // the file, shows the file error once in the standard error box and tells
 // the owner, who unchecks its switch; the log itself is not touched.
 
@@ -10,9 +10,9 @@
 #include <functional>
 #include <memory>
 
+#include "platform/Clock.h"
 #include "platform/LineSink.h"
 
-class ClockTimer;
 class TWriteFile;
 
 class TLogFile : public QObject, public TLineSink {
@@ -35,15 +35,13 @@ public:
     void line(const char *latin1, int size) override;
     void timeStamp(int msecsSinceMidnight) override;
 
-    // How long after a line the file has it, on the installed clock.
-    static constexpr int kFlushMs = 500;
-
 private:
+    static constexpr int kFlushMs = 500;
     void write(const char *latin1, int size);
     void flush();
     void fail(const QString &message);
 
     std::unique_ptr<TWriteFile> file_;
-    std::unique_ptr<ClockTimer> flushTimer_;
+    std::unique_ptr<ClockTimer> flushTimer_; // on the installed clock
     std::function<void()> onFailure_;
 };
