@@ -63,7 +63,7 @@ private slots:
         QVERIFY(f.ready());
         f.adc->ADC[1]->setChecked(true);
         f.adc->ADC_Cyc->click();
-        f.adc->ADC_RepeatTimer();
+        f.clock.advance(f.form->ADC_Repeat->Interval()); // the scan's first tick
         QCOMPARE(f.received(), QList<QByteArray>({"ADC_IN_A01", "ADC_RD_A01"}));
 
         f.tab->Terminal_EN->click();
@@ -76,7 +76,7 @@ private slots:
         QVERIFY(f.adc->ADC_MW->isEnabledTo(f.tab->Terminal_Main));
         QVERIFY(!f.adc->ADC_MW->isEnabled());
         QVERIFY(f.CBRepeat->isEnabled());
-        f.adc->ADC_RepeatTimer(); // a late tick
+        f.clock.advance(10 * f.form->ADC_Repeat->Interval()); // no tick comes any more
         QVERIFY(f.silent());
 
         f.tab->Terminal_EN->click(); // nothing restarts
