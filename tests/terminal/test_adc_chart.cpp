@@ -169,7 +169,7 @@ private slots:
         drawnColumns(movedFirst, movedLast);
         // The line's 5 s, now drawn whole, give the scale: 15 s are three times them.
         const int expected = 3 * (movedLast - movedFirst);
-        QVERIFY2(qAbs((first - movedFirst) - expected) <= 4,
+        QVERIFY2(qAbs((first - movedFirst) - expected) <= 6, // (whole pixels, three times the width's rounding)
                  qPrintable(QStringLiteral("columns %1 to %2 became %3 to %4; %5 expected to the left")
                                 .arg(first).arg(last).arg(movedFirst).arg(movedLast).arg(expected)));
     }
