@@ -110,6 +110,7 @@ ComSettingsTab::ComSettingsTab(TComPortN &port, TLedCheck &portLamp, TStatusBar 
     onUserSelect(RB_Std, [this] { RB_StdClick(); });
     onUserSelect(RB_User, [this] { RB_UserClick(); });
     onClick(Btn_ComOpen, [this] { Btn_ComOpenClick(); });
+    onReturn(CB_ComPort->lineEdit(), [this] { Btn_ComOpenClick(); }); // Return in the port field: "Open"
     onClick(Btn_ComCLose, [this] { Btn_ComCLoseClick(); });
     onCheckChange(CB_Reconnect, [this] { CB_ReconnectClick(); });
 

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QThread>
+#include <QWindow>
 #include <QTest>
 
 #include "link/ComSettingsTab.h"
@@ -47,6 +48,17 @@ void FormFixture::typeInto(QLineEdit *field, const QString &text)
     QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(field, Qt::Key_Backspace);
     QTest::keyClicks(field, text);
+}
+
+void FormFixture::clickAsUser(QWidget *widget, Qt::MouseButton button, QPoint at)
+{
+    QWindow *window = widget->window()->windowHandle();
+    if (at.isNull())
+        at = widget->rect().center();
+    const QPoint inWindow = window->mapFromGlobal(widget->mapToGlobal(at));
+    QTest::mouseMove(window, inWindow);
+    QTest::mouseClick(window, button, {}, inWindow);
+    QCoreApplication::processEvents();
 }
 
 void FormFixture::boardSends(const QByteArray &bytes)

@@ -45,6 +45,9 @@ public:
     static void typePortName(QComboBox *list, const QString &name);
     // Clicks into a text field and types text in place of what it holds.
     static void typeInto(QLineEdit *field, const QString &text);
+    // A click as the mouse gives it: through the window system, so that an
+    // open popup (a completion list, a menu) gets it first, as on a desk.
+    static void clickAsUser(QWidget *widget, Qt::MouseButton button = Qt::LeftButton, QPoint at = {});
     // The board sends bytes; returns after the program has read and handled
     // all of them (right away when the port is closed).
     void boardSends(const QByteArray &bytes);
