@@ -1,6 +1,7 @@
 #include "link/ComSettingsTab.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -12,6 +13,8 @@
 
 #include "link/OpenFailure.h"
 #include "link/PortList.h"
+#include "link/WaitingLamp.h"
+#include "platform/Clock.h"
 #include "platform/ErrorBox.h"
 #include "platform/Handlers.h"
 #include "platform/IntConv.h"
@@ -115,12 +118,27 @@ ComSettingsTab::ComSettingsTab(TComPortN &port, TLedCheck &portLamp, TStatusBar 
     onCheckChange(CB_Reconnect, [this] { CB_ReconnectClick(); });
 
     reconnect_ = new PortReconnect(ComPort, this);
+    waitingLamp_ = std::make_unique<WaitingLamp>(LED_Comport);
     connect(&ComPort, &TComPortN::Lost, this, [this] { portLost(); });
     connect(reconnect_, &PortReconnect::waitingFor, this, [this](const QString &name) {
-        LED_Comport.setChecked(false);
-        StatusBar.setPanelText(0, waitingText(name));
+        LED_Comport.setChecked(false); // the port is closed; the lamp's look tells the waiting
+        const int since = Clock::current().msecsSinceMidnight();
+        StatusBar.setPanelText(0, waitingText(name), waitingToolTip(name, since));
+        waitingLamp_->start(name, since);
     });
     connect(reconnect_, &PortReconnect::reopened, this, [this](const QString &name) { markOpen(name); });
+}
+
+ComSettingsTab::~ComSettingsTab() = default;
+
+QString ComSettingsTab::waitingText(const QString &name)
+{
+    return QString::fromUtf8("warte auf Gerät %1").arg(QFileInfo(name).fileName());
+}
+
+QString ComSettingsTab::waitingToolTip(const QString &name, int sinceMsecsSinceMidnight)
+{
+    return QStringLiteral("Comport = %1 / ").arg(name) + WaitingLamp::toolTip(name, sinceMsecsSinceMidnight);
 }
 
 void ComSettingsTab::RB_StdClick()
@@ -137,12 +155,14 @@ void ComSettingsTab::RB_UserClick()
 
 void ComSettingsTab::markClosed()
 {
+    waitingLamp_->stop();
     StatusBar.setPanelText(0, closedText());
     LED_Comport.setChecked(false);
 }
 
 void ComSettingsTab::markOpen(const QString &name)
 {
+    waitingLamp_->stop();
     StatusBar.setPanelText(0, QStringLiteral("Comport = %1 / %2").arg(name, openedBaudText_));
     LED_Comport.setChecked(true);
 }
@@ -168,6 +188,8 @@ void ComSettingsTab::CB_ReconnectClick()
 void ComSettingsTab::Btn_ComOpenClick()
 {
     reconnect_->stop();
+    if (waitingLamp_->active()) // the waiting ends here, whatever the open brings
+        markClosed();
     // The chosen entry's text, or the name the user typed.
     const QString name = CB_ComPort->chosenName();
 

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class PortList;
 class PortReconnect;
@@ -16,11 +17,13 @@ class QRadioButton;
 class TComPortN;
 class TLedCheck;
 class TStatusBar;
+class WaitingLamp;
 
 class ComSettingsTab : public QWidget {
     Q_OBJECT
 public:
     ComSettingsTab(TComPortN &port, TLedCheck &portLamp, TStatusBar &statusBar, QWidget *parent = nullptr);
+    ~ComSettingsTab() override;
 
     // "Port" group
     PortList *CB_ComPort;
@@ -54,7 +57,10 @@ public:
     std::function<void()> onClosed;
 
     static QString closedText() { return QStringLiteral("Comport = closed"); }
-    static QString waitingText(const QString &name) { return QString::fromUtf8("Comport = %1 / warte auf Gerät").arg(name); }
+    // While a lost device is waited for: short enough for panel 1, with the
+    // whole story in the panel's tooltip and on the blinking port lamp.
+    static QString waitingText(const QString &name);
+    static QString waitingToolTip(const QString &name, int sinceMsecsSinceMidnight);
 
 private:
     void markClosed();
@@ -62,6 +68,7 @@ private:
     void portLost();
 
     PortReconnect *reconnect_;
+    std::unique_ptr<WaitingLamp> waitingLamp_;
     QString openedBaudText_; // the baud text of the last successful "Open"
 
     TComPortN &ComPort;
