@@ -136,6 +136,12 @@ void TForm1::wireInterlocks()
         terminal->ADC_Cyc->setEnabled(enabled);
     };
     terminal->setCBRepeatEnabled = [this](bool enabled) { sendFile->CBRepeat->setEnabled(enabled); };
+    // A board that restarted under a reconnect is told again what the
+    // terminal had set up.
+    connect(comSettings, &ComSettingsTab::reopenedByItself, terminal, [this] {
+        guarded([this] { terminal->boardMayHaveRestarted(); });
+    });
+    connect(comSettings, &ComSettingsTab::openedByUser, terminal, [this] { terminal->portOpenedByUser(); });
 }
 
 void TForm1::wireFieldMarks()

@@ -126,7 +126,10 @@ ComSettingsTab::ComSettingsTab(TComPortN &port, TLedCheck &portLamp, TStatusBar 
         StatusBar.setPanelText(0, waitingText(name), waitingToolTip(name, since));
         waitingLamp_->start(name, since);
     });
-    connect(reconnect_, &PortReconnect::reopened, this, [this](const QString &name) { markOpen(name); });
+    connect(reconnect_, &PortReconnect::reopened, this, [this](const QString &name) {
+        markOpen(name);
+        emit reopenedByItself();
+    });
 }
 
 ComSettingsTab::~ComSettingsTab() = default;
@@ -223,6 +226,7 @@ void ComSettingsTab::Btn_ComOpenClick()
         markOpen(name);
         CB_ComPort->keep(name); // a typed name that opened stays in the list
         reconnect_->noteOpened();
+        emit openedByUser();
         return;
     }
     ComPort.Close();

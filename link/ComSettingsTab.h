@@ -56,6 +56,13 @@ public:
     // "Close" drops the partly received line (wired to the receive dispatcher).
     std::function<void()> onClosed;
 
+signals:
+    // The port is open again after its device came back (Auto-Reconnect).
+    void reopenedByItself();
+    // The user opened the port ("Open", Return in the port field).
+    void openedByUser();
+
+public:
     static QString closedText() { return QStringLiteral("Comport = closed"); }
     // While a lost device is waited for: short enough for panel 1, with the
     // whole story in the panel's tooltip and on the blinking port lamp.

@@ -33,6 +33,8 @@ void SerialLink::sendV24(const QString &text)
     writeByte('\r');
     if (CB_TX_en && Memo_TX && CB_TX_en->isChecked())
         Memo_TX->appendLine(text);
+    for (const auto &observer : sentLineObservers_)
+        observer(text);
 }
 
 void SerialLink::setTransmitLog(QCheckBox *enable, TLogView *log)

@@ -5,6 +5,8 @@
 // transmit log.
 
 #include <QString>
+#include <functional>
+#include <vector>
 
 #include "platform/SendProgress.h"
 #include "platform/TPrecTimer.h"
@@ -37,6 +39,13 @@ public:
     // logs the text when the transmit log is enabled.
     void sendV24(const QString &text);
     void setTransmitLog(QCheckBox *enable, TLogView *log);
+    // Called with the text of every command line sendV24 wrote, after the
+    // write (the receive log's copy of what was sent, what a restarted board
+    // is told again).
+    void addSentLineObserver(std::function<void(const QString &text)> observer)
+    {
+        sentLineObservers_.push_back(std::move(observer));
+    }
 
     // Tick of Timer_Tx.
     void Timer_TxTimer();
@@ -46,4 +55,5 @@ private:
     TLedCheck &LED_TxD;
     QCheckBox *CB_TX_en = nullptr;
     TLogView *Memo_TX = nullptr;
+    std::vector<std::function<void(const QString &)>> sentLineObservers_;
 };
