@@ -125,6 +125,7 @@ void TForm1::wireReception()
 
     connect(ComPort, &TComPortN::RxChar, this, [this](int count) { guarded([this, count] { rx_->ComPortRxChar(count); }); });
     comSettings->onClosed = [this] { rx_->clearLine(); };
+    debug->onRxLineEnd = [this](RxLineEnd end) { rx_->setLineEnd(end); };
 }
 
 void TForm1::wireInterlocks()

@@ -1,6 +1,7 @@
 #include "link/DebugTab.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -33,6 +34,26 @@ QGroupBox *logGroup(const QString &caption, TLogView *log, std::initializer_list
     layout->addLayout(row);
     return group;
 }
+// A list of line ends, the first ("CR") chosen.
+QComboBox *lineEndList(const char *name, const QStringList &items, const QString &accessibleName)
+{
+    auto *list = named(new QComboBox, name);
+    list->addItems(items);
+    list->setCurrentIndex(0);
+    list->setAccessibleName(accessibleName);
+    return list;
+}
+
+// "Zeilenende" before a list.
+QHBoxLayout *labelled(QComboBox *list)
+{
+    auto *label = new QLabel(QStringLiteral("Zeilenende"));
+    label->setBuddy(list);
+    auto *row = new QHBoxLayout;
+    row->addWidget(label);
+    row->addWidget(list, 1);
+    return row;
+}
 } // namespace
 
 DebugTab::DebugTab(SerialLink &link, TFileDialog &saveDialog, QWidget *parent)
@@ -47,11 +68,15 @@ DebugTab::DebugTab(SerialLink &link, TFileDialog &saveDialog, QWidget *parent)
     commandLayout->addWidget(Edit_TX);
     commandLayout->addWidget(Btn_Send);
     commandLayout->addWidget(Label70);
+    CB_TxEol = lineEndList("CB_TxEol", LineEnds::txItems(), QString::fromUtf8("Zeilenende (Senden)"));
+    commandLayout->addLayout(labelled(CB_TxEol));
 
     CB_RX_TS = named(new QCheckBox(QStringLiteral("RX-Timestamp")), "CB_RX_TS");
+    CB_RxEol = lineEndList("CB_RxEol", LineEnds::rxItems(), QString::fromUtf8("Zeilenende (Empfang)"));
     auto *settingsGroup = new QGroupBox(QStringLiteral("Settings"));
     auto *settingsLayout = new QVBoxLayout(settingsGroup);
     settingsLayout->addWidget(CB_RX_TS);
+    settingsLayout->addLayout(labelled(CB_RxEol));
 
     Memo_TX = new TLogView(QStringLiteral("Memo_TX"));
     CB_TX_en = named(new QCheckBox(QStringLiteral("enable")), "CB_TX_en");
@@ -91,6 +116,14 @@ DebugTab::DebugTab(SerialLink &link, TFileDialog &saveDialog, QWidget *parent)
     onReturn(Edit_TX, [this] { Btn_SendClick(); });
     QObject::connect(Edit_TX, &QLineEdit::textEdited, this, [this] { history_.endWalk(); });
     Edit_TX->installEventFilter(this);
+    // Chosen by the user or restored from the settings, a line end takes
+    // effect from the next line on.
+    connect(CB_TxEol, &QComboBox::currentIndexChanged, this,
+            [this](int at) { link_.setLineEnd(LineEnds::txAt(at)); });
+    connect(CB_RxEol, &QComboBox::currentIndexChanged, this, [this](int at) {
+        if (onRxLineEnd)
+            onRxLineEnd(LineEnds::rxAt(at));
+    });
     onClick(Btn_TX_CLR, [this] { Btn_TX_CLRClick(); });
     onClick(Btn_RX_CLR, [this] { Btn_RX_CLRClick(); });
     onClick(Btn_RX_Save, [this] { Btn_RX_SaveClick(); });

@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "link/LineEnds.h"
 #include "platform/SendProgress.h"
 #include "platform/TPrecTimer.h"
 
@@ -35,9 +36,11 @@ public:
     // takes a while shows its progress.
     SendProgress trackSend(qint64 total) { return SendProgress(ComPort, total); }
 
-    // Sends text + CR when the text is not empty and the port lamp is on, and
-    // logs the text when the transmit log is enabled.
+    // Sends text + its line end (CR unless another is chosen) when the text
+    // is not empty and the port lamp is on, and logs the text when the
+    // transmit log is enabled.
     void sendV24(const QString &text);
+    void setLineEnd(TxLineEnd end) { lineEnd_ = LineEnds::txBytes(end); }
     void setTransmitLog(QCheckBox *enable, TLogView *log);
     // Called with the text of every command line sendV24 wrote, after the
     // write (the receive log's copy of what was sent, what a restarted board
@@ -56,4 +59,5 @@ private:
     QCheckBox *CB_TX_en = nullptr;
     TLogView *Memo_TX = nullptr;
     std::vector<std::function<void(const QString &)>> sentLineObservers_;
+    QByteArray lineEnd_ = LineEnds::txBytes(TxLineEnd::Cr);
 };

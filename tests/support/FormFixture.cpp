@@ -1,5 +1,6 @@
 #include "FormFixture.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -59,6 +60,23 @@ void FormFixture::clickAsUser(QWidget *widget, Qt::MouseButton button, QPoint at
     QTest::mouseMove(window, inWindow);
     QTest::mouseClick(window, button, {}, inWindow);
     QCoreApplication::processEvents();
+}
+
+bool FormFixture::pickFromList(QComboBox *list, const QString &item)
+{
+    const int row = list->findText(item, Qt::MatchExactly);
+    if (row < 0)
+        return false;
+    clickAsUser(list);
+    QAbstractItemView *view = list->view();
+    if (!QTest::qWaitFor([view] { return view->isVisible(); }, 2000))
+        return false;
+    // A release right after the opening press is taken for the end of that
+    // press; a user's second click comes later.
+    QTest::qWait(QApplication::doubleClickInterval() + 10);
+    const QRect item_ = view->visualRect(view->model()->index(row, list->modelColumn(), list->rootModelIndex()));
+    clickAsUser(view->viewport(), Qt::LeftButton, item_.center());
+    return QTest::qWaitFor([view] { return !view->isVisible(); }, 2000) && list->currentIndex() == row;
 }
 
 void FormFixture::boardSends(const QByteArray &bytes)
