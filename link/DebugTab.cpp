@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "link/SerialLink.h"
+#include "platform/Clock.h"
 #include "platform/Widgets.h"
 #include "platform/Handlers.h"
 #include "platform/LogFile.h"
@@ -77,6 +78,8 @@ DebugTab::DebugTab(SerialLink &link, TFileDialog &saveDialog, QWidget *parent)
     auto *settingsLayout = new QVBoxLayout(settingsGroup);
     settingsLayout->addWidget(CB_RX_TS);
     settingsLayout->addLayout(labelled(CB_RxEol));
+    CB_TX_in_RX = named(new QCheckBox(QStringLiteral("TX im Empfangs-Puffer")), "CB_TX_in_RX");
+    settingsLayout->addWidget(CB_TX_in_RX);
 
     Memo_TX = new TLogView(QStringLiteral("Memo_TX"));
     CB_TX_en = named(new QCheckBox(QStringLiteral("enable")), "CB_TX_en");
@@ -112,6 +115,7 @@ DebugTab::DebugTab(SerialLink &link, TFileDialog &saveDialog, QWidget *parent)
     page->addWidget(Label71);
 
     link_.setTransmitLog(CB_TX_en, Memo_TX);
+    link_.addSentLineObserver([this](const QString &text) { logSentLine(text); });
     onClick(Btn_Send, [this] { Btn_SendClick(); });
     onReturn(Edit_TX, [this] { Btn_SendClick(); });
     QObject::connect(Edit_TX, &QLineEdit::textEdited, this, [this] { history_.endWalk(); });
@@ -167,6 +171,15 @@ void DebugTab::takeLine(const QByteArray &line, const RxArrival &arrival)
     if (CB_RX_TS->isChecked())
         Memo_RX->appendTimeStamp(arrival.msecsSinceMidnight());
     Memo_RX->appendLatin1(line);
+}
+
+void DebugTab::logSentLine(const QString &text)
+{
+    if (!CB_TX_in_RX->isChecked() || !CB_RX_en->isChecked())
+        return;
+    if (CB_RX_TS->isChecked())
+        Memo_RX->appendTimeStamp(Clock::current().msecsSinceMidnight());
+    Memo_RX->appendLatin1("> " + text.toLatin1());
 }
 
 void DebugTab::Btn_RX_SaveClick()

@@ -36,6 +36,9 @@ public:
     // "Settings"
     QCheckBox *CB_RX_TS;
     QComboBox *CB_RxEol; // "Zeilenende" of the lines received: "CR" at start, "LF", "CR oder LF"
+    // "TX im Empfangs-Puffer": every command line sent also goes into the
+    // receive log, as "> " + the text, in time order with the answers.
+    QCheckBox *CB_TX_in_RX;
     // "Sende-Puffer"
     TLogView *Memo_TX;
     QCheckBox *CB_TX_en;
@@ -64,6 +67,10 @@ public:
     // Which received bytes end a line, whenever CB_RxEol changes (wired to
     // the receive dispatcher).
     std::function<void(RxLineEnd)> onRxLineEnd;
+
+    // A command line went out: into the receive log while CB_TX_in_RX and
+    // CB_RX_en are checked, under its time stamp while CB_RX_TS is checked.
+    void logSentLine(const QString &text);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
