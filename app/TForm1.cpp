@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "app/IntegerFieldMark.h"
+#include "app/SettingsKeeper.h"
 #include "filexfer/ReceiveFileTab.h"
 #include "filexfer/SendFileTab.h"
 #include "link/ComSettingsTab.h"
@@ -174,6 +175,8 @@ void TForm1::ensureStarted()
         return;
     started_ = true;
     FormActivate();
+    // What the user asked to keep, over the defaults.
+    guarded([this] { SettingsKeeper::restore(*this, SettingsStore::defaultPath()); });
     // The port given on the command line is opened from the event loop, once
     // the window is up: a failure's message box then belongs to a shown window.
     if (!startPort_.empty())
@@ -195,6 +198,8 @@ void TForm1::showEvent(QShowEvent *event)
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
+    if (started_)
+        guarded([this] { SettingsKeeper::keepOrForget(*this, SettingsStore::defaultPath()); });
     ComPort->Close();
     event->accept();
 }

@@ -97,10 +97,13 @@ ComSettingsTab::ComSettingsTab(TComPortN &port, TLedCheck &portLamp, TStatusBar 
     defLayout->addWidget(Label18, 1, 2);
     defLayout->setColumnStretch(3, 1);
 
+    CB_Remember = named(new QCheckBox(QStringLiteral("Einstellungen merken")), "CB_Remember");
+
     auto *left = new QVBoxLayout;
     left->addWidget(portGroup);
     left->addWidget(baudGroup);
     left->addWidget(ifaceGroup);
+    left->addWidget(CB_Remember);
     left->addStretch(1);
     auto *right = new QVBoxLayout;
     right->addWidget(infoGroup);

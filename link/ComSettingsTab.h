@@ -39,6 +39,9 @@ public:
     QPushButton *Btn_ComOpen;
     QPushButton *Btn_ComCLose;
     QCheckBox *CB_Reconnect;
+    // "Einstellungen merken": the settings are kept at exit and restored at
+    // the next start. Unchecked at a first start.
+    QCheckBox *CB_Remember;
     // "Definitionen (String send + receive)" group
     QLabel *Label17;
     QLineEdit *ED_EZ;
