@@ -176,7 +176,8 @@ void TForm1::ensureStarted()
     started_ = true;
     FormActivate();
     // What the user asked to keep, over the defaults.
-    guarded([this] { SettingsKeeper::restore(*this, SettingsStore::defaultPath()); });
+    if (!settingsPath_.isEmpty())
+        guarded([this] { SettingsKeeper::restore(*this, settingsPath_); });
     // The port given on the command line is opened from the event loop, once
     // the window is up: a failure's message box then belongs to a shown window.
     if (!startPort_.empty())
@@ -198,8 +199,8 @@ void TForm1::showEvent(QShowEvent *event)
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
-    if (started_)
-        guarded([this] { SettingsKeeper::keepOrForget(*this, SettingsStore::defaultPath()); });
+    if (started_ && !settingsPath_.isEmpty())
+        guarded([this] { SettingsKeeper::keepOrForget(*this, settingsPath_); });
     ComPort->Close();
     event->accept();
 }

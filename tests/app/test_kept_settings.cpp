@@ -70,7 +70,7 @@ private slots:
 
     void uncheckedAtAFirstStart()
     {
-        FormFixture f;
+        FormFixture f(FormFixture::Time::Held, AppContext::Demo::NotOffered, settingsFile());
         QCheckBox *box = f.find<QCheckBox>(QStringLiteral("CB_Remember"));
         QVERIFY(box);
         QCOMPARE(box->text(), QStringLiteral("Einstellungen merken"));
@@ -92,10 +92,11 @@ private slots:
         QFile data(sendFile);
         QVERIFY(data.open(QIODevice::WriteOnly) && data.write("AB") == 2);
         data.close();
+        PtyPair desk; // the same board at both starts
         QList<int> debugSizes;
         QSize keptSize;
         {
-            FormFixture f;
+            FormFixture f(FormFixture::Time::Held, AppContext::Demo::NotOffered, settingsFile());
             ComSettingsTab &com = *f.form->comSettings;
             DebugTab &debug = *f.form->debug;
             f.form->resize(f.form->minimumSizeHint() + QSize(160, 30));
@@ -103,7 +104,7 @@ private slots:
             keptSize = f.form->size();
             QVERIFY(keptSize != QSize(900, 640)); // not the size of a first start
             com.CB_Remember->click();
-            FormFixture::typePortName(com.CB_ComPort, f.board.slavePath());
+            FormFixture::typePortName(com.CB_ComPort, desk.slavePath());
             com.RB_User->click();
             FormFixture::typeInto(com.ED_UserBaud, QStringLiteral("250000"));
             com.CB_Reconnect->click();
@@ -128,11 +129,11 @@ private slots:
             QVERIFY(QFileInfo::exists(settingsFile()));
         }
         {
-            FormFixture f;
+            FormFixture f(FormFixture::Time::Held, AppContext::Demo::NotOffered, settingsFile());
             ComSettingsTab &com = *f.form->comSettings;
             DebugTab &debug = *f.form->debug;
             QVERIFY(com.CB_Remember->isChecked());
-            QCOMPARE(com.CB_ComPort->currentText(), f.board.slavePath());
+            QCOMPARE(com.CB_ComPort->currentText(), desk.slavePath());
             QVERIFY(com.RB_User->isChecked() && !com.RB_Std->isChecked());
             QVERIFY(com.ED_UserBaud->isEnabled() && !com.CB_Baud->isEnabled());
             QCOMPARE(com.ED_UserBaud->text(), QStringLiteral("250000"));
@@ -156,11 +157,11 @@ private slots:
             QCOMPARE(f.ui.messages.size(), 0);
             QVERIFY(f.form->LED_Comport->Checked());
             QCOMPARE(f.form->StatusBar->panelText(0),
-                     QStringLiteral("Comport = %1 / 250000 bd").arg(f.board.slavePath()));
-            f.boardSends("a\nb\n");
-            QCOMPARE(debug.Memo_RX->lines().size(), 4); // two lines, each under its time stamp
+                     QStringLiteral("Comport = %1 / 250000 bd").arg(desk.slavePath()));
+            desk.write("a\nb\n");
+            QTRY_COMPARE(debug.Memo_RX->lines().size(), 4); // two lines, each under its time stamp
             debug.Btn_Send->click();
-            QCOMPARE(f.board.read(), QByteArray("HELP\r\n"));
+            QCOMPARE(desk.read(), QByteArray("HELP\r\n"));
 
             // The file dialogs start in the folders used last.
             debug.Btn_RX_Save->click();
@@ -175,7 +176,7 @@ private slots:
             QVERIFY(!QFileInfo::exists(settingsFile()));
         }
         {
-            FormFixture f; // a first start again
+            FormFixture f(FormFixture::Time::Held, AppContext::Demo::NotOffered, settingsFile()); // a first start again
             QVERIFY(!f.form->comSettings->CB_Remember->isChecked());
             QCOMPARE(f.form->comSettings->CB_ComPort->currentText(), QStringLiteral("COM1"));
             QVERIFY(!f.form->debug->CB_RX_en->isChecked());
@@ -204,7 +205,7 @@ private slots:
         file.write(content);
         file.close();
         {
-            FormFixture f;
+            FormFixture f(FormFixture::Time::Held, AppContext::Demo::NotOffered, settingsFile());
             QVERIFY(!f.form->comSettings->CB_Remember->isChecked());
             QCOMPARE(f.form->comSettings->CB_ComPort->currentText(), QStringLiteral("COM1"));
             QCOMPARE(f.errors(), QStringList());
@@ -239,7 +240,7 @@ private slots:
             s.setValue(key, value);
         }
         QCOMPARE(SettingsStore::read(settingsFile()), std::optional<KeptSettings>());
-        FormFixture f;
+        FormFixture f(FormFixture::Time::Held, AppContext::Demo::NotOffered, settingsFile());
         QVERIFY(!f.form->debug->CB_RX_en->isChecked());
     }
 
@@ -250,7 +251,7 @@ private slots:
         QFile blocker(config_->filePath(QStringLiteral("kestrel-terminal")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
-        FormFixture f;
+        FormFixture f(FormFixture::Time::Held, AppContext::Demo::NotOffered, settingsFile());
         f.form->comSettings->CB_Remember->click();
         f.form->close();
         const QStringList errors = f.errors();

@@ -14,13 +14,14 @@
 #include "platform/TComPortN.h"
 #include "platform/TLedCheck.h"
 
-FormFixture::FormFixture(Time time, AppContext::Demo demo)
+FormFixture::FormFixture(Time time, AppContext::Demo demo, const QString &settingsPath)
     : context(demo), clock(time == Time::HeldFrames ? SteppedClock::Frames::Held : SteppedClock::Frames::System)
 {
     if (time != Time::System)
         Clock::install(&clock);
     setUi(&ui);
     form = std::make_unique<TForm1>();
+    form->setSettingsPath(settingsPath);
     form->show();
 }
 

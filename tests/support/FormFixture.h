@@ -26,7 +26,10 @@ class FormFixture {
 public:
     enum class Time { Held, HeldFrames, System };
     // demo: whether the port list offers the demo board, as the program's does.
-    explicit FormFixture(Time time = Time::Held, AppContext::Demo demo = AppContext::Demo::NotOffered);
+    // settingsPath: where the window keeps its settings ("Einstellungen
+    // merken"); none by default, so a test never reads a user's.
+    explicit FormFixture(Time time = Time::Held, AppContext::Demo demo = AppContext::Demo::NotOffered,
+                         const QString &settingsPath = {});
     explicit FormFixture(AppContext::Demo demo) : FormFixture(Time::Held, demo) {}
     ~FormFixture();
 
