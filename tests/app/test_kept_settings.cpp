@@ -109,8 +109,8 @@ private slots:
             FormFixture::typeInto(com.ED_UserBaud, QStringLiteral("250000"));
             com.CB_Reconnect->click();
             showTab(f, &debug);
-            QVERIFY(FormFixture::pickFromList(debug.CB_RxEol, QStringLiteral("LF")));
-            QVERIFY(FormFixture::pickFromList(debug.CB_TxEol, QStringLiteral("CR LF")));
+            FormFixture::userPick(debug.CB_RxEol, debug.CB_RxEol->findText(QStringLiteral("LF")));
+            FormFixture::userPick(debug.CB_TxEol, debug.CB_TxEol->findText(QStringLiteral("CR LF")));
             debug.CB_TX_en->click();
             debug.CB_RX_en->click();
             debug.CB_RX_TS->click();

@@ -90,7 +90,7 @@ private slots:
         FormFixture f;
         DebugTab &debug = *f.form->debug;
         f.form->PC_Main->setCurrentWidget(&debug);
-        QVERIFY(FormFixture::pickFromList(debug.CB_RxEol, choice));
+        FormFixture::userPick(debug.CB_RxEol, debug.CB_RxEol->findText(choice));
         debug.CB_RX_en->click();
         f.find<QCheckBox>(QStringLiteral("Terminal_EN"))->click();
         QVERIFY(f.openPort());
@@ -117,7 +117,7 @@ private slots:
         DebugTab &debug = *f.form->debug;
         QVERIFY(f.openPort());
         f.form->PC_Main->setCurrentWidget(&debug);
-        QVERIFY(FormFixture::pickFromList(debug.CB_TxEol, choice));
+        FormFixture::userPick(debug.CB_TxEol, debug.CB_TxEol->findText(choice));
         debug.CB_TX_en->click();
         debug.Btn_Send->click();
         QCOMPARE(f.board.read(), "HELP" + end);

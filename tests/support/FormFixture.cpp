@@ -3,6 +3,8 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QThread>
@@ -63,23 +65,6 @@ void FormFixture::clickAsUser(QWidget *widget, Qt::MouseButton button, QPoint at
     QCoreApplication::processEvents();
 }
 
-bool FormFixture::pickFromList(QComboBox *list, const QString &item)
-{
-    const int row = list->findText(item, Qt::MatchExactly);
-    if (row < 0)
-        return false;
-    clickAsUser(list);
-    QAbstractItemView *view = list->view();
-    if (!QTest::qWaitFor([view] { return view->isVisible(); }, 2000))
-        return false;
-    // A release right after the opening press is taken for the end of that
-    // press; a user's second click comes later.
-    QTest::qWait(QApplication::doubleClickInterval() + 10);
-    const QRect item_ = view->visualRect(view->model()->index(row, list->modelColumn(), list->rootModelIndex()));
-    clickAsUser(view->viewport(), Qt::LeftButton, item_.center());
-    return QTest::qWaitFor([view] { return !view->isVisible(); }, 2000) && list->currentIndex() == row;
-}
-
 void FormFixture::boardSends(const QByteArray &bytes)
 {
     // In pieces that fit the line's input buffer, each handled before the next.
@@ -129,6 +114,28 @@ QStringList FormFixture::errors()
 
 void FormFixture::userPick(QComboBox *list, int index)
 {
-    list->setCurrentIndex(index);
-    emit list->activated(index);
+    // A click on the arrow opens the popup; after a moment (no double click)
+    // the user scrolls to the entry and clicks it, which closes the popup.
+    QStyleOptionComboBox option;
+    option.initFrom(list);
+    option.editable = list->isEditable();
+    option.subControls = QStyle::SC_All;
+    const QRect arrow = list->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, list);
+    QTest::mouseClick(list, Qt::LeftButton, {}, arrow.isValid() ? arrow.center() : QPoint(list->width() - 8, list->height() / 2));
+    QAbstractItemView *view = list->view();
+    if (!QTest::qWaitFor([view] { return view->isVisible(); }, 5000))
+        return QTest::qFail("the list's popup did not open", __FILE__, __LINE__);
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    const QModelIndex entry = list->model()->index(index, list->modelColumn(), list->rootModelIndex());
+    if (!entry.isValid())
+        return QTest::qFail(qPrintable(QStringLiteral("the list has no entry %1").arg(index)), __FILE__, __LINE__);
+    view->scrollTo(entry);
+    const QPoint at = view->visualRect(entry).center();
+    QTest::mouseMove(view->viewport(), at);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    if (!QTest::qWaitFor([view] { return !view->isVisible(); }, 5000))
+        return QTest::qFail("the list's popup stayed open after the pick", __FILE__, __LINE__);
+    if (list->currentIndex() != index)
+        QTest::qFail(qPrintable(QStringLiteral("entry %1 was picked, the list shows %2").arg(index).arg(list->currentIndex())),
+                     __FILE__, __LINE__);
 }

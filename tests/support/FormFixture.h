@@ -51,10 +51,6 @@ public:
     // A click as the mouse gives it: through the window system, so that an
     // open popup (a completion list, a menu) gets it first, as on a desk.
     static void clickAsUser(QWidget *widget, Qt::MouseButton button = Qt::LeftButton, QPoint at = {});
-    // Picks an item of a drop-down list as a user does: a click opens the
-    // list's popup, a click on the item chooses it. False when the popup
-    // did not open or the list has no such item.
-    static bool pickFromList(QComboBox *list, const QString &item);
     // The board sends bytes; returns after the program has read and handled
     // all of them (right away when the port is closed).
     void boardSends(const QByteArray &bytes);
@@ -69,6 +65,8 @@ public:
     {
         return form->findChild<W *>(name);
     }
-    // A user's pick in a drop-down list: runs its change handler.
+    // A user's pick in a drop-down list: opens its popup with a click and
+    // clicks the entry there (at a human pace); fails the test when the pick
+    // does not take.
     static void userPick(QComboBox *list, int index);
 };
