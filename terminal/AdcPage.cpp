@@ -12,6 +12,7 @@
 #include "link/SerialLink.h"
 #include "platform/Handlers.h"
 #include "platform/TPrecTimer.h"
+#include "terminal/AdcChannelMenu.h"
 #include "terminal/AdcChart.h"
 #include "terminal/TerminalWidgets.h"
 
@@ -76,6 +77,7 @@ AdcPage::AdcPage(SerialLink &link, QWidget *parent)
 
     for (QCheckBox *box : ADC)
         onCheckChange(box, [this, box] { setADC(box); });
+    channelMenu = new AdcChannelMenu(*this, ADC);
     // The chart draws the checked channels; it sends nothing.
     for (int i = 0; i < kChannels; ++i)
         connect(ADC[size_t(i)], &QCheckBox::toggled, ADC_Chart, [this, i](bool on) { ADC_Chart->setChannelShown(i, on); });

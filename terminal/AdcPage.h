@@ -14,6 +14,7 @@
 #include "terminal/StaleWatch.h"
 #include "terminal/TerminalProtocol.h"
 
+class AdcChannelMenu;
 class AdcChart;
 class QCheckBox;
 class QComboBox;
@@ -44,6 +45,8 @@ public:
     QCheckBox *ADC_Cyc;
     QComboBox *ADC_Time;
     AdcChart *ADC_Chart;
+    // Right-click on the page: "Alle" / "Keine" ticks or unticks every channel.
+    AdcChannelMenu *channelMenu;
 
     // Enables or disables the switches of the other cyclic activities
     // (CBRepeat, GPIO_Cyc, GPIO_Toggle) while the scan runs.
