@@ -1,6 +1,7 @@
 #include "link/ComSettingsTab.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -12,6 +13,8 @@
 
 #include "link/OpenFailure.h"
 #include "link/PortList.h"
+#include "link/WaitingLamp.h"
+#include "platform/Clock.h"
 #include "platform/ErrorBox.h"
 #include "platform/Handlers.h"
 #include "platform/IntConv.h"
@@ -88,10 +91,13 @@ ComSettingsTab::ComSettingsTab(TComPortN &port, TLedCheck &portLamp, TStatusBar 
     defLayout->addWidget(Label18, 1, 2);
     defLayout->setColumnStretch(3, 1);
 
+    CB_Remember = named(new QCheckBox(QStringLiteral("Einstellungen merken")), "CB_Remember");
+
     auto *left = new QVBoxLayout;
     left->addWidget(portGroup);
     left->addWidget(baudGroup);
     left->addWidget(ifaceGroup);
+    left->addWidget(CB_Remember);
     left->addStretch(1);
     auto *right = new QVBoxLayout;
     right->addWidget(infoGroup);
@@ -104,16 +110,35 @@ ComSettingsTab::ComSettingsTab(TComPortN &port, TLedCheck &portLamp, TStatusBar 
     onUserSelect(RB_Std, [this] { RB_StdClick(); });
     onUserSelect(RB_User, [this] { RB_UserClick(); });
     onClick(Btn_ComOpen, [this] { Btn_ComOpenClick(); });
+    onReturn(CB_ComPort->lineEdit(), [this] { Btn_ComOpenClick(); }); // Return in the port field: "Open"
     onClick(Btn_ComCLose, [this] { Btn_ComCLoseClick(); });
     onCheckChange(CB_Reconnect, [this] { CB_ReconnectClick(); });
 
     reconnect_ = new PortReconnect(ComPort, this);
+    waitingLamp_ = std::make_unique<WaitingLamp>(LED_Comport);
     connect(&ComPort, &TComPortN::Lost, this, [this] { portLost(); });
     connect(reconnect_, &PortReconnect::waitingFor, this, [this](const QString &name) {
-        LED_Comport.setChecked(false);
-        StatusBar.setPanelText(0, waitingText(name));
+        LED_Comport.setChecked(false); // the port is closed; the lamp's look tells the waiting
+        const int since = Clock::current().msecsSinceMidnight();
+        StatusBar.setPanelText(0, waitingText(name), waitingToolTip(name, since));
+        waitingLamp_->start(name, since);
     });
-    connect(reconnect_, &PortReconnect::reopened, this, [this](const QString &name) { markOpen(name); });
+    connect(reconnect_, &PortReconnect::reopened, this, [this](const QString &name) {
+        markOpen(name);
+        emit reopenedByItself();
+    });
+}
+
+ComSettingsTab::~ComSettingsTab() = default;
+
+QString ComSettingsTab::waitingText(const QString &name)
+{
+    return QString::fromUtf8("warte auf Gerät %1").arg(QFileInfo(name).fileName());
+}
+
+QString ComSettingsTab::waitingToolTip(const QString &name, int sinceMsecsSinceMidnight)
+{
+    return QStringLiteral("Comport = %1 / ").arg(name) + WaitingLamp::toolTip(name, sinceMsecsSinceMidnight);
 }
 
 void ComSettingsTab::RB_StdClick()
@@ -130,12 +155,14 @@ void ComSettingsTab::RB_UserClick()
 
 void ComSettingsTab::markClosed()
 {
+    waitingLamp_->stop();
     StatusBar.setPanelText(0, closedText());
     LED_Comport.setChecked(false);
 }
 
 void ComSettingsTab::markOpen(const QString &name)
 {
+    waitingLamp_->stop();
     StatusBar.setPanelText(0, QStringLiteral("Comport = %1 / %2").arg(name, openedBaudText_));
     LED_Comport.setChecked(true);
 }
@@ -161,6 +188,8 @@ void ComSettingsTab::CB_ReconnectClick()
 void ComSettingsTab::Btn_ComOpenClick()
 {
     reconnect_->stop();
+    if (waitingLamp_->active()) // the waiting ends here, whatever the open brings
+        markClosed();
     // The chosen entry's text, or the name the user typed.
     const QString name = CB_ComPort->chosenName();
 
@@ -194,6 +223,7 @@ void ComSettingsTab::Btn_ComOpenClick()
         markOpen(name);
         CB_ComPort->keep(name); // a typed name that opened stays in the list
         reconnect_->noteOpened();
+        emit openedByUser();
         return;
     }
     ComPort.Close();

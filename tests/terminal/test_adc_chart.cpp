@@ -133,6 +133,50 @@ private slots:
         QTRY_VERIFY(f.chart->paintCount() > painted);
     }
 
+    // A break in a channel's line (its answers stopped for a while) leaves
+    // the plot empty between the answers before and after it, drawn whole
+    // or bit by bit as the answers come.
+    void aBreakLeavesAGap_data()
+    {
+        QTest::addColumn<bool>("drawnBetween");
+        QTest::newRow("drawn whole") << false;
+        QTest::newRow("drawn as the answers come") << true;
+    }
+    void aBreakLeavesAGap()
+    {
+        QFETCH(bool, drawnBetween);
+        ChartFixture f;
+        QVERIFY(f.onThePage());
+        f.check(0);
+        f.answer(1000000, "ADC_RD_A00=2048");
+        f.answer(1001000, "ADC_RD_A00=2048");
+        if (drawnBetween)
+            (void)f.chart->grab();
+        f.t = 1002000;
+        f.chart->breakLine(0);
+        f.answer(1040000, "ADC_RD_A00=2048");
+        f.answer(1041000, "ADC_RD_A00=2048");
+        QTRY_COMPARE(f.chart->series(0).size(), 5);
+        if (!drawnBetween) // a new size draws the whole minute afresh
+            f.form->resize(f.form->width() + 20, f.form->height());
+        const QImage picture = f.chart->grab().toImage();
+        // The answers before the break are about 40 s old (a third of the
+        // way from the left), those after it at the right end.
+        const QRgb line = AdcChart::channelColour(0).rgb();
+        auto columnsWithLine = [&](double from, double to) {
+            int found = 0;
+            for (int x = int(picture.width() * from); x < int(picture.width() * to); ++x)
+                for (int y = 0; y < picture.height(); ++y)
+                    if (picture.pixel(x, y) == line) {
+                        ++found;
+                        break;
+                    }
+            return found;
+        };
+        QCOMPARE(columnsWithLine(0.45, 0.85), 0);
+        QVERIFY(columnsWithLine(0.92, 1.0) > 0); // the line after the break is drawn
+    }
+
     // The drawn lines move left as time passes: a minute spans the plot, so
     // 15 s move a line by a quarter of its width, whether answers come or not.
     void theLinesMoveLeftAsTimePasses()
