@@ -1,5 +1,7 @@
 #include "board/BasicInterpreter.h"
 
+#include "board/MemoryBudget.h"
+
 #include <cctype>
 #include <limits>
 
@@ -10,7 +12,26 @@ constexpr int kPrintZone = 8;
 constexpr int kMaxOpenLine = 256;
 
 bool isNameChar(char ch) { return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_'; }
+
+QByteArray memoryFull() { return "BASIC memory full (" + QByteArray::number(MemoryBudget::kBasicBytes) + " bytes)"; }
 } // namespace
+
+class BasicInterpreter::Nesting {
+public:
+    explicit Nesting(int &depth) : depth_(++depth) {}
+    ~Nesting() { --depth_; }
+    // False, with the error set, when this level is one too many.
+    bool allowed(QByteArray *error) const
+    {
+        if (depth_ <= kMaxNesting)
+            return true;
+        *error = "nested too deeply (more than " + QByteArray::number(kMaxNesting) + " levels)";
+        return false;
+    }
+
+private:
+    int &depth_;
+};
 
 // Reads a statement from left to right: blanks are skipped before every
 // token; keywords and names are matched without regard to case.
@@ -122,14 +143,28 @@ bool BasicInterpreter::storeLine(const QByteArray &line, QByteArray *error)
         return false;
     }
     const QByteArray statement = c.rest().trimmed();
-    if (statement.isEmpty())
+    const auto old = lines_.constFind(int(number));
+    const int freed = old == lines_.constEnd() ? 0 : MemoryBudget::cost(int(old->size()));
+    if (statement.isEmpty()) {
         lines_.remove(int(number));
-    else
-        lines_.insert(int(number), statement);
+        programBytes_ -= freed;
+        return true;
+    }
+    const int bytes = programBytes_ - freed + MemoryBudget::cost(int(statement.size()));
+    if (bytes + variableBytes_ > MemoryBudget::kBasicBytes) {
+        *error = memoryFull();
+        return false;
+    }
+    lines_.insert(int(number), statement);
+    programBytes_ = bytes;
     return true;
 }
 
-void BasicInterpreter::clear() { lines_.clear(); }
+void BasicInterpreter::clear()
+{
+    lines_.clear();
+    programBytes_ = 0;
+}
 
 QList<QByteArray> BasicInterpreter::listing() const
 {
@@ -139,11 +174,41 @@ QList<QByteArray> BasicInterpreter::listing() const
     return out;
 }
 
+void BasicInterpreter::list(QByteArray &out) const
+{
+    // One block for the whole listing: the chip has no room for it twice.
+    qsizetype size = out.size();
+    for (auto it = lines_.constBegin(); it != lines_.constEnd(); ++it)
+        size += QByteArray::number(it.key()).size() + 1 + it.value().size() + 2;
+    out.reserve(size);
+    for (auto it = lines_.constBegin(); it != lines_.constEnd(); ++it) {
+        out += QByteArray::number(it.key());
+        out += ' ';
+        out += it.value();
+        out += "\r\n";
+    }
+}
+
+bool BasicInterpreter::assign(const QByteArray &name, qint64 value, QByteArray *error)
+{
+    if (!variables_.contains(name)) {
+        const int bytes = variableBytes_ + MemoryBudget::cost(int(name.size()));
+        if (programBytes_ + bytes > MemoryBudget::kBasicBytes) {
+            *error = memoryFull();
+            return false;
+        }
+        variableBytes_ = bytes;
+    }
+    variables_.insert(name, value);
+    return true;
+}
+
 void BasicInterpreter::start()
 {
     order_ = lines_.keys();
     pc_ = 0;
     variables_.clear();
+    variableBytes_ = 0;
     loops_.clear();
     returns_.clear();
     openLine_.clear();
@@ -263,7 +328,8 @@ BasicInterpreter::Flow BasicInterpreter::execute(const QByteArray &statement, QB
                 loops_.erase(loops_.begin() + i, loops_.end());
                 break;
             }
-        variables_[var] = from;
+        if (!assign(var, from, error))
+            return Flow::End;
         loops_.append({var, limit, step, pc_ + 1});
         return Flow::Next;
     }
@@ -298,8 +364,13 @@ BasicInterpreter::Flow BasicInterpreter::execute(const QByteArray &statement, QB
         qint64 target = 0;
         if (c.number(&target) != 1 || !c.atEnd())
             return syntax();
-        if (gosub)
+        if (gosub) {
+            if (returns_.size() >= kMaxGosubDepth) {
+                *error = "GOSUB nested too deeply (more than " + QByteArray::number(kMaxGosubDepth) + " levels)";
+                return Flow::End;
+            }
             returns_.append(pc_ + 1);
+        }
         return jumpTo(target, error);
     }
     if (c.takeWord("RETURN")) {
@@ -324,6 +395,9 @@ BasicInterpreter::Flow BasicInterpreter::execute(const QByteArray &statement, QB
             return c.atEnd() ? jumpTo(target, error) : syntax();
         if (n < 0)
             return syntax();
+        const Nesting nested(nesting_);
+        if (!nested.allowed(error))
+            return Flow::End;
         return execute(c.rest(), out, error);
     }
     if (c.takeWord("CMD")) {
@@ -341,7 +415,8 @@ BasicInterpreter::Flow BasicInterpreter::execute(const QByteArray &statement, QB
     qint64 value = 0;
     if (var.isEmpty() || !c.take('=') || !expression(c, &value, error))
         return syntax();
-    variables_[var] = value;
+    if (!assign(var, value, error))
+        return Flow::End;
     return done(Flow::Next);
 }
 
@@ -471,22 +546,25 @@ bool BasicInterpreter::term(Cursor &c, qint64 *value, QByteArray *error)
 
 bool BasicInterpreter::factor(Cursor &c, qint64 *value, QByteArray *error)
 {
-    if (c.take('-')) {
+    const char opening = c.take('-') ? '-' : c.take('+') ? '+' : c.take('(') ? '(' : '\0';
+    if (opening) {
+        // A sign or a parenthesis: one level deeper.
+        const Nesting nested(nesting_);
+        if (!nested.allowed(error))
+            return false;
+        if (opening == '(') {
+            if (!expression(c, value, error))
+                return false;
+            if (!c.take(')')) {
+                *error = "')' missing";
+                return false;
+            }
+            return true;
+        }
         if (!factor(c, value, error))
             return false;
-        if (__builtin_sub_overflow(qint64(0), *value, value)) {
+        if (opening == '-' && __builtin_sub_overflow(qint64(0), *value, value)) {
             *error = "overflow";
-            return false;
-        }
-        return true;
-    }
-    if (c.take('+'))
-        return factor(c, value, error);
-    if (c.take('(')) {
-        if (!expression(c, value, error))
-            return false;
-        if (!c.take(')')) {
-            *error = "')' missing";
             return false;
         }
         return true;
