@@ -3,6 +3,7 @@
 #include "board/MemoryBudget.h"
 
 #include <cctype>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -55,9 +56,12 @@ public:
     bool take(const char *two)
     {
         skipBlanks();
-        if (!t_.mid(pos_).startsWith(two))
+        // In place: a copy of the rest of a long line for every operator
+        // tried would cost the chip its memory.
+        const int n = int(qstrlen(two));
+        if (pos_ + n > t_.size() || std::memcmp(t_.constData() + pos_, two, size_t(n)) != 0)
             return false;
-        pos_ += int(qstrlen(two));
+        pos_ += n;
         return true;
     }
     bool takeWord(const char *word)
@@ -258,7 +262,8 @@ void BasicInterpreter::finishLine(QByteArray &out)
 {
     if (openLine_.isEmpty())
         return;
-    out += openLine_ + "\r\n";
+    out += openLine_;
+    out += "\r\n";
     openLine_.clear();
 }
 
@@ -453,7 +458,10 @@ void BasicInterpreter::print(Cursor &c, QByteArray &out, QByteArray *error)
         }
     }
     if (newline) {
-        out += line + "\r\n";
+        // The line end goes onto the line, which then moves into out without
+        // a copy (a long PRINT line would not fit twice on the chip).
+        line += "\r\n";
+        out += line;
         openLine_.clear();
         return;
     }

@@ -244,29 +244,28 @@ qsizetype QByteArray::indexOf(char ch, qsizetype from) const
 
 qsizetype QByteArray::indexOf(const char *text, qsizetype from) const
 {
-    const qsizetype n = size(), m = qsizetype(qstrlen(text));
-    if (from < 0)
-        from = qMax(from + n, qsizetype(0));
-    if (from > n || m > n - from)
-        return -1;
-    if (m == 0)
-        return from;
-    for (qsizetype i = from; i + m <= n; ++i)
-        if (std::memcmp(constData() + i, text, std::size_t(m)) == 0)
-            return i;
-    return -1;
+    return indexOf(QByteArray(text), from);
 }
 
 qsizetype QByteArray::indexOf(const QByteArray &other, qsizetype from) const
 {
+    // As Qt counts a negative start: from the end; a needle of one byte as
+    // that byte; a longer one never found from before the start.
     const qsizetype n = size(), m = other.size();
-    if (from < 0)
-        from = qMax(from + n, qsizetype(0));
-    if (from > n || m > n - from)
+    if (m == 0) {
+        if (from < 0)
+            return qMax(from + n, qsizetype(0));
+        return from > n ? -1 : from;
+    }
+    if (m == 1)
+        return indexOf(other.at(0), from);
+    if (from > n || m + from > n)
         return -1;
-    if (m == 0)
-        return from;
-    for (qsizetype i = from; i + m <= n; ++i)
+    if (from < 0)
+        from += n;
+    if (m + from < 0 || m + from > n)
+        return -1;
+    for (qsizetype i = qMax(from, qsizetype(0)); i + m <= n; ++i)
         if (std::memcmp(constData() + i, other.constData(), std::size_t(m)) == 0)
             return i;
     return -1;
