@@ -22,10 +22,10 @@ public:
     // Generous: the emulator on a loaded machine.
     static constexpr int kTimeoutMs = 60000;
 
-    explicit BoardLine(const QString &program)
+    explicit BoardLine(const QString &program, const QStringList &arguments = {})
     {
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start(program, QStringList{});
+        process_.start(program, arguments);
         if (!process_.waitForStarted(10000)) {
             error_ = program + QStringLiteral(" does not start");
             return;

@@ -67,6 +67,41 @@ private slots:
         compareAnswers(steps);
     }
 
+    // The image for a real board, on the emulator: the pins the board needs
+    // for itself are refused, and a conversion that never ends (QEMU's
+    // converter never reports one) is an error answer, not a hang. The
+    // levels of pins are not checked: the emulator has no GPIO.
+    void registerImageRefusesTheBoardsOwnPins()
+    {
+        BoardLine chip(chipBoard(), {QStringLiteral("--image"), qEnvironmentVariable("KESTREL_CHIP_IO_IMAGE")});
+        QVERIFY2(chip.error().isEmpty(), qPrintable(chip.error()));
+        QVERIFY(chip.step("HELP\r").startsWith("Kestrel board firmware (STM32F4), commands:\r\n"));
+        const QList<std::pair<QByteArray, QByteArray>> exchanges = {
+            {"GPIO_OUT_A09", "ERROR: pin A09 is reserved for the console (USART1)"},
+            {"GPIO_IN_PU_A10", "ERROR: pin A10 is reserved for the console (USART1)"},
+            {"GPIO_RD_A13", "ERROR: pin A13 is reserved for the debugger (SWD)"},
+            {"GPIO_HI_A14", "ERROR: pin A14 is reserved for the debugger (SWD)"},
+            {"GPIO_IN_PD_H00", "ERROR: pin H00 is reserved for the oscillator (HSE)"},
+            {"GPIO_LO_H01", "ERROR: pin H01 is reserved for the oscillator (HSE)"},
+            {"GPIO_OUT_A08", "OK"},
+            {"GPIO_HI_A08", "OK"},
+            {"ADC_IN_A00", "OK"},
+            {"ADC_RD_A00", "ERROR: ADC channel A00 did not convert in time"},
+            {"ADC_SET_MW_7", "OK"},
+            {"ADC_RD_C05", "ERROR: ADC channel C05 not enabled (ADC_IN_C05)"},
+            {"ADC_IN_C05", "OK"},
+            {"ADC_RD_C05", "ERROR: ADC channel C05 did not convert in time"},
+            {"PRINT 6*7", "42"},
+        };
+        for (const auto &[command, answer] : exchanges)
+            QCOMPARE(chip.step(command + '\r'), answer + "\r\n");
+        const QByteArray read = chip.step("GPIO_RD_A08\r");
+        QVERIFY2(read == "GPIO_RD_A08=0\r\n" || read == "GPIO_RD_A08=1\r\n", read.constData());
+        QCOMPARE(chip.step(AnswerScripts::upload({"VAR_INPUT", "a AT PB0", "END_VAR", "VAR_OUTPUT", "q AT PA9",
+                                                   "END_VAR", "AWL_START", "U a", "= q", "END_AWL"})),
+                 QByteArray("AWL ERROR: pin PA9 is reserved for the console (USART1)\r\nSPS_OFFLINE\r\n"));
+    }
+
 private:
     void compareAnswers(const Steps &steps)
     {
