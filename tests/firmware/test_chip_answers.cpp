@@ -67,6 +67,45 @@ private slots:
         compareAnswers(steps);
     }
 
+    // The chip's clock (TIM2, counting the emulator's timer clock) keeps
+    // time: the ramp on A01 (0 .. 4095 in 5 s) moves between two reads as
+    // far as the time between them. Each read happens between its sending
+    // and its answer, so the board's time between the reads lies between
+    // the second sending less the first answer and the second answer less
+    // the first sending, however loaded the machine.
+    void chipClockKeepsTime()
+    {
+        BoardLine chip(chipBoard());
+        QVERIFY2(chip.error().isEmpty(), qPrintable(chip.error()));
+        QCOMPARE(chip.step("ADC_IN_A01\r"), QByteArray("OK\r\n"));
+        QElapsedTimer wall;
+        wall.start();
+        auto read = [&chip, &wall](qint64 *sent, qint64 *answered) {
+            *sent = wall.elapsed();
+            const QByteArray answer = chip.step("ADC_RD_A01\r");
+            *answered = wall.elapsed();
+            return answer.mid(11, 4).toInt();
+        };
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            qint64 sent1, answered1, sent2, answered2;
+            const int first = read(&sent1, &answered1);
+            QTest::qWait(1000);
+            const int second = read(&sent2, &answered2);
+            if (answered2 - sent1 > 4500)
+                continue; // the ramp may have gone round: too loaded to tell, again
+            constexpr double kMsPerCount = 5000.0 / 4095.0;
+            const double boardMs = ((second - first + 4096) % 4096) * kMsPerCount;
+            const double shortest = double(sent2 - answered1) * 0.99 - 3, longest = double(answered2 - sent1) * 1.01 + 3;
+            QVERIFY2(boardMs >= shortest && boardMs <= longest,
+                     qPrintable(QStringLiteral("the board counted %1 ms where %2 .. %3 ms passed")
+                                    .arg(boardMs)
+                                    .arg(shortest)
+                                    .arg(longest)));
+            return;
+        }
+        QFAIL("no two reads less than 4.5 s apart: the machine is too loaded to compare clocks");
+    }
+
     // The image for a real board, on the emulator: the pins the board needs
     // for itself are refused, and a conversion that never ends (QEMU's
     // converter never reports one) is an error answer, not a hang. The
