@@ -22,6 +22,7 @@
 #include "board/FirmwareHost.h"
 #include "board/PseudoTerminal.h"
 #include "link/ComSettingsTab.h"
+#include "platform/PortReconnect.h"
 #include "platform/TLedCheck.h"
 #include "terminal/AdcPage.h"
 #include "terminal/GpioPage.h"
@@ -148,7 +149,7 @@ private slots:
         QVERIFY(f.adc.ADC_Cyc->isChecked());
 
         f.board.powerOn();
-        QTRY_VERIFY(f.form->LED_Comport->Checked());
+        QVERIFY(f.stepUntil([&f] { return f.form->LED_Comport->Checked(); }, PortReconnect::kRetryMs)); // the next try
         // Told again what it must know, before the next scan tick.
         QTRY_COMPARE(f.board.received(), (QList<QByteArray>{"GPIO_OUT_A05", "ADC_SET_MW_4", "ADC_IN_A00", "ADC_IN_A03"}));
         QVERIFY(f.board.firmware().adc().enabled(0) && f.board.firmware().adc().enabled(3));
@@ -156,9 +157,11 @@ private slots:
         QCOMPARE(f.board.firmware().gpio().mode(5), PinMode::Output);
 
         // The scan answers again, fresh, with no user action.
-        QVERIFY(f.tickAnswered(3));
+        // (The reconnector's try came on the held clock, after one more tick
+        // of the scan while the board was away: the scan goes on with A00.)
         QVERIFY(f.tickAnswered(0));
-        QCOMPARE(f.board.received().mid(4), (QList<QByteArray>{"ADC_RD_A03", "ADC_RD_A00"}));
+        QVERIFY(f.tickAnswered(3));
+        QCOMPARE(f.board.received().mid(4), (QList<QByteArray>{"ADC_RD_A00", "ADC_RD_A03"}));
         QCOMPARE(f.find<QLabel>(QStringLiteral("Terminal_Error"))->text(), QString());
         QCOMPARE(f.errors(), QStringList());
     }

@@ -16,6 +16,7 @@
 #include "link/ComSettingsTab.h"
 #include "link/PortList.h"
 #include "link/WaitingLamp.h"
+#include "platform/PortReconnect.h"
 #include "platform/TLedCheck.h"
 #include "platform/TStatusBar.h"
 
@@ -66,7 +67,7 @@ private slots:
 
         PtyPair second;
         link.pointAt(second);
-        QTRY_VERIFY(lamp.Checked());
+        QVERIFY(f.stepUntil([&lamp] { return lamp.Checked(); }, PortReconnect::kRetryMs)); // the next try
         QCOMPARE(lamp.look(), Look::Plain);
         QCOMPARE(lamp.toolTip(), QString());
         f.clock.advance(2 * WaitingLamp::kBlinkHalfMs);

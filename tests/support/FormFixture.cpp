@@ -106,6 +106,13 @@ void FormFixture::pump(int ms)
     } while (clock.elapsed() < ms);
 }
 
+bool FormFixture::stepUntil(const std::function<bool()> &done, int ms)
+{
+    for (int step = 0; !done() && step < ms; ++step)
+        clock.advance(1);
+    return done();
+}
+
 QStringList FormFixture::errors()
 {
     pump(5);
