@@ -22,6 +22,7 @@
 #include "board/FirmwareHost.h"
 #include "board/PseudoTerminal.h"
 #include "link/ComSettingsTab.h"
+#include "platform/PortReconnect.h"
 #include "platform/TLedCheck.h"
 #include "terminal/AdcPage.h"
 #include "terminal/GpioPage.h"
@@ -148,17 +149,24 @@ private slots:
         QVERIFY(f.adc.ADC_Cyc->isChecked());
 
         f.board.powerOn();
-        QTRY_VERIFY(f.form->LED_Comport->Checked());
+        // The next try of the reconnector opens it: the clock stops there.
+        for (int ms = 0; ms < PortReconnect::kRetryMs && !f.form->LED_Comport->Checked(); ++ms)
+            f.clock.advance(1);
+        QVERIFY(f.form->LED_Comport->Checked());
         // Told again what it must know, before the next scan tick.
         QTRY_COMPARE(f.board.received(), (QList<QByteArray>{"GPIO_OUT_A05", "ADC_SET_MW_4", "ADC_IN_A00", "ADC_IN_A03"}));
         QVERIFY(f.board.firmware().adc().enabled(0) && f.board.firmware().adc().enabled(3));
         QCOMPARE(f.board.firmware().adc().averaging(), 4);
         QCOMPARE(f.board.firmware().gpio().mode(5), PinMode::Output);
 
-        // The scan answers again, fresh, with no user action.
-        QVERIFY(f.tickAnswered(3));
-        QVERIFY(f.tickAnswered(0));
-        QCOMPARE(f.board.received().mid(4), (QList<QByteArray>{"ADC_RD_A03", "ADC_RD_A00"}));
+        // The scan answers again, fresh, with no user action, going on from
+        // where its ticks while the board was away left it.
+        const int next = f.adc.adcIndex() == 0 ? 3 : 0;
+        const int then = 3 - next;
+        QVERIFY(f.tickAnswered(next));
+        QVERIFY(f.tickAnswered(then));
+        QCOMPARE(f.board.received().mid(4), (QList<QByteArray>{QByteArray("ADC_RD_A0") + char('0' + next),
+                                                               QByteArray("ADC_RD_A0") + char('0' + then)}));
         QCOMPARE(f.find<QLabel>(QStringLiteral("Terminal_Error"))->text(), QString());
         QCOMPARE(f.errors(), QStringList());
     }

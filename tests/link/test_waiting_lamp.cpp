@@ -16,6 +16,7 @@
 #include "link/ComSettingsTab.h"
 #include "link/PortList.h"
 #include "link/WaitingLamp.h"
+#include "platform/PortReconnect.h"
 #include "platform/TLedCheck.h"
 #include "platform/TStatusBar.h"
 
@@ -66,7 +67,8 @@ private slots:
 
         PtyPair second;
         link.pointAt(second);
-        QTRY_VERIFY(lamp.Checked());
+        f.clock.advance(PortReconnect::kRetryMs); // the next try opens it
+        QVERIFY(lamp.Checked());
         QCOMPARE(lamp.look(), Look::Plain);
         QCOMPARE(lamp.toolTip(), QString());
         f.clock.advance(2 * WaitingLamp::kBlinkHalfMs);
