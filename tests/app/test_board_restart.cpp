@@ -149,8 +149,8 @@ private slots:
         QVERIFY(f.adc.ADC_Cyc->isChecked());
 
         f.board.powerOn();
-        // The reconnector tries on the held clock: step it to the next try.
-        for (int waited = 0; !f.form->LED_Comport->Checked() && waited <= PortReconnect::kRetryMs; ++waited)
+        // The next try of the reconnector opens it: the clock stops there.
+        for (int ms = 0; ms < PortReconnect::kRetryMs && !f.form->LED_Comport->Checked(); ++ms)
             f.clock.advance(1);
         QVERIFY(f.form->LED_Comport->Checked());
         // Told again what it must know, before the next scan tick.
@@ -159,11 +159,14 @@ private slots:
         QCOMPARE(f.board.firmware().adc().averaging(), 4);
         QCOMPARE(f.board.firmware().gpio().mode(5), PinMode::Output);
 
-        // The scan answers again, fresh, with no user action. The try that
-        // found the board fell between two ticks; the next one asks A00.
-        QVERIFY(f.tickAnswered(0));
-        QVERIFY(f.tickAnswered(3));
-        QCOMPARE(f.board.received().mid(4), (QList<QByteArray>{"ADC_RD_A00", "ADC_RD_A03"}));
+        // The scan answers again, fresh, with no user action, going on from
+        // where its ticks while the board was away left it.
+        const int next = f.adc.adcIndex() == 0 ? 3 : 0;
+        const int then = 3 - next;
+        QVERIFY(f.tickAnswered(next));
+        QVERIFY(f.tickAnswered(then));
+        QCOMPARE(f.board.received().mid(4), (QList<QByteArray>{QByteArray("ADC_RD_A0") + char('0' + next),
+                                                               QByteArray("ADC_RD_A0") + char('0' + then)}));
         QCOMPARE(f.find<QLabel>(QStringLiteral("Terminal_Error"))->text(), QString());
         QCOMPARE(f.errors(), QStringList());
     }

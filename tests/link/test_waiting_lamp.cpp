@@ -67,7 +67,7 @@ private slots:
 
         PtyPair second;
         link.pointAt(second);
-        f.clock.advance(PortReconnect::kRetryMs); // the reconnector's next try finds it
+        f.clock.advance(PortReconnect::kRetryMs); // the next try opens it
         QVERIFY(lamp.Checked());
         QCOMPARE(lamp.look(), Look::Plain);
         QCOMPARE(lamp.toolTip(), QString());
