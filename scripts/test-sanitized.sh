@@ -5,12 +5,14 @@
 # it), then every fuzz target for a bounded time (scripts/fuzz.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/jobs.sh"
+jobs=$(kestrel_jobs)
 build=${KESTREL_SAN_BUILD_DIR:-$root/build-san}
 "$root/scripts/install-deps.sh" clang libclang-rt-14-dev
 source "$root/scripts/sanitizer-env.sh"
 
 CXX=${KESTREL_SAN_CXX:-clang++} cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=${KESTREL_SAN_BUILD_TYPE:-Debug} \
   -DKESTREL_SANITIZE=ON -DKESTREL_FUZZ=ON -DKESTREL_EXTRAS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)"
-(cd "$build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)")
+cmake --build "$build" -j"$jobs"
+(cd "$build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$jobs")
 "$root/scripts/fuzz.sh" "$build"

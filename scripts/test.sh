@@ -3,6 +3,8 @@
 # scripts/test-sanitized.sh), builds, and runs every test (headless).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/jobs.sh"
+jobs=$(kestrel_jobs)
 build=${KESTREL_BUILD_DIR:-$root/build}
 "$root/scripts/install-deps.sh" clang libclang-rt-14-dev
 # The install check validates the menu entry and the metainfo with these when
@@ -11,4 +13,4 @@ build=${KESTREL_BUILD_DIR:-$root/build}
   echo "test.sh: desktop-file-utils and appstream not installed; the install check will not validate"
 "$root/scripts/build.sh"
 cd "$build"
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)"
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$jobs"
