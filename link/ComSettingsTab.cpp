@@ -19,18 +19,12 @@
 #include "platform/Handlers.h"
 #include "platform/IntConv.h"
 #include "platform/PortReconnect.h"
+#include "platform/StandardRates.h"
 #include "platform/TComPortN.h"
 #include "platform/TLedCheck.h"
 #include "platform/TStatusBar.h"
 #include "platform/UiSeam.h"
 #include "platform/Widgets.h"
-
-namespace {
-
-// Positions of CB_Baud and the standard rate each one sets.
-constexpr int kStandardRates[] = {4800, 9600, 14400, 19200, 38400, 57600, 115200};
-
-} // namespace
 
 ComSettingsTab::ComSettingsTab(TComPortN &port, TLedCheck &portLamp, TStatusBar &statusBar, QWidget *parent)
     : QWidget(parent), ComPort(port), LED_Comport(portLamp), StatusBar(statusBar)
@@ -48,7 +42,7 @@ ComSettingsTab::ComSettingsTab(TComPortN &port, TLedCheck &portLamp, TStatusBar 
     RB_Std = named(new QRadioButton(QStringLiteral("standard")), "RB_Std");
     RB_Std->setChecked(true);
     CB_Baud = named(new QComboBox, "CB_Baud");
-    for (int rate : kStandardRates)
+    for (int rate : StandardRates::kRates) // a position of CB_Baud for each
         CB_Baud->addItem(QStringLiteral("%1 bd").arg(rate));
     CB_Baud->setCurrentIndex(kDefaultBaudPosition);
     RB_User = named(new QRadioButton(QStringLiteral("user defined")), "RB_User");
@@ -207,8 +201,8 @@ void ComSettingsTab::Btn_ComOpenClick()
     QString baudText;
     if (RB_Std->isChecked()) {
         const int pos = CB_Baud->currentIndex();
-        if (pos >= 0 && pos < int(std::size(kStandardRates)))
-            ComPort.setBaudRate(kStandardRates[pos]);
+        if (pos >= 0 && pos < StandardRates::kCount)
+            ComPort.setBaudRate(StandardRates::kRates[pos]);
         baudText = CB_Baud->currentText();
     } else {
         ComPort.setCustomBaudRate(StrToInt(ED_UserBaud->text()));

@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 
+#include "platform/StandardRates.h"
+
 class PortList;
 class PortReconnect;
 class QCheckBox;
@@ -31,7 +33,7 @@ public:
     // "Baudrate" group
     QRadioButton *RB_Std;
     QComboBox *CB_Baud;
-    static constexpr int kDefaultBaudPosition = 6; // "115200 bd"
+    static constexpr int kDefaultBaudPosition = StandardRates::positionOf(StandardRates::kDefault);
     QRadioButton *RB_User;
     QLineEdit *ED_UserBaud;
     QLabel *Label16;

@@ -34,14 +34,14 @@ QColor AdcChart::channelColour(int channel) { return QColor(kColours[size_t(chan
 
 void AdcChart::addValue(int channel, int value)
 {
-    history_.add(channel, clock_(), value);
+    history_.add(channel, now(), value);
     if (channel >= 0 && channel < kChannels && shown_[size_t(channel)])
         throttle_->request();
 }
 
 void AdcChart::breakLine(int channel)
 {
-    history_.addGap(channel, clock_());
+    history_.addGap(channel, now());
 }
 
 void AdcChart::setChannelShown(int channel, bool shown)
@@ -275,7 +275,7 @@ void AdcChart::advanceStrip(qint64 nowMs)
 void AdcChart::paintEvent(QPaintEvent *event)
 {
     ++paints_;
-    const qint64 nowMs = clock_();
+    const qint64 nowMs = now();
     if (backgroundStale_)
         drawBackground();
     QPainter p(this);

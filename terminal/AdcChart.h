@@ -19,7 +19,7 @@
 #include <array>
 
 #include "platform/FrameThrottle.h"
-#include "platform/SteadyClock.h"
+#include "platform/Clock.h"
 #include "terminal/AdcHistory.h"
 
 class AdcChart : public QWidget {
@@ -44,10 +44,9 @@ public:
 
     // The channel's values within the last 60 s, oldest first; a break in
     // its line is a sample of the value AdcHistory::kGap.
-    QList<AdcHistory::Sample> series(int channel) const { return history_.series(channel, clock_()); }
-    // The time of the chart (SteadyClock unless a test gives its own).
-    void setClock(MsClock clock) { clock_ = std::move(clock); }
-    qint64 now() const { return clock_(); }
+    QList<AdcHistory::Sample> series(int channel) const { return history_.series(channel, now()); }
+    // The time of the chart: the installed clock's when the chart was made.
+    qint64 now() const { return clock_.nowMs(); }
 
     static QColor channelColour(int channel);
     // How many times the chart was drawn (for tests of the redraw rule).
@@ -78,7 +77,7 @@ private:
 
     AdcHistory history_;
     std::array<bool, kChannels> shown_{};
-    MsClock clock_ = SteadyClock::clock();
+    Clock &clock_ = Clock::current();
     FrameThrottle *throttle_;
     QPixmap background_;
     bool backgroundStale_ = true;

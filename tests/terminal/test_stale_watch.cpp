@@ -53,7 +53,6 @@ private slots:
         TerminalFixture f;
         QVERIFY(f.ready());
         AdcChart *chart = f.find<AdcChart>(QStringLiteral("ADC_Chart"));
-        chart->setClock([&f] { return f.clock.nowMs(); });
         f.adc->ADC[0]->click();
         f.adc->ADC[3]->click();
         f.board.drain();
