@@ -16,6 +16,7 @@
 #include "link/ComSettingsTab.h"
 #include "link/PortList.h"
 #include "link/WaitingLamp.h"
+#include "platform/PortReconnect.h"
 #include "platform/TLedCheck.h"
 #include "platform/TStatusBar.h"
 
@@ -66,6 +67,7 @@ private slots:
 
         PtyPair second;
         link.pointAt(second);
+        f.clock.advance(PortReconnect::kRetryMs); // the next try finds it
         QTRY_VERIFY(lamp.Checked());
         QCOMPARE(lamp.look(), Look::Plain);
         QCOMPARE(lamp.toolTip(), QString());

@@ -152,7 +152,7 @@ private slots:
         f.answer(1001000, "ADC_RD_A00=2048");
         if (drawnBetween)
             (void)f.chart->grab();
-        f.t = 1002000;
+        f.setTime(1002000);
         f.chart->breakLine(0);
         f.answer(1040000, "ADC_RD_A00=2048");
         f.answer(1041000, "ADC_RD_A00=2048");
