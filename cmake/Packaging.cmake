@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Debian package, built by CPack from what `cmake --install` installs
 # (scripts/package.sh runs it). Its dependencies come from dpkg-shlibdeps,
 # which reads the Qt and C++ libraries the programs link.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Configures and builds into build/ (or $KESTREL_BUILD_DIR): everything, or
 # only the targets named in $KESTREL_BUILD_TARGETS (separated by blanks).
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs a build into a scratch prefix and checks what a desktop gets: both
 # programs, the menu entry, the icons, the metainfo, the manual pages, the
 # copyright file and the changelog.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the board's firmware for the STM32F405 (firmware/) into
 # build/firmware/ (or $KESTREL_BUILD_DIR/firmware): kestrel-board-f405.elf and
 # .bin (pins and ADC from the board's models, as kestrel-board answers) and

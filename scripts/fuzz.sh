@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs every fuzz target of a fuzz build (scripts/test-sanitized.sh makes one)
 # for a bounded time each, all at once (so the run takes that time, whatever
 # the number of cores; with $KESTREL_JOBS below the number of targets, that

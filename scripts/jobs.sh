@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Sourced by the scripts: kestrel_jobs prints how many jobs a build, the
 # tests or the fuzz targets may run at once: $KESTREL_JOBS, else every core.
 kestrel_jobs() {

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the Debian package: an optimised build in build-pkg/ (or
 # $KESTREL_PKG_DIR) of what the package ships (the two programs, their
 # manual pages; no tests, benchmarks or tools), packed by CPack.

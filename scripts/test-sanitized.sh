@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The hardening run: builds the tests and the fuzz targets with clang,
 # AddressSanitizer and UndefinedBehaviorSanitizer into build-san/ (or
 # $KESTREL_SAN_BUILD_DIR), runs every test there (any sanitizer report fails

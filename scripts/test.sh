@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what is missing (also clang for the hardening run,
 # scripts/test-sanitized.sh), builds the program and the board's firmware
 # image (scripts/firmware.sh, with the cross compiler and QEMU), and runs

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Makes the README's pictures: starts the program under a virtual X display
 # (Xvfb) with the demo board open, uses every tab and saves one PNG per tab in
 # docs/screenshots/ (or the folder given as first argument).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A board that restarts while the ADC scan runs: the simulated firmware on a
 // pseudo-terminal goes away and a fresh one (nothing enabled, no averaging,
 // every pin a floating input) comes back under the same name. With

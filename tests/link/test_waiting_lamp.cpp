@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // While "Auto-Reconnect" waits for a lost device, the port lamp shows it: off
 // as the port is, but blinking amber about once a second on the program's
 // clock, with a tooltip naming the device and since when; status panel 1

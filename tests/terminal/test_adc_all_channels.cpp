@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ticking all 16 ADC channels at once: a right-click on the ADC page opens
 // its menu; "Alle" ticks every channel, each sending its enable as a single
 // tick does, "Keine" unticks them all and sends nothing. While the scan runs
