@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "app/IntegerFieldMark.h"
+#include "app/SendStatus.h"
 #include "filexfer/ReceiveFileTab.h"
 #include "filexfer/SendFileTab.h"
 #include "link/ComSettingsTab.h"
@@ -72,6 +73,8 @@ void TForm1::buildFrame()
     StatusBar = new TStatusBar(QStringLiteral("StatusBar"), {200, 200, 0}, this);
     setStatusBar(StatusBar);
     BusyProgress::setDisplay([this](const QString &text) { StatusBar->showProgress(text); });
+    sendStatus = new SendStatus(*link_, *StatusBar, *this);
+    Btn_CancelSend = sendStatus->Btn_CancelSend;
 
     comSettings = new ComSettingsTab(*ComPort, *LED_Comport, *StatusBar);
     debug = new DebugTab(*link_, SaveDialog1);
@@ -125,6 +128,7 @@ void TForm1::wireReception()
 
     connect(ComPort, &TComPortN::RxChar, this, [this](int count) { guarded([this, count] { rx_->ComPortRxChar(count); }); });
     comSettings->onClosed = [this] { rx_->clearLine(); };
+    comSettings->beforeClosing = [this] { link_->cancelSend(); }; // a running send stops first
 }
 
 void TForm1::wireInterlocks()
@@ -188,6 +192,7 @@ void TForm1::showEvent(QShowEvent *event)
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
+    link_->cancelSend();
     ComPort->Close();
     event->accept();
 }

@@ -52,6 +52,8 @@ public:
 
     // "Close" drops the partly received line (wired to the receive dispatcher).
     std::function<void()> onClosed;
+    // Runs before "Close" or "Open" closes an open port (a running send stops).
+    std::function<void()> beforeClosing;
 
     static QString closedText() { return QStringLiteral("Comport = closed"); }
     static QString waitingText(const QString &name) { return QString::fromUtf8("Comport = %1 / warte auf Gerät").arg(name); }

@@ -28,6 +28,9 @@ public:
     // For large steps: looks at the clock at every call.
     void report(qint64 done);
 
+    // The progress text: "<what>: <done> von <total> <unit> (<percent> %)".
+    static QString text(const QString &what, qint64 done, qint64 total, const QString &unit);
+
     // Where the progress text goes (the main window's status bar); an empty
     // text clears it again. Without a display only the cursor changes.
     using Display = std::function<void(const QString &text)>;

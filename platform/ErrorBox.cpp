@@ -7,6 +7,7 @@
 
 namespace {
 bool g_boxBusy = false; // a box is queued or open
+bool g_boxShowing = false;
 int g_suppressed = 0;
 int g_unprompted = 0;   // depth of UnpromptedScope
 
@@ -39,7 +40,9 @@ void reportError(const QString &message)
     }
     g_boxBusy = true;
     QTimer::singleShot(0, [message] {
+        g_boxShowing = true;
         ui().errorBox(AppInfo::title(), errorBoxText(message));
+        g_boxShowing = false;
         g_answered = message;
         g_answeredAt.start();
         g_boxBusy = false;
@@ -47,3 +50,5 @@ void reportError(const QString &message)
 }
 
 int suppressedErrorCount() { return g_suppressed; }
+
+bool errorBoxShowing() { return g_boxShowing; }

@@ -26,6 +26,10 @@ QString errorBoxText(const QString &message);
 // Queues a failure for the standard error box.
 void reportError(const QString &message);
 
+// True while the error box is open (its own event loop runs ticks and
+// notifications behind it).
+bool errorBoxShowing();
+
 // Failures that were not shown because a box was open or queued at the time,
 // or because they repeated the box just answered.
 int suppressedErrorCount();
