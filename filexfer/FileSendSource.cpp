@@ -8,11 +8,16 @@ FileSendSource::FileSendSource(std::shared_ptr<ExclusiveFile> file, qint64 size,
     : file_(std::move(file)), size_(size), remaining_(size), chunkSize_(qMax(1, chunkSize)),
       endBytes_(std::move(endBytes))
 {
-    file_->seekToStart();
 }
 
 bool FileSendSource::next(SendChunk &chunk)
 {
+    // The file's read position is the running send's: a source made and
+    // refused while another send runs must not move it.
+    if (!started_) {
+        started_ = true;
+        file_->seekToStart();
+    }
     chunk.indicate = true;
     if (endedEarly_)
         file_->raiseEndedEarly();

@@ -9,6 +9,8 @@
 //
 // The source shares the file with the tab: a file loaded while the send
 // runs replaces the tab's, and the send goes on with its own until it ends.
+// It reads from the file's start from its first chunk on; only one send
+// reads the file at a time.
 
 #include <QString>
 #include <memory>
@@ -34,4 +36,5 @@ private:
     std::vector<QString> endBytes_;
     size_t nextEndByte_ = 0;
     bool endedEarly_ = false;
+    bool started_ = false;
 };
