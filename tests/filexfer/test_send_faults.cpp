@@ -104,9 +104,9 @@ private slots:
         rx.CB_RF_en->click();
         QVERIFY(f.openPort());
         const QByteArray line = content + '\r';
-        EchoBoard board(f.board.masterFd(), line.size());
+        EchoBoard board(f.board.masterFd(), line.size(), 60);
         f.form->sendFile->BtnSend->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!f.form->link().sending(), 90000);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.form->link().sending(), 30000); // (a failing QTRY waits three times as long)
         QTRY_COMPARE_WITH_TIMEOUT(rx.rfCapture().bytes().size(), line.size(), 30000);
         board.join();
         QVERIFY2(board.received() == line, firstDifference(board.received(), line).constData());
