@@ -39,9 +39,11 @@ bool SerialLink::sendV24(const QString &text)
     txIndication();
     const QByteArray bytes = text.toLatin1();
     ComPort.Write(bytes.constData(), int(bytes.size()));
-    ComPort.Write("\r", 1);
+    ComPort.Write(lineEnd_.constData(), int(lineEnd_.size()));
     if (CB_TX_en && Memo_TX && CB_TX_en->isChecked())
         Memo_TX->appendLine(text);
+    for (const auto &observer : sentLineObservers_)
+        observer(text);
     return true;
 }
 

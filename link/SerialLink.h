@@ -13,7 +13,9 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
+#include "link/LineEnds.h"
 #include "link/SendJob.h"
 #include "platform/TPrecTimer.h"
 
@@ -37,11 +39,20 @@ public:
     // LED_TxD on and Timer_Tx enabled, before the first byte is written.
     void txIndication();
 
-    // Sends text + CR when the text is not empty and the port lamp is on, and
-    // logs the text when the transmit log is enabled; true when it went out.
-    // Refused while a send runs. Each byte's write waits for the driver.
+    // Sends text + its line end (CR unless another is chosen) when the text
+    // is not empty and the port lamp is on, and logs the text when the
+    // transmit log is enabled; true when it went out. Refused while a send
+    // runs. Each byte's write waits for the driver.
     bool sendV24(const QString &text);
+    void setLineEnd(TxLineEnd end) { lineEnd_ = LineEnds::txBytes(end); }
     void setTransmitLog(QCheckBox *enable, TLogView *log);
+    // Called with the text of every command line sendV24 wrote, after the
+    // write (the receive log's copy of what was sent, what a restarted board
+    // is told again).
+    void addSentLineObserver(std::function<void(const QString &text)> observer)
+    {
+        sentLineObservers_.push_back(std::move(observer));
+    }
 
     // Starts a send of the source's bytes unless one runs; then it is refused
     // (what names it in the note) and false returned. onEnded runs when the
@@ -72,6 +83,8 @@ private:
     TLedCheck &LED_TxD;
     QCheckBox *CB_TX_en = nullptr;
     TLogView *Memo_TX = nullptr;
+    std::vector<std::function<void(const QString &)>> sentLineObservers_;
+    QByteArray lineEnd_ = LineEnds::txBytes(TxLineEnd::Cr);
     SendJob *job_ = nullptr; // the running send
     Ended onEnded_;
 };

@@ -25,6 +25,7 @@
 #include "filexfer/SendFileTab.h"
 #include "link/ComSettingsTab.h"
 #include "link/SendJob.h"
+#include "platform/PortReconnect.h"
 #include "link/SerialLink.h"
 #include "platform/ErrorBox.h"
 #include "platform/TComPortN.h"
@@ -209,7 +210,8 @@ private slots:
             QCOMPARE(f.form->StatusBar->panelText(0), ComSettingsTab::waitingText(link.path()));
             PtyPair second;
             link.pointAt(second);
-            QTRY_VERIFY_WITH_TIMEOUT(f.form->LED_Comport->Checked(), 5000);
+            f.clock.advance(PortReconnect::kRetryMs); // the next try finds it
+            QVERIFY(f.form->LED_Comport->Checked());
             QCOMPARE(f.form->StatusBar->panelText(0), QStringLiteral("Comport = %1 / 115200 bd").arg(link.path()));
         }
         FormFixture::pump(300);

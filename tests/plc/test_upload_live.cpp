@@ -17,6 +17,7 @@
 #include "SlowReader.h"
 #include "link/ComSettingsTab.h"
 #include "link/SendJob.h"
+#include "platform/PortReconnect.h"
 #include "link/SerialLink.h"
 #include "platform/ErrorBox.h"
 #include "platform/TLedCheck.h"
@@ -109,7 +110,8 @@ private slots:
         // Then the port comes back as after any loss.
         PtyPair second;
         link.pointAt(second);
-        QTRY_VERIFY_WITH_TIMEOUT(c.f.form->LED_Comport->Checked(), 5000);
+        c.f.clock.advance(PortReconnect::kRetryMs); // the next try finds it
+        QVERIFY(c.f.form->LED_Comport->Checked());
         QCOMPARE(c.f.errors().size(), 1);
     }
 };
