@@ -61,6 +61,8 @@ public:
 
     // "Close" drops the partly received line (wired to the receive dispatcher).
     std::function<void()> onClosed;
+    // Runs before "Close" or "Open" closes an open port (a running send stops).
+    std::function<void()> beforeClosing;
 
 signals:
     // The port is open again after its device came back (Auto-Reconnect).
