@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "link/ComSettingsTab.h"
 
 #include <QCheckBox>
@@ -194,6 +195,8 @@ void ComSettingsTab::Btn_ComOpenClick()
     const QString name = CB_ComPort->chosenName();
 
     if (LED_Comport.Checked()) {
+        if (beforeClosing)
+            beforeClosing();
         ComPort.Close();
         markClosed();
     }
@@ -235,6 +238,8 @@ void ComSettingsTab::Btn_ComOpenClick()
 
 void ComSettingsTab::Btn_ComCLoseClick()
 {
+    if (beforeClosing)
+        beforeClosing();
     reconnect_->stop();
     ComPort.Close();
     markClosed();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The "COM-Settings" tab: port list, baud rate (standard or user defined),
 // "Open" and "Close", and the fixed line definitions for reference.
@@ -60,6 +61,8 @@ public:
 
     // "Close" drops the partly received line (wired to the receive dispatcher).
     std::function<void()> onClosed;
+    // Runs before "Close" or "Open" closes an open port (a running send stops).
+    std::function<void()> beforeClosing;
 
 signals:
     // The port is open again after its device came back (Auto-Reconnect).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Shows that an operation which keeps the window busy (saving a large log or
 // capture, a long send) is working: once it has taken a moment, the wait
@@ -32,6 +33,9 @@ public:
     }
     // For large steps: looks at the clock at every call.
     void report(qint64 done);
+
+    // The progress text: "<what>: <done> von <total> <unit> (<percent> %)".
+    static QString text(const QString &what, qint64 done, qint64 total, const QString &unit);
 
     // Where the progress text goes in the current context (the main window's
     // status bar); an empty text clears it again. Without a display only the

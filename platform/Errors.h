@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The guard that every handler runs under, and how a failure is reported.
 //
@@ -20,6 +21,10 @@ void reportError(const QString &message);
 // Failures that were not shown because a box was open or queued at the time,
 // or because they repeated the box just answered.
 int suppressedErrorCount();
+
+// True while the current context's error box is open (its own event loop
+// runs ticks and notifications behind it).
+bool errorBoxShowing();
 
 // How long the failure text of the last answered box is held back when it
 // comes again unprompted.

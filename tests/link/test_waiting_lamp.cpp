@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // While "Auto-Reconnect" waits for a lost device, the port lamp shows it: off
 // as the port is, but blinking amber about once a second on the program's
 // clock, with a tooltip naming the device and since when; status panel 1
@@ -67,7 +68,8 @@ private slots:
 
         PtyPair second;
         link.pointAt(second);
-        QVERIFY(f.stepUntil([&lamp] { return lamp.Checked(); }, PortReconnect::kRetryMs)); // the next try
+        f.clock.advance(PortReconnect::kRetryMs); // the next try finds it
+        QTRY_VERIFY(lamp.Checked());
         QCOMPARE(lamp.look(), Look::Plain);
         QCOMPARE(lamp.toolTip(), QString());
         f.clock.advance(2 * WaitingLamp::kBlinkHalfMs);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "FormFixture.h"
 
 #include <QAbstractItemView>
@@ -104,13 +105,6 @@ void FormFixture::pump(int ms)
         if (clock.elapsed() < ms)
             QThread::msleep(1);
     } while (clock.elapsed() < ms);
-}
-
-bool FormFixture::stepUntil(const std::function<bool()> &done, int ms)
-{
-    for (int step = 0; !done() && step < ms; ++step)
-        clock.advance(1);
-    return done();
 }
 
 QStringList FormFixture::errors()

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A main window as the user gets it after start-up, in an application context
 // of its own, with the fake dialogs installed and a pseudo-terminal "board"
@@ -14,7 +15,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
-#include <functional>
 #include <memory>
 
 #include "FakeUi.h"
@@ -58,10 +58,6 @@ public:
     // Lets the event loop run for ms milliseconds (queued notifications, the
     // error box, batched log updates).
     static void pump(int ms = 20);
-    // Steps the held clock a millisecond at a time, up to ms, until done()
-    // holds (a tick that is due comes at its moment, and none after it);
-    // true when it does.
-    bool stepUntil(const std::function<bool()> &done, int ms);
     // Error boxes shown so far (after letting queued ones come up).
     QStringList errors();
 
