@@ -51,6 +51,7 @@ public:
     void adaptSlice(int taken, qint64 ns);
     // Caps the slice below kMaxSliceBytes.
     void setMaxSliceBytes(int bytes);
+    int sliceBytes() const { return sliceBytes_; }
 
     // Waiting bytes (within an offer: those of the slice not yet taken).
     int available() const;
