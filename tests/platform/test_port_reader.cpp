@@ -12,19 +12,12 @@
 #include <thread>
 #include <unistd.h>
 
+#include "LineBytes.h"
 #include "PtyPair.h"
 #include "platform/PortReader.h"
 #include "platform/SerialDevice.h"
 
 namespace {
-
-QByteArray pattern(int size)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (int i = 0; i < size; ++i)
-        bytes[i] = char((i * 7 + i / 251) & 0xFF);
-    return bytes;
-}
 
 // A reader on the program's end of a pseudo-terminal.
 struct Line {
@@ -61,7 +54,7 @@ private slots:
     void whatTheDriverHoldsArrivesInOrder()
     {
         Line line;
-        const QByteArray sent = pattern(3000);
+        const QByteArray sent = lineBytes(3000);
         QVERIFY(line.board.writeArrived(sent));
         int error = -1;
         QCOMPARE(line.reader.read(false, error), 3000);
@@ -80,7 +73,7 @@ private slots:
     {
         Line line;
         line.reader.setMaxSliceBytes(4096);
-        const QByteArray sent = pattern(1 << 20);
+        const QByteArray sent = lineBytes(1 << 20);
         std::atomic<qsizetype> written{0};
         std::atomic<bool> stop{false};
         std::thread boardThread([&] {
@@ -120,7 +113,7 @@ private slots:
     void aNotificationSeesItsSliceOnly()
     {
         Line line;
-        const QByteArray sent = pattern(3000);
+        const QByteArray sent = lineBytes(3000);
         QVERIFY(line.board.writeArrived(sent));
         int error = 0;
         QCOMPARE(line.reader.read(false, error), 3000);

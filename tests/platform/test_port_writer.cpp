@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "GroundContext.h"
+#include "LineBytes.h"
 #include "PtyPair.h"
 #include "platform/KError.h"
 #include "platform/PortReader.h"
@@ -21,14 +22,6 @@
 #include "platform/SerialDevice.h"
 
 namespace {
-
-QByteArray pattern(int size)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (int i = 0; i < size; ++i)
-        bytes[i] = char(0x21 + (i * 31 + i / 89) % 94);
-    return bytes;
-}
 
 // A writer on the program's end of a pseudo-terminal, with its reception.
 struct Sending {
@@ -111,8 +104,8 @@ private slots:
     void readsWhileAWriteWaitsAndAnnouncesAfterIt()
     {
         Sending s;
-        const QByteArray sent = pattern(200000);
-        const QByteArray talk = pattern(3000).toLower();
+        const QByteArray sent = printableLineBytes(200000);
+        const QByteArray talk = printableLineBytes(3000).toLower();
         QVERIFY(s.board.writeArrived(talk));
         int observed = 0;
         s.writer.setObserver([&] { ++observed; });
@@ -132,7 +125,7 @@ private slots:
     void writeSomeTakesWhatTheDriverTakes()
     {
         Sending s;
-        const QByteArray sent = pattern(1 << 20);
+        const QByteArray sent = printableLineBytes(1 << 20);
         int taken = 0;
         for (int n; (n = s.writer.writeSome(sent.constData() + taken, int(sent.size()) - taken)) > 0;)
             taken += n;
@@ -151,7 +144,7 @@ private slots:
     void aBoardThatLeavesDuringAWriteIsALoss()
     {
         Sending s;
-        const QByteArray sent = pattern(1 << 20);
+        const QByteArray sent = printableLineBytes(1 << 20);
         std::thread leave([&s] {
             ::usleep(50000);
             s.board.closeMaster();

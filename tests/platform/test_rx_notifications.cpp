@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "GroundContext.h"
+#include "LineBytes.h"
 #include "PtyPair.h"
 #include "platform/FrameThrottle.h"
 #include "platform/PortReader.h"
@@ -18,14 +19,6 @@
 #include "platform/SteppedClock.h"
 
 namespace {
-
-QByteArray pattern(int size)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (int i = 0; i < size; ++i)
-        bytes[i] = char((i * 13 + i / 97) & 0xFF);
-    return bytes;
-}
 
 // Notifications of a reader on the program's end of a pseudo-terminal, with
 // what each one offered and took; frames wait for the test's clock.
@@ -102,7 +95,7 @@ private slots:
     {
         Reception r(Reception::Frames::System);
         r.reader.setMaxSliceBytes(1000);
-        const QByteArray sent = pattern(3000);
+        const QByteArray sent = lineBytes(3000);
         QVERIFY(r.board.writeArrived(sent));
         QCoreApplication::processEvents(); // the burst is read
         QVERIFY(r.slices.isEmpty());      // and announced in the passes after
@@ -119,13 +112,13 @@ private slots:
     {
         Reception r;
         r.notifications.writeBegins();
-        QVERIFY(r.board.writeArrived(pattern(3000)));
+        QVERIFY(r.board.writeArrived(lineBytes(3000)));
         r.passes();
         QVERIFY(r.slices.isEmpty());
         QVERIFY(r.reader.backlog() > 0); // read, not announced
         r.notifications.writeEnds();
         QVERIFY(r.slices.isEmpty()); // not inside the write's caller either
-        QTRY_COMPARE(r.got, pattern(3000));
+        QTRY_COMPARE(r.got, lineBytes(3000));
     }
 
     // A board that leaves: the failure is reported once, as a hang-up or an
