@@ -119,7 +119,13 @@ ComSettingsTab::ComSettingsTab(TComPortN &port, TLedCheck &portLamp, TStatusBar 
         LED_Comport.setChecked(false);
         StatusBar.setPanelText(0, waitingText(name));
     });
-    connect(reconnect_, &PortReconnect::reopened, this, [this](const QString &name) { markOpen(name); });
+    connect(reconnect_, &PortReconnect::severalFit, this, [this](const QString &name, int count) {
+        StatusBar.setPanelText(0, severalFitText(name, count));
+    });
+    connect(reconnect_, &PortReconnect::reopened, this, [this](const QString &name) {
+        markOpen(name);
+        CB_ComPort->showInUse(name); // "Open" opens what is in use, not the name that went away
+    });
 }
 
 void ComSettingsTab::RB_StdClick()

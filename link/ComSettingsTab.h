@@ -55,6 +55,10 @@ public:
 
     static QString closedText() { return QStringLiteral("Comport = closed"); }
     static QString waitingText(const QString &name) { return QString::fromUtf8("Comport = %1 / warte auf Gerät").arg(name); }
+    static QString severalFitText(const QString &name, int count)
+    {
+        return QString::fromUtf8("Comport = %1 / warte auf Gerät: %2 Geräte passen, keines geöffnet").arg(name).arg(count);
+    }
 
 private:
     void markClosed();

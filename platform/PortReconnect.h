@@ -4,13 +4,14 @@
 // port reports Lost() it tries to reopen the same port with the same settings
 // every kRetryMs, on a timer, until the open succeeds or stop() is called. A
 // USB device that comes back under another path (ttyACM0 → ttyACM1, after a
-// board reset) is found by its VID:PID and serial number, noted when the port
-// was opened.
+// board reset) is found by the identity noted when the port was opened
+// (PortIdentity: its own serial number, else its place on the bus); when
+// several present devices fit, none is opened until only one does.
 
 #include <QObject>
 #include <QTimer>
 
-#include "platform/PortInventory.h"
+#include "platform/PortIdentity.h"
 
 class TComPortN;
 
@@ -33,19 +34,23 @@ public:
 signals:
     // The device is gone, the port closed; reopening is being tried.
     void waitingFor(const QString &portName);
+    // Several present devices fit the one that went away: none is opened.
+    void severalFit(const QString &portName, int count);
     // The port is open again, under this name.
     void reopened(const QString &portName);
 
 private:
     void onLost();
     void retry();
-    // The name to open now: for a noted USB device the port's own name while
-    // it leads there, else the device's present name, empty while it is
-    // absent; without a USB identity the port's own name.
-    QString currentName() const;
+    // The name to open now: for a device found by its USB identity the port's
+    // own name while it leads there, else the device's present name; empty
+    // while it is absent or several fit (count tells how many); without such
+    // an identity the port's own name.
+    QString currentName(int &count) const;
 
     TComPortN &port_;
     QTimer retry_;
     bool armed_ = false;
-    PortRecord identity_; // hasUsbIds false when the device has none (or none was noted)
+    PortIdentity identity_;
+    int severalShown_ = 0; // how many fitting devices the waiting text names, 0 for none
 };
