@@ -143,6 +143,25 @@ QString LineStore::text(int i) const
     return QString::fromLatin1(line);
 }
 
+QByteArray LineStore::part(int i, qint64 from, qint64 n) const
+{
+    const qint64 offset = offsetOf(i);
+    const unsigned char head = data_.at(offset);
+    if (head == kStamp)
+        return formatTimeStamp(int(wordAt(offset + 1))).mid(qsizetype(qMin<qint64>(from, kTimeStampLength)), qsizetype(n));
+    qint64 begin = offset + 1;
+    qint64 size = head;
+    if (head == kLong) {
+        size = wordAt(begin);
+        begin += qint64(sizeof(quint32));
+    }
+    from = qBound(qint64(0), from, size);
+    n = qBound(qint64(0), n, size - from);
+    QByteArray out(qsizetype(n), Qt::Uninitialized);
+    data_.read(begin + from, out.data(), n);
+    return out;
+}
+
 QStringList LineStore::texts() const
 {
     QStringList all;

@@ -36,6 +36,8 @@ public:
     // Line i (0 <= i < count()), a copy.
     QByteArray bytes(int i) const;
     QString text(int i) const;
+    // Up to n bytes of line i from byte `from` on, read without the rest.
+    QByteArray part(int i, qint64 from, qint64 n) const;
     QStringList texts() const;
     // The longest line in characters.
     int maxLength() const { return maxLength_; }

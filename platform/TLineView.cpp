@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStringList>
+#include <climits>
+#include <cmath>
 
 #include "platform/ErrorBox.h"
 #include "platform/TFindBar.h"
@@ -82,6 +84,7 @@ void TLineView::updateMetrics()
     const QFontMetrics fm(font());
     rowHeight_ = fm.height() + 1;
     charWidth_ = qMax(1, fm.horizontalAdvance(QLatin1Char('0')));
+    charAdvance_ = qMax(qreal(1), QFontMetricsF(font()).horizontalAdvance(QLatin1Char('0')));
     updateScrollBars();
 }
 
@@ -91,10 +94,11 @@ void TLineView::updateScrollBars()
     verticalScrollBar()->setPageStep(page);
     verticalScrollBar()->setSingleStep(1);
     verticalScrollBar()->setRange(0, qMax(0, rows() - page));
-    const int width = source_ ? source_->maxRowLength() * charWidth_ + 2 * kMargin : 0;
+    // A row too wide for the scroll bar's range can be scrolled as far as the range goes.
+    const qint64 width = source_ ? qint64(std::ceil(source_->maxRowLength() * charAdvance_)) + 2 * kMargin : 0;
     horizontalScrollBar()->setPageStep(viewport()->width());
     horizontalScrollBar()->setSingleStep(charWidth_);
-    horizontalScrollBar()->setRange(0, qMax(0, width - viewport()->width()));
+    horizontalScrollBar()->setRange(0, int(qBound(qint64(0), width - viewport()->width(), qint64(INT_MAX))));
 }
 
 int TLineView::firstVisibleRow() const { return verticalScrollBar()->value(); }
@@ -211,7 +215,12 @@ void TLineView::paintEvent(QPaintEvent *)
     const int n = rows();
     const int first = firstVisibleRow();
     const int last = qMin(n - 1, first + visibleRowCount());
-    const int x = kMargin - horizontalScrollBar()->value();
+    // Only the characters in sight of each row are fetched and drawn, at the
+    // place they have in the whole row.
+    const int scrolled = horizontalScrollBar()->value();
+    const qint64 from = qint64(qMax(0, scrolled - kMargin) / charAdvance_);
+    const int inSight = int(viewport()->width() / charAdvance_) + 2;
+    const qreal x = kMargin - scrolled + from * charAdvance_;
     const int selFirst = anchor_ < 0 ? -1 : qMin(anchor_, current_);
     const int selLast = anchor_ < 0 ? -2 : qMax(anchor_, current_);
     const QFontMetrics fm(font());
@@ -224,7 +233,7 @@ void TLineView::paintEvent(QPaintEvent *)
             if (selected)
                 p.fillRect(0, y, viewport()->width(), rowHeight_, palette().color(QPalette::Highlight));
             p.setPen(palette().color(selected ? QPalette::HighlightedText : QPalette::Text));
-            p.drawText(x, y + fm.ascent(), source_->rowText(row));
+            p.drawText(QPointF(x, y + fm.ascent()), source_->rowPart(row, from, inSight));
         }
     });
 }

@@ -21,6 +21,9 @@ public:
     // The row's Latin-1 bytes, without a copy where the source can (valid
     // until the source changes); for searching.
     virtual QByteArray rowLatin1(int row) const { return rowText(row).toLatin1(); }
+    // Up to n characters of the row from character `from` on: what a view
+    // draws of it, so that a row of any length paints as fast as a short one.
+    virtual QString rowPart(int row, qint64 from, int n) const { return rowText(row).mid(from, n); }
     // The longest row in characters (for the horizontal scroll range).
     virtual int maxRowLength() const = 0;
 };
@@ -100,6 +103,7 @@ private:
     bool stale_ = false; // changes came while the view was not on screen
     int rowHeight_ = 16;
     int charWidth_ = 8;
+    qreal charAdvance_ = 8; // the exact width of a character of the fixed font
     int anchor_ = -1; // selection: rows anchor_..current_
     int current_ = -1;
     quint32 resets_ = 0;

@@ -47,6 +47,7 @@ private:
     int rowCount() const override { return store_.count(); }
     QString rowText(int row) const override { return store_.text(row); }
     QByteArray rowLatin1(int row) const override;
+    QString rowPart(int row, qint64 from, int n) const override { return QString::fromLatin1(store_.part(row, from, n)); }
     int maxRowLength() const override { return store_.maxLength(); }
 
     LineStore store_;
