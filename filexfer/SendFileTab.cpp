@@ -146,7 +146,7 @@ void SendFileTab::sendFile()
     if (txFileSize_ <= 0 || !txFileStream_ || !link_.portLampOn())
         return;
     link_.txIndication();
-    const auto progress = link_.trackSend(txFileSize_ + int(CBLast->isChecked()) + int(CBLast2->isChecked()));
+    const auto progress = link_.trackSend(txFileSize_, int(CBLast->isChecked()) + int(CBLast2->isChecked()));
     txFileStream_->seekToStart();
     // Exactly the bytes loaded go out; a file that has become shorter since
     // ends the send with a failure after the bytes read, and no end bytes

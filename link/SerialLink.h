@@ -29,9 +29,9 @@ public:
     // Blocking write of raw bytes; throws the port's failure.
     void write(const char *data, int count);
     void writeByte(char byte) { write(&byte, 1); }
-    // For a send of total bytes in many writes: while it lives, a send that
-    // takes a while shows its progress.
-    SendProgress trackSend(qint64 total) { return SendProgress(ComPort, total); }
+    // For a send of payload bytes (and endBytes more) in many writes: while
+    // it lives, a send that takes a while shows its progress.
+    SendProgress trackSend(qint64 payload, int endBytes = 0) { return SendProgress(ComPort, payload, endBytes); }
 
     // Sends text + CR when the text is not empty and the port lamp is on, and
     // logs the text when the transmit log is enabled.

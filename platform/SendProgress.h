@@ -11,10 +11,18 @@ class TComPortN;
 
 class SendProgress {
 public:
-    SendProgress(TComPortN &port, qint64 total);
+    // A send of payload bytes and then endBytes more (a file's end bytes),
+    // counted in 64 bits: a file of 2 GiB − 1 and its end bytes are no
+    // overflow.
+    SendProgress(TComPortN &port, qint64 payload, int endBytes = 0);
     ~SendProgress();
     SendProgress(const SendProgress &) = delete;
     SendProgress &operator=(const SendProgress &) = delete;
+
+    qint64 total() const { return total_; }
+    // count bytes of this send have been taken (the port's write observer
+    // tells after each write).
+    void sent(qint64 count);
 
     static constexpr int kShowAfterMs = 500;
 

@@ -1,13 +1,16 @@
 // A long operation that keeps the window busy shows the wait cursor and its
 // progress in the status bar's last panel, which gets its own text back at the
-// end.
+// end. A send's progress counts in 64 bits.
 
 #include <QtTest>
 
 #include <QApplication>
 #include <QLabel>
 
+#include "PtyPair.h"
 #include "platform/BusyProgress.h"
+#include "platform/SendProgress.h"
+#include "platform/TComPortN.h"
 #include "platform/TLogView.h"
 #include "platform/TStatusBar.h"
 
@@ -58,6 +61,33 @@ private slots:
         }
         QCOMPARE(calls, 0);
         QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // The largest file that loads (2 GiB − 1) with both end bytes, driven by
+    // the counts of what was sent; and a real write on a port reports its
+    // bytes as this send's.
+    void sendOfTheLargestFile()
+    {
+        QStringList shown;
+        BusyProgress::setDisplay([&](const QString &text) { shown << text; });
+        PtyPair board;
+        TComPortN port(QStringLiteral("ComPort"));
+        port.setPort(board.slavePath());
+        port.Open();
+        port.Write("x", 1); // before this send: not counted
+        {
+            SendProgress progress(port, 2147483647, 2);
+            QCOMPARE(progress.total(), Q_INT64_C(2147483649));
+            QTest::qWait(SendProgress::kShowAfterMs + 20);
+            port.Write("abc", 3);
+            QTest::qWait(120); // the text is refreshed at most ten times a second
+            progress.sent(Q_INT64_C(1073741824));
+            QTest::qWait(120);
+            progress.sent(Q_INT64_C(2147483649));
+        }
+        QCOMPARE(shown, (QStringList{QStringLiteral("Senden: 3 von 2147483649 Bytes (0 %)"),
+                                     QStringLiteral("Senden: 1073741824 von 2147483649 Bytes (49 %)"),
+                                     QStringLiteral("Senden: 2147483649 von 2147483649 Bytes (100 %)"), QString()}));
     }
 
     void panelTextSetDuringProgressIsKept()
