@@ -2,11 +2,19 @@
 // Assembles received bytes into lines: the bytes 0x20..0x7E are added to the
 // line, CR completes it, every other byte is dropped. Empty lines are never
 // reported. The line survives across calls until CR or clear().
+//
+// A line is bounded: one that reaches kMaxLineLength characters is complete
+// there, and the characters after it start the next line, so a board that
+// never sends CR costs no more memory than its lines do, and no byte is lost.
+// A CR right after such a line ends an empty line, which is not reported: a
+// line of up to kMaxLineLength characters and its CR give one line as before.
 
 #include <QByteArray>
 
 class LineAssembler {
 public:
+    static constexpr int kMaxLineLength = 4096;
+
     // Returns true when b completed a non-empty line, which line() then holds
     // until the next call (the assembler is empty again afterwards).
     bool feed(unsigned char b)
@@ -17,7 +25,10 @@ public:
                 done_ = false;
             }
             line_.append(char(b));
-            return false;
+            if (line_.size() < kMaxLineLength)
+                return false;
+            done_ = true;
+            return true;
         }
         if (b != 0x0D)
             return false;
