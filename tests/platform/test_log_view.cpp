@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QScrollBar>
+#include <climits>
 
 #include "platform/TLogView.h"
 
@@ -27,19 +28,28 @@ class HugeRow : public TLineSource {
 public:
     static constexpr qint64 kLength = 100 * 1000 * 1000;
     mutable qint64 handedOut = 0;
-    int rowCount() const override { return 1; }
-    QString rowText(int) const override
+    qint64 rowCount() const override { return 1; }
+    QString rowText(qint64) const override
     {
         handedOut += kLength;
         return QString::fromLatin1(pattern(0, kLength));
     }
-    QString rowPart(int, qint64 from, int n) const override
+    QString rowPart(qint64, qint64 from, int n) const override
     {
         const qint64 m = qBound(qint64(0), qint64(n), kLength - from);
         handedOut += m;
         return QString::fromLatin1(pattern(from, m));
     }
     int maxRowLength() const override { return int(kLength); }
+};
+
+// Three thousand million rows "row <n>", made up as they are asked for: more
+// than the scroll bar's range has steps.
+struct ManyRows : TLineSource {
+    static constexpr qint64 kRows = 3000000000LL;
+    qint64 rowCount() const override { return kRows; }
+    QString rowText(qint64 row) const override { return QStringLiteral("row %1").arg(row); }
+    int maxRowLength() const override { return 14; }
 };
 
 // Two logs of one size side by side, each with one line.
@@ -158,6 +168,48 @@ private slots:
         QVERIFY(logs.lookAlike());
         // and not only where both are blank
         QVERIFY(logs.whole.viewport()->grab().toImage() != TwoLogs(line, QByteArray()).part.viewport()->grab().toImage());
+    }
+
+    // A view of more rows than 2^31 shows its end, and the user reaches any
+    // row: by the scroll bar, the keys, a click and copy.
+    void rowsPastTwoToTheThirtyOne()
+    {
+        ManyRows rows;
+        TLineView view(QStringLiteral("view"));
+        view.setSource(&rows);
+        view.resize(300, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.rowsChanged(true);
+        view.flush();
+        const qint64 last = ManyRows::kRows - 1;
+        QVERIFY(view.firstVisibleRow() > INT_MAX);
+        QVERIFY(!view.rowRect(last).isEmpty());
+        QVERIFY(view.rowRect(view.firstVisibleRow() - 1).isEmpty());
+
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(10, view.rowHeight() / 2));
+        QCOMPARE(view.currentRow(), view.firstVisibleRow());
+        QTest::keySequence(&view, QKeySequence::Copy);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("row %1").arg(view.firstVisibleRow()));
+        const qint64 clicked = view.currentRow();
+        QTest::keyClick(&view, Qt::Key_Up); // the selection moves one row, into sight
+        QCOMPARE(view.currentRow(), clicked - 1);
+        QVERIFY(!view.rowRect(clicked - 1).isEmpty());
+
+        view.clearSelection();
+        QTest::keyClick(&view, Qt::Key_Home);
+        QCOMPARE(view.firstVisibleRow(), 0);
+        QTest::keyClick(&view, Qt::Key_Down); // one row, not one step of the scaled bar
+        QCOMPARE(view.firstVisibleRow(), 1);
+        QTest::keyClick(&view, Qt::Key_End);
+        QVERIFY(!view.rowRect(last).isEmpty());
+
+        // The scroll bar dragged to its middle shows the middle rows.
+        QScrollBar *bar = view.verticalScrollBar();
+        bar->setValue(bar->maximum() / 2);
+        QVERIFY(qAbs(view.firstVisibleRow() - ManyRows::kRows / 2) < 100);
+        bar->triggerAction(QAbstractSlider::SliderToMaximum);
+        QVERIFY(!view.rowRect(last).isEmpty());
     }
 
     void clearEmptiesAndDropsTheSelection()
