@@ -21,7 +21,7 @@ public:
     {
         store_.append(line);
         if (sink_)
-            sink_->line(line.constData(), int(line.size()));
+            sink_->line(line.constData(), line.size());
         rowsChanged(true);
     }
     // A line showing the time of day, kept as four bytes.
