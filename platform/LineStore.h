@@ -22,7 +22,7 @@
 
 class LineStore {
 public:
-    explicit LineStore(SpillPool &pool = SpillPool::shared()) : data_(pool), groupStart_(pool) {}
+    explicit LineStore(SpillPool &pool) : data_(pool), groupStart_(pool) {}
     // Makes an empty store start at line `origin`, as if that many lines had
     // gone before (they are not kept: they read as empty and are neither
     // saved nor listed): counts past 2^31 within a test's time. clear()

@@ -2,16 +2,18 @@
 // Waits for a lost device and opens it again. Armed, it turns the port's loss
 // reports off (the user is told through the status bar instead); when the
 // port reports Lost() it tries to reopen the same port with the same settings
-// every kRetryMs, on a timer, until the open succeeds or stop() is called. A
-// USB device that comes back under another path (ttyACM0 → ttyACM1, after a
+// every kRetryMs, on a timer of the installed clock, until the open succeeds
+// or stop() is called. A USB device that comes back under another path (ttyACM0 → ttyACM1, after a
 // board reset) is found by the identity noted when the port was opened
 // (PortIdentity: its own serial number, else its place on the bus); when
 // several present devices fit, none is opened until only one does.
 
 #include <QObject>
-#include <QTimer>
+#include <memory>
 
 #include "platform/PortIdentity.h"
+
+class ClockTimer;
 
 class TComPortN;
 
@@ -19,15 +21,16 @@ class PortReconnect : public QObject {
     Q_OBJECT
 public:
     explicit PortReconnect(TComPortN &port, QObject *parent = nullptr);
+    ~PortReconnect() override;
 
     void setArmed(bool on);
     bool armed() const { return armed_; }
-    bool waiting() const { return retry_.isActive(); }
+    bool waiting() const;
 
     // The port was opened (by the user): the device it is, to find it again.
     void noteOpened();
     // Ends the waiting; the port stays as it is.
-    void stop() { retry_.stop(); }
+    void stop();
 
     static constexpr int kRetryMs = 250;
 
@@ -49,7 +52,7 @@ private:
     QString currentName(int &count) const;
 
     TComPortN &port_;
-    QTimer retry_;
+    std::unique_ptr<ClockTimer> retry_;
     bool armed_ = false;
     PortIdentity identity_;
     int severalShown_ = 0; // how many fitting devices the waiting text names, 0 for none

@@ -4,31 +4,17 @@
 // computed from bytes), so the view holds no text of its own and the cost of
 // a screen update does not grow with the number of lines (rows are counted in
 // 64 bits; past the scroll bar's range it moves in steps of several rows).
-// Changes reach the
-// screen at most once per frame. Rows can be selected with the mouse or the
-// keyboard and copied (Ctrl+C, context menu), searched (Ctrl+F opens a find
-// bar at the bottom of the view) and read by assistive technology, which gets
-// the rows as a list whose items are made only when it asks for them.
+// Changes reach the screen at most once per frame. Rows can be selected with
+// the mouse or the keyboard and copied (Ctrl+C, context menu), searched
+// (Ctrl+F opens a find bar at the bottom of the view) and read by assistive
+// technology, which gets the rows as a list whose items are made only when it
+// asks for them.
 
 #include <QAbstractScrollArea>
 #include <QString>
 
 #include "platform/FrameThrottle.h"
-
-class TLineSource {
-public:
-    virtual ~TLineSource() = default;
-    virtual qint64 rowCount() const = 0;
-    virtual QString rowText(qint64 row) const = 0;
-    // The row's Latin-1 bytes, without a copy where the source can (valid
-    // until the source changes); for searching.
-    virtual QByteArray rowLatin1(qint64 row) const { return rowText(row).toLatin1(); }
-    // Up to n characters of the row from character `from` on: what a view
-    // draws of it, so that a row of any length paints as fast as a short one.
-    virtual QString rowPart(qint64 row, qint64 from, int n) const { return rowText(row).mid(from, n); }
-    // The longest row in characters (for the horizontal scroll range).
-    virtual int maxRowLength() const = 0;
-};
+#include "platform/LineSource.h"
 
 class TFindBar;
 

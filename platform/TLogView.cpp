@@ -2,8 +2,13 @@
 
 #include "platform/BusyProgress.h"
 #include "platform/Files.h"
+#include "platform/StoreContext.h"
 
-TLogView::TLogView(const QString &name, QWidget *parent) : TLineView(name, parent) { setSource(this); }
+TLogView::TLogView(const QString &name, QWidget *parent)
+    : TLineView(name, parent), store_(StoreContext::current().spillPool())
+{
+    setSource(this);
+}
 
 void TLogView::clear()
 {
@@ -29,8 +34,7 @@ void saveLines(const LineStore &store, const QString &path)
     BusyProgress busy(QStringLiteral("Speichern"), store.count(), QStringLiteral("Zeilen"));
     LineStore::Reader reader(store);
     for (QByteArrayView line; reader.next(&line);) {
-        file.write(line.data(), line.size());
-        file.write("\r\n", 2);
+        file.writeLine(line);
         busy.step(reader.index());
     }
     file.close();

@@ -4,6 +4,7 @@
 // TLineView that paints only the visible rows. Appends are stored at once
 // (lines(), count() and save see them immediately) and reach the screen
 // batched, at most once per frame, after which the log shows its last line.
+// The lines count in the spill pool of the context the log is made in.
 
 #include "platform/LineSink.h"
 #include "platform/LineStore.h"

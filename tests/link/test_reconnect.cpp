@@ -2,7 +2,8 @@
 // and opened again, through a link whose target comes back, or under another
 // path for a USB device with the same identity (its own serial number, else
 // its place on the bus), never another board that looks alike. Unchecked, a
-// lost device is reported once and the port closed.
+// lost device is reported once and the port closed. The tries come on the
+// window's held clock: the test steps it.
 
 #include <QtTest>
 
@@ -18,6 +19,7 @@
 #include "link/DebugTab.h"
 #include "link/PortList.h"
 #include "platform/PortInventory.h"
+#include "platform/PortReconnect.h"
 #include "platform/TLedCheck.h"
 #include "platform/TStatusBar.h"
 
@@ -40,9 +42,6 @@ PortRecord usbPort(const QString &name, const QString &path, const QString &seri
     return r;
 }
 
-// The port's retries while the state stays as it is.
-void waitSomeRetries() { QTest::qWait(4 * 250); }
-
 // Sends "HELP" from the Debug tab.
 void sendHelp(FormFixture &f)
 {
@@ -55,8 +54,6 @@ void sendHelp(FormFixture &f)
 class ReconnectTest : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { portinventory::setSource({}); }
-
     void boxBesideOpenAndClose()
     {
         FormFixture f;
@@ -84,16 +81,20 @@ private slots:
         QCOMPARE(panel1(f), ComSettingsTab::waitingText(link.path()));
         const qint64 cpuMs = cpuMsWhileIdling(1000);
         QVERIFY2(cpuMs < 200, qPrintable(QStringLiteral("%1 ms CPU in 1 s of waiting").arg(cpuMs)));
+        f.clock.advance(4 * PortReconnect::kRetryMs); // tries while the target is away
         QVERIFY(!f.form->LED_Comport->Checked());
 
         PtyPair second;
         link.pointAt(second);
-        QTRY_VERIFY(f.form->LED_Comport->Checked());
+        f.clock.advance(PortReconnect::kRetryMs - 1);
+        QVERIFY(!f.form->LED_Comport->Checked());
+        f.clock.advance(1); // the next try
+        QVERIFY(f.form->LED_Comport->Checked());
         QCOMPARE(panel1(f), QStringLiteral("Comport = %1 / 115200 bd").arg(link.path()));
         sendHelp(f);
         QCOMPARE(second.readExactly(5), QByteArray("HELP\r"));
 
-        QTest::qWait(600); // more than two retry periods
+        f.clock.advance(3 * PortReconnect::kRetryMs); // more than two retry periods
         f.form->comSettings->CB_Reconnect->click();
         QVERIFY(!f.form->comSettings->CB_Reconnect->isChecked());
         QVERIFY(f.form->LED_Comport->Checked());
@@ -153,9 +154,8 @@ private slots:
         QList<PortRecord> present{
             usbPort(QStringLiteral("ttyACM0"), before->slavePath(), QStringLiteral("K1"), QStringLiteral("1-1")),
             usbPort(QStringLiteral("ttyACM2"), otherBoard.slavePath(), QStringLiteral("K2"), QStringLiteral("1-2"))};
-        portinventory::setSource([&present] { return present; });
-
         FormFixture f;
+        portinventory::setSource([&present] { return present; });
         f.form->comSettings->CB_Reconnect->click();
         const QString opened = byLink ? byId.path() : before->slavePath();
         QVERIFY(f.openPortAt(opened));
@@ -164,13 +164,14 @@ private slots:
         present.removeFirst();
         QTRY_VERIFY(!f.form->LED_Comport->Checked());
         QCOMPARE(panel1(f), ComSettingsTab::waitingText(opened));
-        QTest::qWait(600); // tries while only the other board is there
+        f.clock.advance(2 * PortReconnect::kRetryMs); // tries while only the other board is there
         QVERIFY(!f.form->LED_Comport->Checked());
 
         if (linkFollows)
             byId.pointAt(after); // (the system links first, then lists the device)
         present.append(usbPort(QStringLiteral("ttyACM1"), after.slavePath(), QStringLiteral("K1"), QStringLiteral("1-3")));
-        QTRY_VERIFY(f.form->LED_Comport->Checked());
+        f.clock.advance(PortReconnect::kRetryMs);
+        QVERIFY(f.form->LED_Comport->Checked());
         QCOMPARE(panel1(f), QStringLiteral("Comport = %1 / 115200 bd").arg(linkFollows ? byId.path() : after.slavePath()));
         sendHelp(f);
         QCOMPARE(after.readExactly(5), QByteArray("HELP\r"));
@@ -197,9 +198,8 @@ private slots:
         QList<PortRecord> present{
             usbPort(QStringLiteral("ttyUSB0"), before->slavePath(), serial, QStringLiteral("1-1")),
             usbPort(QStringLiteral("ttyUSB1"), otherBoard.slavePath(), serial, QStringLiteral("1-2"))};
-        portinventory::setSource([&present] { return present; });
-
         FormFixture f;
+        portinventory::setSource([&present] { return present; });
         ComSettingsTab &settings = *f.form->comSettings;
         settings.CB_Reconnect->click();
         QVERIFY(f.openPortAt(oldName.path()));
@@ -207,14 +207,15 @@ private slots:
         oldName.pointAway();
         present.removeFirst();
         QTRY_VERIFY(!f.form->LED_Comport->Checked());
-        waitSomeRetries();
+        f.clock.advance(4 * PortReconnect::kRetryMs); // tries while only the other adapter is there
         QVERIFY(!f.form->LED_Comport->Checked());
         QCOMPARE(panel1(f), ComSettingsTab::waitingText(oldName.path()));
         sendHelp(f);
         QCOMPARE(otherBoard.read(100), QByteArray());
 
         present.append(usbPort(QStringLiteral("ttyUSB2"), after.slavePath(), serial, QStringLiteral("1-1")));
-        QTRY_VERIFY(f.form->LED_Comport->Checked());
+        f.clock.advance(PortReconnect::kRetryMs);
+        QVERIFY(f.form->LED_Comport->Checked());
         QCOMPARE(panel1(f), QStringLiteral("Comport = %1 / 115200 bd").arg(after.slavePath()));
         QCOMPARE(settings.CB_ComPort->currentText(), after.slavePath());
 
@@ -238,21 +239,21 @@ private slots:
         PtyPair first, second;
         QList<PortRecord> present{
             usbPort(QStringLiteral("ttyACM0"), before->slavePath(), QStringLiteral("K1"), QStringLiteral("1-1"))};
-        portinventory::setSource([&present] { return present; });
-
         FormFixture f;
+        portinventory::setSource([&present] { return present; });
         f.form->comSettings->CB_Reconnect->click();
         QVERIFY(f.openPortAt(before->slavePath()));
         before->closeMaster();
         present = {usbPort(QStringLiteral("ttyACM1"), first.slavePath(), QStringLiteral("K1"), QStringLiteral("1-2")),
                    usbPort(QStringLiteral("ttyACM2"), second.slavePath(), QStringLiteral("K1"), QStringLiteral("1-3"))};
-        QTRY_COMPARE(panel1(f), ComSettingsTab::severalFitText(before->slavePath(), 2));
-        waitSomeRetries();
+        QTRY_VERIFY(!f.form->LED_Comport->Checked());
+        f.clock.advance(4 * PortReconnect::kRetryMs);
         QVERIFY(!f.form->LED_Comport->Checked());
         QCOMPARE(panel1(f), ComSettingsTab::severalFitText(before->slavePath(), 2));
 
         present.removeFirst();
-        QTRY_VERIFY(f.form->LED_Comport->Checked());
+        f.clock.advance(PortReconnect::kRetryMs);
+        QVERIFY(f.form->LED_Comport->Checked());
         QCOMPARE(panel1(f), QStringLiteral("Comport = %1 / 115200 bd").arg(second.slavePath()));
         sendHelp(f);
         QCOMPARE(second.readExactly(5), QByteArray("HELP\r"));
@@ -293,7 +294,7 @@ private slots:
             QCOMPARE(f.ui.messages[0].text, QString::fromUtf8("Error : Port konnte nicht geöffnet werden"));
         PtyPair second;
         link.pointAt(second);
-        QTest::qWait(3 * 250);
+        f.clock.advance(3 * PortReconnect::kRetryMs);
         QVERIFY(!f.form->LED_Comport->Checked());
         QCOMPARE(panel1(f), ComSettingsTab::closedText());
         QCOMPARE(f.errors(), QStringList());

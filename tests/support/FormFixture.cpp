@@ -1,10 +1,14 @@
 #include "FormFixture.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QThread>
+#include <QWindow>
 #include <QTest>
 
 #include "link/ComSettingsTab.h"
@@ -12,13 +16,14 @@
 #include "platform/TComPortN.h"
 #include "platform/TLedCheck.h"
 
-FormFixture::FormFixture(Time time, AppContext::Demo demo)
+FormFixture::FormFixture(Time time, AppContext::Demo demo, const QString &settingsPath)
     : context(demo), clock(time == Time::HeldFrames ? SteppedClock::Frames::Held : SteppedClock::Frames::System)
 {
     if (time != Time::System)
         Clock::install(&clock);
     setUi(&ui);
     form = std::make_unique<TForm1>();
+    form->setSettingsPath(settingsPath);
     form->show();
 }
 
@@ -47,6 +52,17 @@ void FormFixture::typeInto(QLineEdit *field, const QString &text)
     QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(field, Qt::Key_Backspace);
     QTest::keyClicks(field, text);
+}
+
+void FormFixture::clickAsUser(QWidget *widget, Qt::MouseButton button, QPoint at)
+{
+    QWindow *window = widget->window()->windowHandle();
+    if (at.isNull())
+        at = widget->rect().center();
+    const QPoint inWindow = window->mapFromGlobal(widget->mapToGlobal(at));
+    QTest::mouseMove(window, inWindow);
+    QTest::mouseClick(window, button, {}, inWindow);
+    QCoreApplication::processEvents();
 }
 
 void FormFixture::boardSends(const QByteArray &bytes)
@@ -98,6 +114,28 @@ QStringList FormFixture::errors()
 
 void FormFixture::userPick(QComboBox *list, int index)
 {
-    list->setCurrentIndex(index);
-    emit list->activated(index);
+    // A click on the arrow opens the popup; after a moment (no double click)
+    // the user scrolls to the entry and clicks it, which closes the popup.
+    QStyleOptionComboBox option;
+    option.initFrom(list);
+    option.editable = list->isEditable();
+    option.subControls = QStyle::SC_All;
+    const QRect arrow = list->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, list);
+    QTest::mouseClick(list, Qt::LeftButton, {}, arrow.isValid() ? arrow.center() : QPoint(list->width() - 8, list->height() / 2));
+    QAbstractItemView *view = list->view();
+    if (!QTest::qWaitFor([view] { return view->isVisible(); }, 5000))
+        return QTest::qFail("the list's popup did not open", __FILE__, __LINE__);
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    const QModelIndex entry = list->model()->index(index, list->modelColumn(), list->rootModelIndex());
+    if (!entry.isValid())
+        return QTest::qFail(qPrintable(QStringLiteral("the list has no entry %1").arg(index)), __FILE__, __LINE__);
+    view->scrollTo(entry);
+    const QPoint at = view->visualRect(entry).center();
+    QTest::mouseMove(view->viewport(), at);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    if (!QTest::qWaitFor([view] { return !view->isVisible(); }, 5000))
+        return QTest::qFail("the list's popup stayed open after the pick", __FILE__, __LINE__);
+    if (list->currentIndex() != index)
+        QTest::qFail(qPrintable(QStringLiteral("entry %1 was picked, the list shows %2").arg(index).arg(list->currentIndex())),
+                     __FILE__, __LINE__);
 }
