@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The demo board: a simulated board inside the program, offered as one more
 // port, "Demo-Board (simuliert)", at the end of the port list. Opening it
@@ -10,7 +11,7 @@
 #include <QString>
 #include <memory>
 
-class PlatformContext;
+class SerialContext;
 
 class DemoBoard {
 public:
@@ -18,7 +19,7 @@ public:
 
     // Offers the port in the context's virtual ports, for as long as the
     // demo board lives; create it before the main window.
-    explicit DemoBoard(PlatformContext &context);
+    explicit DemoBoard(SerialContext &context);
     ~DemoBoard();
     DemoBoard(const DemoBoard &) = delete;
     DemoBoard &operator=(const DemoBoard &) = delete;
@@ -30,6 +31,6 @@ private:
     struct Running;
     QString open();
 
-    PlatformContext &context_;
+    SerialContext &context_;
     std::unique_ptr<Running> board_;
 };

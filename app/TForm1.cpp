@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/TForm1.h"
 
 #include <QCheckBox>
@@ -10,6 +11,8 @@
 #include <QVBoxLayout>
 
 #include "app/IntegerFieldMark.h"
+#include "app/SendStatus.h"
+#include "app/SettingsKeeper.h"
 #include "filexfer/ReceiveFileTab.h"
 #include "filexfer/SendFileTab.h"
 #include "link/ComSettingsTab.h"
@@ -72,6 +75,8 @@ void TForm1::buildFrame()
     StatusBar = new TStatusBar(QStringLiteral("StatusBar"), {200, 200, 0}, this);
     setStatusBar(StatusBar);
     BusyProgress::setDisplay([this](const QString &text) { StatusBar->showProgress(text); });
+    sendStatus = new SendStatus(*link_, *StatusBar, *this);
+    Btn_CancelSend = sendStatus->Btn_CancelSend;
 
     comSettings = new ComSettingsTab(*ComPort, *LED_Comport, *StatusBar);
     debug = new DebugTab(*link_, SaveDialog1);
@@ -125,6 +130,8 @@ void TForm1::wireReception()
 
     connect(ComPort, &TComPortN::RxChar, this, [this](int count) { guarded([this, count] { rx_->ComPortRxChar(count); }); });
     comSettings->onClosed = [this] { rx_->clearLine(); };
+    comSettings->beforeClosing = [this] { link_->cancelSend(); }; // a running send stops first
+    debug->onRxLineEnd = [this](RxLineEnd end) { rx_->setLineEnd(end); };
 }
 
 void TForm1::wireInterlocks()
@@ -136,6 +143,12 @@ void TForm1::wireInterlocks()
         terminal->ADC_Cyc->setEnabled(enabled);
     };
     terminal->setCBRepeatEnabled = [this](bool enabled) { sendFile->CBRepeat->setEnabled(enabled); };
+    // A board that restarted under a reconnect is told again what the
+    // terminal had set up.
+    connect(comSettings, &ComSettingsTab::reopenedByItself, terminal, [this] {
+        guarded([this] { terminal->boardMayHaveRestarted(); });
+    });
+    connect(comSettings, &ComSettingsTab::openedByUser, terminal, [this] { terminal->portOpenedByUser(); });
 }
 
 void TForm1::wireFieldMarks()
@@ -167,6 +180,9 @@ void TForm1::ensureStarted()
         return;
     started_ = true;
     FormActivate();
+    // What the user asked to keep, over the defaults.
+    if (!settingsPath_.isEmpty())
+        guarded([this] { SettingsKeeper::restore(*this, settingsPath_); });
     // The port given on the command line is opened from the event loop, once
     // the window is up: a failure's message box then belongs to a shown window.
     if (!startPort_.empty())
@@ -188,6 +204,9 @@ void TForm1::showEvent(QShowEvent *event)
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
+    link_->cancelSend();
+    if (started_ && !settingsPath_.isEmpty())
+        guarded([this] { SettingsKeeper::keepOrForget(*this, settingsPath_); });
     ComPort->Close();
     event->accept();
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The main window. It owns the port, the two shared file dialogs and the six
 // tabs (with the six timers: each belongs to the part that drives it), and
@@ -13,6 +14,7 @@
 #include "platform/UiSeam.h"
 
 class QLabel;
+class QPushButton;
 class QTabWidget;
 class ComSettingsTab;
 class DebugTab;
@@ -20,6 +22,7 @@ class PlcConsoleTab;
 class ReceiveFileTab;
 class RxDispatcher;
 class SendFileTab;
+class SendStatus;
 class SerialLink;
 class TComPortN;
 class TerminalTab;
@@ -42,6 +45,9 @@ public:
     TLedCheck *LED_RxD;
     QTabWidget *PC_Main;
     TStatusBar *StatusBar;
+    // Beside the progress in the status bar while a send runs: stops it.
+    QPushButton *Btn_CancelSend;
+    SendStatus *sendStatus;
 
     // Components without a place on a tab
     TComPortN *ComPort;
@@ -75,6 +81,10 @@ public:
     // A port to open once the start-up defaults are set (the command line's
     // --port and --baud); set it before the window is shown.
     void setStartPort(const StartPort &start) { startPort_ = start; }
+    // Where the settings are kept while "Einstellungen merken" is checked
+    // (the program's is SettingsStore::defaultPath()); set it before the
+    // window is shown. Without one nothing is read or kept.
+    void setSettingsPath(const QString &path) { settingsPath_ = path; }
 
 protected:
     bool event(QEvent *event) override;
@@ -92,4 +102,5 @@ private:
     std::unique_ptr<RxDispatcher> rx_;
     bool started_ = false;
     StartPort startPort_;
+    QString settingsPath_;
 };

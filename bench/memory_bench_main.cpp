@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kestrel-memory-bench [--mb N] [--limit-mb L] [--keep DIR]
 //
 // A long session in one process: the real main window with every consumer of
@@ -23,6 +24,7 @@
 #include "BenchUi.h"
 #include "BoardTraffic.h"
 #include "EveryConsumer.h"
+#include "app/AppContext.h"
 #include "app/TForm1.h"
 #include "filexfer/HexListView.h"
 #include "filexfer/ReceiveFileTab.h"
@@ -69,8 +71,9 @@ int main(int argc, char *argv[])
     const qint64 megabytes = mbAt > 0 && mbAt + 1 < args.size() ? args[mbAt + 1].toLongLong() : 512;
     const int keepAt = args.indexOf(QStringLiteral("--keep"));
     const int limitAt = args.indexOf(QStringLiteral("--limit-mb"));
+    AppContext context;
     if (limitAt > 0 && limitAt + 1 < args.size())
-        SpillPool::shared().setLimit(args[limitAt + 1].toLongLong() << 20);
+        context.store.spillPool().setLimit(args[limitAt + 1].toLongLong() << 20);
     QTemporaryDir temp;
     const QString dir = keepAt > 0 && keepAt + 1 < args.size() ? args[keepAt + 1] : temp.path();
 
@@ -105,7 +108,7 @@ int main(int argc, char *argv[])
         {"capture.txt", [&] { form.receiveFile->RB_FT->setChecked(true), form.receiveFile->BtnSaveClick(); }},
         {"capture.bin", [&] { form.receiveFile->RB_FB->setChecked(true), form.receiveFile->BtnSaveClick(); }},
     };
-    std::printf("received_mb=%lld receive_s=%.2f rx_log_lines=%d sps_rx_lines=%d capture_lines=%d\n",
+    std::printf("received_mb=%lld receive_s=%.2f rx_log_lines=%lld sps_rx_lines=%lld capture_lines=%lld\n",
                 megabytes, receiveSeconds, form.debug->Memo_RX->count(), form.plc->SPS_RX->count(),
                 form.receiveFile->RFile->count());
     for (const Save &save : saves) {
@@ -117,7 +120,7 @@ int main(int argc, char *argv[])
             QFile::remove(seam.answer);
     }
     const double peak = statusMB("VmHWM:");
-    const SpillPool &pool = SpillPool::shared();
+    const SpillPool &pool = context.store.spillPool();
     std::printf("rss0_mb=%.1f peak_after_receive_mb=%.1f peak_after_save_mb=%.1f growth_mb=%.1f "
                 "pool_in_memory_mb=%.1f pool_in_file_mb=%.1f pool_limit_mb=%.1f\n",
                 rss0, afterReceive, peak, peak - rss0, double(pool.bytesInMemory()) / 1e6,

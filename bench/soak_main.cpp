@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kestrel-soak TTY [--seconds N] [--file-bytes N]
 //
 // A long run of the real main window against a board on TTY (kestrel-board):
@@ -24,6 +25,7 @@
 
 #include <cstdio>
 
+#include "app/AppContext.h"
 #include "app/TForm1.h"
 #include "filexfer/ReceiveFileTab.h"
 #include "filexfer/SendFileTab.h"
@@ -122,6 +124,7 @@ int main(int argc, char *argv[])
     const int seconds = option("--seconds", 600);
     const int fileBytes = option("--file-bytes", 2000);
 
+    AppContext context;
     SoakUi soakUi;
     setUi(&soakUi);
     QTemporaryDir dir;

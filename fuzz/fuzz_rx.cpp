@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The receive path of the real main window: an arbitrary byte stream through
 // the capture, line assembly, the receive log, the PLC console and its status
 // decoder, and the terminal decoder with the GPIO and ADC displays. The first
@@ -14,6 +15,7 @@
 #include <QRadioButton>
 #include <cstdint>
 
+#include "app/AppContext.h"
 #include "app/TForm1.h"
 #include "filexfer/ReceiveFileTab.h"
 #include "link/DebugTab.h"
@@ -39,6 +41,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     static char name[] = "fuzz_rx";
     static char *argv[] = {name, nullptr};
     new QApplication(argc, argv); // lives as long as the process
+    new AppContext;               // the same, and made before the window as in main()
     form = new TForm1;
     form->show();
     QApplication::processEvents();

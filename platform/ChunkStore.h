@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // An append-only sequence of bytes of any length, kept in fixed 1 MiB chunks
 // that never move and are never copied as it grows: the storage under the
@@ -22,7 +23,7 @@ public:
     static constexpr qint64 kChunkSize = qint64(1) << kChunkBits;
     static constexpr qint64 kChunkMask = kChunkSize - 1;
 
-    explicit ChunkStore(SpillPool &pool = SpillPool::shared()) : pool_(pool) {}
+    explicit ChunkStore(SpillPool &pool) : pool_(pool) {}
     ~ChunkStore() { clear(); }
     ChunkStore(const ChunkStore &) = delete;
     ChunkStore &operator=(const ChunkStore &) = delete;

@@ -1,10 +1,12 @@
+// SPDX-License-Identifier: MIT
 #include "platform/LogFile.h"
 
 #include <QDateTime>
 
 #include <cstring>
 
-#include "platform/ErrorBox.h"
+#include "platform/Clock.h"
+#include "platform/Errors.h"
 #include "platform/Files.h"
 #include "platform/KError.h"
 #include "platform/LineStore.h"
@@ -50,13 +52,12 @@ void TLogFile::close()
     }
 }
 
-void TLogFile::write(const char *latin1, int size)
+void TLogFile::write(const char *latin1, qint64 size)
 {
     if (!file_)
         return;
     try {
-        file_->write(latin1, size);
-        file_->write("\r\n", 2);
+        file_->writeLine(latin1, size);
     } catch (const KError &e) {
         return fail(e.message());
     }
@@ -64,7 +65,7 @@ void TLogFile::write(const char *latin1, int size)
         flushTimer_->start(kFlushMs);
 }
 
-void TLogFile::line(const char *latin1, int size) { write(latin1, size); }
+void TLogFile::line(const char *latin1, qint64 size) { write(latin1, size); }
 
 void TLogFile::timeStamp(int msecsSinceMidnight)
 {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/PortInventory.h"
 
 #include <QDir>
@@ -5,13 +6,13 @@
 #include <QSerialPortInfo>
 #include <algorithm>
 
-#include "platform/PlatformContext.h"
+#include "platform/SerialContext.h"
 
 namespace portinventory {
 
 namespace {
 
-Source &installedSource() { return PlatformContext::current().portSource; }
+Source &installedSource() { return SerialContext::current().portSource; }
 
 // The by-id links point at the devices; map each device back to its link.
 QString byIdLinkFor(const QString &systemPath)
@@ -20,6 +21,22 @@ QString byIdLinkFor(const QString &systemPath)
     const QFileInfoList links = byId.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot);
     const QString target = QFileInfo(systemPath).canonicalFilePath();
     for (const QFileInfo &link : links)
+        if (link.canonicalFilePath() == target)
+            return link.absoluteFilePath();
+    return {};
+}
+
+// The sysfs device of a tty (…/usb1/1-2/1-2:1.0 for a USB adapter), else the
+// by-path link that udev names after the bus.
+QString busLocationOf(const QString &portName, const QString &systemPath)
+{
+    const QString device =
+        QFileInfo(QStringLiteral("/sys/class/tty/%1/device").arg(portName)).canonicalFilePath();
+    if (!device.isEmpty())
+        return device;
+    const QDir byPath(QStringLiteral("/dev/serial/by-path"));
+    const QString target = QFileInfo(systemPath).canonicalFilePath();
+    for (const QFileInfo &link : byPath.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot))
         if (link.canonicalFilePath() == target)
             return link.absoluteFilePath();
     return {};
@@ -41,6 +58,8 @@ QList<PortRecord> enumerateSystem()
         r.vendorId = info.vendorIdentifier();
         r.productId = info.productIdentifier();
         r.byIdPath = byIdLinkFor(r.systemPath);
+        if (r.hasUsbIds)
+            r.busLocation = busLocationOf(r.portName, r.systemPath);
         records.append(r);
     }
     return records;

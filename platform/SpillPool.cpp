@@ -1,14 +1,9 @@
+// SPDX-License-Identifier: MIT
 #include "platform/SpillPool.h"
 
 #include <algorithm>
 
 #include "platform/ChunkStore.h"
-
-SpillPool &SpillPool::shared()
-{
-    static SpillPool pool;
-    return pool;
-}
 
 void SpillPool::setLimit(qint64 bytes)
 {

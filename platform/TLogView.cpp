@@ -1,9 +1,15 @@
+// SPDX-License-Identifier: MIT
 #include "platform/TLogView.h"
 
 #include "platform/BusyProgress.h"
 #include "platform/Files.h"
+#include "platform/StoreContext.h"
 
-TLogView::TLogView(const QString &name, QWidget *parent) : TLineView(name, parent) { setSource(this); }
+TLogView::TLogView(const QString &name, QWidget *parent)
+    : TLineView(name, parent), store_(StoreContext::current().spillPool())
+{
+    setSource(this);
+}
 
 void TLogView::clear()
 {
@@ -12,7 +18,7 @@ void TLogView::clear()
     sourceReset();
 }
 
-QByteArray TLogView::rowLatin1(int row) const
+QByteArray TLogView::rowLatin1(qint64 row) const
 {
     if (!rowReader_ || rowReader_->index() != row)
         rowReader_.emplace(store_, row);
@@ -29,8 +35,7 @@ void saveLines(const LineStore &store, const QString &path)
     BusyProgress busy(QStringLiteral("Speichern"), store.count(), QStringLiteral("Zeilen"));
     LineStore::Reader reader(store);
     for (QByteArrayView line; reader.next(&line);) {
-        file.write(line.data(), line.size());
-        file.write("\r\n", 2);
+        file.writeLine(line);
         busy.step(reader.index());
     }
     file.close();

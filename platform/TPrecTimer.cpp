@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: MIT
 #include "platform/TPrecTimer.h"
 
-#include "platform/ErrorBox.h"
+#include "platform/Errors.h"
 
 TPrecTimer::TPrecTimer(const QString &name, int intervalMs, bool periodic, QObject *parent)
     : QObject(parent), timer_(Clock::current().timer([this] {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A status bar of fixed panels, each showing one centred text. A text wider
 // than its panel shows its start and is cut off with "…" at the right end; the
@@ -20,6 +21,8 @@ public:
     // What the panel shows at its present width.
     QString shownText(int index) const;
     void setPanelText(int index, const QString &text);
+    // A short text with a longer tooltip of its own.
+    void setPanelText(int index, const QString &text, const QString &toolTip);
     // Shows a passing text (the progress of a long operation) in the last
     // panel and paints it at once; an empty text gives the panel back its own.
     void showProgress(const QString &text);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "terminal/AdcHistory.h"
 
 namespace {
@@ -61,6 +62,14 @@ void AdcHistory::add(int channel, qint64 ms, int value)
     }
     ring->samples[size_t((ring->head + ring->count) & (kCapacity - 1))] = {qint32(ms - epoch_), value};
     ++ring->count;
+}
+
+void AdcHistory::addGap(int channel, qint64 ms)
+{
+    const Ring *ring = ringOf(channel);
+    if (!ring || ring->count == 0 || ring->at(ring->count - 1).value == kGap)
+        return;
+    add(channel, ms, kGap);
 }
 
 void AdcHistory::clear()

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross compiling for the STM32F405 (Cortex-M4 with its single-precision FPU)
 # with Debian's gcc-arm-none-eabi, newlib-nano and the C++ library's headers
 # (gcc-arm-none-eabi, libnewlib-arm-none-eabi, libstdc++-arm-none-eabi-dev).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The few system calls newlib and the C++ headers need on a chip without an
 // operating system: the heap's end, an exit that restarts, allocation that
 // restarts when memory runs out.

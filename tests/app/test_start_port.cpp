@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line's port: the main window started as main() starts it, with
 // --port (and --baud) selecting the port on "COM-Settings" and opening it
 // after the start-up defaults, against a real pseudo-terminal.
@@ -10,9 +11,11 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <memory>
+#include <optional>
 
 #include "FakeUi.h"
 #include "PtyPair.h"
+#include "app/AppContext.h"
 #include "app/CommandLine.h"
 #include "app/TForm1.h"
 #include "link/ComSettingsTab.h"
@@ -71,7 +74,12 @@ void settle()
 
 class StartPortTest : public QObject {
     Q_OBJECT
+    std::optional<AppContext> context_; // as main() makes it, anew for each test
+
 private slots:
+    void init() { context_.emplace(); }
+    void cleanup() { context_.reset(); }
+
     void opensThePortAtStart_data()
     {
         QTest::addColumn<QStringList>("baudOption");

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The port list on "COM-Settings": what it offers and in which order, the
 // tooltips of the system's ports from a table of sample records, the refresh
 // each time it drops down, and a typed pseudo-terminal path that opens.
@@ -9,8 +10,10 @@
 #include <QPushButton>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "FormFixture.h"
+#include "GroundContext.h"
 #include "link/ComSettingsTab.h"
 #include "link/DebugTab.h"
 #include "link/OpenFailure.h"
@@ -89,15 +92,17 @@ void dropDown(QComboBox *list)
 class PortListTest : public QObject {
     Q_OBJECT
     QList<PortRecord> ports_;
+    std::optional<GroundContext> context_;
 
 private slots:
-    void initTestCase()
+    void init()
     {
+        context_.emplace();
         TComPortN::registerVirtualPort(kVirtual, {[] { return QString(); }, [] {}});
         portinventory::setSource([this] { return ports_; });
+        ports_ = {stlink(), onboard()};
     }
-    void init() { ports_ = {stlink(), onboard()}; }
-    void cleanupTestCase() { portinventory::setSource({}); }
+    void cleanup() { context_.reset(); }
 
     void toolTip_data()
     {

@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: MIT
 // The receive dispatcher with plain consumers and no window: line assembly,
 // the order of the consumers and their wishes, the failure rule on a real
 // port, and the receive watchdog.
 
 #include <QtTest>
 
+#include "GroundContext.h"
 #include "PtyPair.h"
 #include "link/RxDispatcher.h"
 #include "platform/KError.h"
@@ -53,6 +55,7 @@ struct ByteRecorder : RxByteSink {
 // The dispatcher with a capture and three line consumers, registered as the
 // program registers the receive log, the console and the terminal decoder.
 struct Rx {
+    GroundContext context;
     TComPortN port{QStringLiteral("ComPort")};
     TLedCheck lamp{QStringLiteral("LED_RxD"), QStringLiteral("RxD")};
     RxDispatcher rx{port, lamp};

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The port component on a real pseudo-terminal: a write hands every byte to
 // the line, in order, however often the driver takes only part of it, and
 // waits for a slow reader as long as its length needs; what the board says
@@ -8,6 +9,7 @@
 
 #include <QDir>
 #include <atomic>
+#include <optional>
 #include <thread>
 
 #include <cerrno>
@@ -16,6 +18,7 @@
 #include <unistd.h>
 
 #include "FakeUi.h"
+#include "GroundContext.h"
 #include "ProcessCpu.h"
 #include "PtyPair.h"
 #include "platform/ErrorBox.h"
@@ -63,11 +66,13 @@ extern "C" ssize_t read(int fd, void *buffer, size_t count)
 
 class ComPortTest : public QObject {
     Q_OBJECT
+    std::optional<GroundContext> context_; // anew for each test
 private slots:
+    void init() { context_.emplace(); }
     void cleanup()
     {
         readsSayTryAgain = -1;
-        setUi(nullptr);
+        context_.reset(); // what a test installed goes with it
     }
 
     // Many times what the pseudo-terminal buffers: the driver takes it in

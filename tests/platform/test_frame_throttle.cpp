@@ -1,16 +1,18 @@
+// SPDX-License-Identifier: MIT
 // The frame clock behind every display update, on held frames that the test
 // steps: an update after a quiet frame runs at once, the following ones at
 // most once per frame, number fields at most every n-th frame.
 
 #include <QtTest>
 
+#include "platform/BaseContext.h"
 #include "platform/FrameThrottle.h"
 #include "platform/SteppedClock.h"
 
 namespace {
 struct HeldFrames {
     HeldFrames() { Clock::install(&clock); }
-    ~HeldFrames() { Clock::install(nullptr); }
+    BaseContext context; // the clock goes with it
     SteppedClock clock{SteppedClock::Frames::Held};
 };
 } // namespace

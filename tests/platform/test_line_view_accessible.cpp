@@ -1,11 +1,15 @@
+// SPDX-License-Identifier: MIT
 // What a screen reader reads from the logs through Qt's accessibility
 // interfaces: a list of rows with their texts, the selection a user makes,
 // and the announcement of each change of the selection.
 
 #include <QtTest>
 
+#include <optional>
+
 #include <QAccessible>
 
+#include "GroundContext.h"
 #include "platform/TLineViewAccessible.h"
 #include "platform/TLogView.h"
 
@@ -79,12 +83,16 @@ struct FocusedLog {
 
 class LineViewAccessibleTest : public QObject {
     Q_OBJECT
+    std::optional<GroundContext> context_; // anew for each test
+
 private slots:
-    void initTestCase()
+    void init()
     {
+        context_.emplace();
         TLineViewAccessible::setAnnouncementHook(recordAnnouncement);
+        announcements.clear();
     }
-    void init() { announcements.clear(); }
+    void cleanup() { context_.reset(); }
 
     void aLogIsAListOfItsRows()
     {

@@ -1,13 +1,17 @@
+// SPDX-License-Identifier: MIT
 // A burst far larger than one notification's slice: it arrives in several
 // notifications, in order, every byte handled once; a notification that stops
 // early (its handler failed) leaves the rest waiting for the next arrival.
 
 #include <QtTest>
 
+#include <optional>
+
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "GroundContext.h"
 #include "PtyPair.h"
 #include "platform/TComPortN.h"
 
@@ -71,7 +75,12 @@ struct Reader {
 
 class RxSlicingTest : public QObject {
     Q_OBJECT
+    std::optional<GroundContext> context_; // anew for each test
+
 private slots:
+    void init() { context_.emplace(); }
+    void cleanup() { context_.reset(); }
+
     void burstArrivesInOrderedSlices_data()
     {
         QTest::addColumn<int>("maxSlice");

@@ -1,15 +1,24 @@
+// SPDX-License-Identifier: MIT
 // A throttle destroyed during the frame in which it was due is not called by
 // that frame, also when another throttle has taken its place in memory.
 
 #include <QtTest>
 
+#include <optional>
+
 #include <new>
 
+#include "platform/BaseContext.h"
 #include "platform/FrameThrottle.h"
 
 class ThrottleLifetimeTest : public QObject {
     Q_OBJECT
+    std::optional<BaseContext> context_; // anew for each test
+
 private slots:
+    void init() { context_.emplace(); }
+    void cleanup() { context_.reset(); }
+
     void destroyedWhileDueIsNotCalled()
     {
         // The storage outlives the throttle in it, so that a call through a
