@@ -76,6 +76,9 @@ public:
     // whole story in the panel's tooltip and on the blinking port lamp.
     static QString waitingText(const QString &name);
     static QString waitingToolTip(const QString &name, int sinceMsecsSinceMidnight);
+    // While several present devices fit the one that went away (none is opened).
+    static QString severalFitText(const QString &name, int count);
+    static QString severalFitToolTip(const QString &name, int count);
 
 private:
     void markClosed();
