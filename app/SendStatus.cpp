@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/SendStatus.h"
 
 #include <QPushButton>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The running send in the status bar: its progress in the last panel, the
 // button "Abbrechen" (Btn_CancelSend) beside it, and Escape in the window,

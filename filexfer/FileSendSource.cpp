@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "filexfer/FileSendSource.h"
 
 #include "filexfer/ExclusiveFile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The bytes of one send of the loaded file: the file read again from its
 // start in chunks of the chunk size, then the chosen end bytes, one chunk

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The hex listing of a loaded file and the capture's block rules. The first
 // input byte is the capture's end byte; the rest are the received bytes, and a
 // byte that equals the end byte ends a block after it (the end-byte mode), as
@@ -37,7 +38,7 @@ QByteArray listedBytes(const HexLines &lines)
 {
     QByteArray all;
     char text[hexlisting::kMaxLineChars];
-    for (int i = 0; i < lines.lineCount(); ++i) {
+    for (qint64 i = 0; i < lines.lineCount(); ++i) {
         const int length = lines.lineText(i, text);
         if (length > lines.maxLineLength())
             std::abort();
@@ -81,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::abort();
     if (fullLines > capture.lineCount())
         std::abort();
-    int visited = 0;
+    qint64 visited = 0;
     capture.forEachLine([&](const char *text, int length) {
         char direct[hexlisting::kMaxLineChars];
         const int directLength = capture.lineText(visited++, direct);

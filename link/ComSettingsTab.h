@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The "COM-Settings" tab: port list, baud rate (standard or user defined),
 // "Open" and "Close", and the fixed line definitions for reference.
@@ -75,6 +76,9 @@ public:
     // whole story in the panel's tooltip and on the blinking port lamp.
     static QString waitingText(const QString &name);
     static QString waitingToolTip(const QString &name, int sinceMsecsSinceMidnight);
+    // While several present devices fit the one that went away (none is opened).
+    static QString severalFitText(const QString &name, int count);
+    static QString severalFitToolTip(const QString &name, int count);
 
 private:
     void markClosed();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "link/PortList.h"
 
 #include <QLineEdit>
@@ -33,6 +34,13 @@ void PortList::keep(const QString &name)
         if (entry.name == name)
             return;
     typed_ << name;
+    setEditText(name);
+    refresh();
+}
+
+void PortList::showInUse(const QString &name)
+{
+    keep(name);
     setEditText(name);
     refresh();
 }

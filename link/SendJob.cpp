@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "link/SendJob.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // One send that runs while the window lives: a file, a program upload. Its
 // bytes come from a source chunk by chunk and go to the port as the driver

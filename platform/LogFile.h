@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A log's log file: every line the log gets is appended to a file as it
 // arrives, as a saved log holds it (Latin-1, each line followed by CR LF),
@@ -32,12 +33,12 @@ public:
     // A name for a new log file, with the date and time of now.
     static QString defaultName();
 
-    void line(const char *latin1, int size) override;
+    void line(const char *latin1, qint64 size) override;
     void timeStamp(int msecsSinceMidnight) override;
 
 private:
     static constexpr int kFlushMs = 500;
-    void write(const char *latin1, int size);
+    void write(const char *latin1, qint64 size);
     void flush();
     void fail(const QString &message);
 

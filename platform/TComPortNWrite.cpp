@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing without waiting: the port's side of a send that runs from the event
 // loop. The caller writes what the driver takes and, when its queue is full,
 // watches for the moment it takes more; meanwhile reception, painting and

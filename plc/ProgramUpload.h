@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The bytes of a program upload: each program line followed by CR LF, an
 // empty line as CR LF alone, one chunk per line. A line with characters

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A send against boards that misbehave: one that echoes every byte under
 // flow control gets its file and returns it whole while the send runs; one
 // that takes nothing fails the send once after the write time-out, with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A file send leaves the window alive: a long send to a slow board lets the
 // user work on and stop it ("Abbrechen", Escape, "Close", closing the
 // window), which stops the bytes with no end byte; while it runs, other

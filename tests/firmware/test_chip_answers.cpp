@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The firmware on the emulated STM32F405 (tools/qemu-board, its serial line
 // through QEMU's USART model) answers every step of the command scripts
 // byte for byte as kestrel-board does. ADC reads are compared with their
@@ -104,6 +105,31 @@ private slots:
             return;
         }
         QFAIL("no two reads less than 4.5 s apart: the machine is too loaded to compare clocks");
+    }
+
+    // What the board sends while no program has the line open waits for
+    // the next one, on the chip as on the simulator (the launcher holds the
+    // line; QEMU would drop the bytes otherwise).
+    void answersWaitWhileTheLineIsClosed_data()
+    {
+        QTest::addColumn<QString>("board");
+        QTest::newRow("simulator") << qEnvironmentVariable("KESTREL_BUILD_DIR") +
+                                          QStringLiteral("/tools/kestrel-board/kestrel-board");
+        QTest::newRow("chip") << chipBoard();
+    }
+    void answersWaitWhileTheLineIsClosed()
+    {
+        QFETCH(QString, board);
+        BoardLine line(board);
+        QVERIFY2(line.error().isEmpty(), qPrintable(line.error()));
+        // A program that counts a while before it prints.
+        QCOMPARE(line.step(AnswerScripts::upload({"10 FOR I=1 TO 100000", "20 NEXT", "30 PRINT 77"})),
+                 QByteArray("OK\r\nOK\r\nOK\r\n"));
+        line.send("RUN\r");
+        line.close();
+        QTest::qWait(1500);
+        line.open();
+        QCOMPARE(line.receiveThrough("[Standby-Mode]"), QByteArray("[Run-Mode]\r\n77\r\n[Standby-Mode]\r\n"));
     }
 
     // The image for a real board, on the emulator: the pins the board needs

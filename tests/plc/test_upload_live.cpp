@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A long program upload leaves the window alive as a file send does: the
 // user stops it with "Abbrechen" and no further byte goes out; a device that
 // goes away cuts it with one box that names the program and how many of its

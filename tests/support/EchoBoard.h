@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A board that echoes every byte under flow control, on the master side of a
 // pseudo-terminal, in a thread of its own: it reads what it is sent and writes

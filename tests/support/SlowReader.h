@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A board that reads slowly, on the master side of a pseudo-terminal, in a
 // thread of its own: it takes what it is sent at a fixed rate (by default
