@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // An application that times every event the window handles, to name the
 // longest ones in a stall report: a stall is the event loop busy with one of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kestrel-send-bench TTY FILE
 //
 // Starts the real main window (offscreen with QT_QPA_PLATFORM=offscreen),

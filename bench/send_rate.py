@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Send rate of a file into one reader: programs side by side.
 
 A pseudo-terminal pair stands in for the line; a thread of this script reads

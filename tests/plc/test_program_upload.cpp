@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bytes of a program upload, chunk by chunk, and how many lines a cut
 // upload leaves on the board whole.
 

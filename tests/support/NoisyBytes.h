@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Bytes of every value, repeating in no short period, so that a lost, doubled
 // or reordered piece of a transfer shows as a difference.
