@@ -15,7 +15,7 @@
 
 #include "filexfer/HexListView.h"
 #include "platform/BusyProgress.h"
-#include "platform/Files.h"
+#include "platform/SaveFile.h"
 #include "platform/FrameThrottle.h"
 #include "platform/Handlers.h"
 #include "platform/IntConv.h"
@@ -26,7 +26,7 @@
 namespace {
 void saveText(const HexCapture &capture, const QString &path)
 {
-    TWriteFile file(path);
+    TSaveFile file(path);
     BusyProgress busy(QStringLiteral("Speichern"), capture.lineCount(), QStringLiteral("Zeilen"));
     qint64 written = 0;
     capture.forEachLine([&](const char *text, int length) {
@@ -37,12 +37,12 @@ void saveText(const HexCapture &capture, const QString &path)
         file.write(line, length + 2);
         busy.step(++written);
     });
-    file.close();
+    file.commit();
 }
 
 void saveBinary(const HexCapture &capture, const QString &path)
 {
-    TWriteFile file(path);
+    TSaveFile file(path);
     BusyProgress busy(QStringLiteral("Speichern"), capture.size(), QStringLiteral("Bytes"));
     qint64 written = 0;
     capture.forEachPiece([&](const char *data, qint64 size) {
@@ -51,7 +51,7 @@ void saveBinary(const HexCapture &capture, const QString &path)
         busy.report(written); // a piece is a chunk of a MiB
 
     });
-    file.close();
+    file.commit();
 }
 } // namespace
 

@@ -31,15 +31,15 @@ QString errorBoxText(const QString &message)
     return message;
 }
 
-void reportError(const QString &message)
+void reportError(const QString &message, const QString &detail)
 {
     if (g_boxBusy || (runningUnprompted() && repeatsTheAnsweredBox(message))) {
         ++g_suppressed;
         return;
     }
     g_boxBusy = true;
-    QTimer::singleShot(0, [message] {
-        ui().errorBox(AppInfo::title(), errorBoxText(message));
+    QTimer::singleShot(0, [message, detail] {
+        ui().errorBox(AppInfo::title(), errorBoxText(message), detail);
         g_answered = message;
         g_answeredAt.start();
         g_boxBusy = false;

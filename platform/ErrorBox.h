@@ -23,8 +23,9 @@
 // the message is not empty and its last character's code is above that of ".".
 QString errorBoxText(const QString &message);
 
-// Queues a failure for the standard error box.
-void reportError(const QString &message);
+// Queues a failure for the standard error box; detail, when given, is shown
+// under the text in smaller print (the box's informative text).
+void reportError(const QString &message, const QString &detail = {});
 
 // Failures that were not shown because a box was open or queued at the time,
 // or because they repeated the box just answered.
@@ -53,7 +54,7 @@ void guarded(F &&handler) noexcept
     } catch (const KAbort &) {
         // already dealt with where it happened
     } catch (const KError &e) {
-        reportError(e.message());
+        reportError(e.message(), e.detail());
     } catch (const std::bad_alloc &) {
         reportError(QStringLiteral("Expandieren des Speicher-Stream wegen Speichermangel nicht möglich"));
     } catch (const std::exception &e) {

@@ -54,16 +54,15 @@ qint64 readUpTo(int fd, char *buffer, qint64 n)
     return got;
 }
 
-TWriteFile::TWriteFile(const QString &path, Mode mode)
+TWriteFile::TWriteFile(const QString &path) : path_(fullPath(path))
 {
-    const QByteArray native = QFileInfo(path).absoluteFilePath().toLocal8Bit();
-    const bool append = mode == Mode::Append;
-    const bool existed = append && QFileInfo::exists(path);
-    fd_ = ::open(native.constData(), O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), 0666);
+    const QByteArray native = path_.toLocal8Bit();
+    const bool existed = QFileInfo::exists(path);
+    fd_ = ::open(native.constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_APPEND, 0666);
     if (fd_ < 0) {
         const int err = errno;
-        raise(existed ? FileMessages::cannotOpen(fullPath(path), systemReason(err))
-                      : FileMessages::cannotCreate(fullPath(path), systemReason(err)));
+        raise(existed ? FileMessages::cannotOpen(path_, systemReason(err))
+                      : FileMessages::cannotCreate(path_, systemReason(err)));
     }
     buffer_.reserve(kBufferSize);
 }
@@ -98,7 +97,7 @@ void TWriteFile::writeAll(const char *p, qint64 left)
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            raise(FileMessages::writeError());
+            fail(n < 0 ? errno : ENOSPC);
         p += n;
         left -= n;
     }
@@ -121,7 +120,12 @@ void TWriteFile::close()
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0)
-        raise(FileMessages::writeError());
+        fail(errno);
+}
+
+void TWriteFile::fail(int err) const
+{
+    raise(FileMessages::writeError(), path_ + QStringLiteral(": ") + systemReason(err));
 }
 
 QByteArray readWholeFile(const QString &path)

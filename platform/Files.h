@@ -21,15 +21,14 @@ QString readError();                                              // Stream-Lese
 // Returns the count read, or -1 with errno set when a read fails.
 qint64 readUpTo(int fd, char *buffer, qint64 n);
 
-// A file created (or replaced) for writing, buffered, written with write(2) so
-// that a full device is reported at once. The constructor throws the "kann
-// nicht erstellt werden" failure, write() and close() throw "Stream-Schreibfehler".
-// Opened for appending, an existing file keeps what it holds (a file that
-// exists but cannot be opened gives the "kann nicht geöffnet werden" failure).
+// A file opened for appending (created when missing), buffered, written with
+// write(2) so that a full device is reported at once: an existing file keeps
+// what it holds. The constructor throws the "kann nicht erstellt werden"
+// failure (or "kann nicht geöffnet werden" for a file that exists), write()
+// and close() throw "Stream-Schreibfehler". Files saved whole are TSaveFile's.
 class TWriteFile {
 public:
-    enum class Mode { Replace, Append };
-    explicit TWriteFile(const QString &path, Mode mode = Mode::Replace);
+    explicit TWriteFile(const QString &path);
     ~TWriteFile();
     TWriteFile(const TWriteFile &) = delete;
     TWriteFile &operator=(const TWriteFile &) = delete;
@@ -46,6 +45,8 @@ public:
 private:
     void flushBuffer();
     void writeAll(const char *data, qint64 size);
+    [[noreturn]] void fail(int err) const;
+    QString path_; // the full path
     int fd_ = -1;
     QByteArray buffer_;
 };

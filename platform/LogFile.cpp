@@ -36,7 +36,7 @@ QString TLogFile::defaultName()
 void TLogFile::open(const QString &path)
 {
     close();
-    file_ = std::make_unique<TWriteFile>(path, TWriteFile::Mode::Append);
+    file_ = std::make_unique<TWriteFile>(path);
 }
 
 void TLogFile::close()

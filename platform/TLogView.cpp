@@ -1,7 +1,7 @@
 #include "platform/TLogView.h"
 
 #include "platform/BusyProgress.h"
-#include "platform/Files.h"
+#include "platform/SaveFile.h"
 
 TLogView::TLogView(const QString &name, QWidget *parent) : TLineView(name, parent) { setSource(this); }
 
@@ -25,7 +25,7 @@ void TLogView::saveToFile(const QString &path) const { saveLines(store_, path); 
 
 void saveLines(const LineStore &store, const QString &path)
 {
-    TWriteFile file(path);
+    TSaveFile file(path);
     BusyProgress busy(QStringLiteral("Speichern"), store.count(), QStringLiteral("Zeilen"));
     LineStore::Reader reader(store);
     for (QByteArrayView line; reader.next(&line);) {
@@ -33,5 +33,5 @@ void saveLines(const LineStore &store, const QString &path)
         file.write("\r\n", 2);
         busy.step(reader.index());
     }
-    file.close();
+    file.commit();
 }

@@ -17,6 +17,7 @@
 #include "link/SerialLink.h"
 #include "platform/Widgets.h"
 #include "platform/Files.h"
+#include "platform/SaveFile.h"
 #include "platform/Handlers.h"
 #include "platform/TLedCheck.h"
 #include "platform/TLogView.h"
@@ -378,9 +379,9 @@ void PlcConsoleTab::Btn_AWL_SaveClick()
     prepareTextDialog(SaveDialog1);
     if (!SaveDialog1.Execute())
         return;
-    TWriteFile file(SaveDialog1.FileName);
+    TSaveFile file(SaveDialog1.FileName);
     file.write(programText());
-    file.close();
+    file.commit();
 }
 
 void PlcConsoleTab::Btn_Prg_SaveClick()

@@ -243,6 +243,7 @@ private slots:
         QVERIFY2(errors[0].startsWith(QString::fromUtf8("Datei \"%1\" kann nicht erstellt werden. ").arg(uncreatable)),
                  qPrintable(errors[0]));
         QCOMPARE(errors[1], QStringLiteral("Stream-Schreibfehler."));
+        QCOMPARE(f.ui.errors[1].detail, QStringLiteral("/dev/full: No space left on device"));
         QCOMPARE(f.form->debug->Memo_RX->lines(), QStringList{"a"});
     }
 

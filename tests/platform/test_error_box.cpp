@@ -15,9 +15,9 @@ namespace {
 class BlockingUi : public FakeUi {
 public:
     std::function<void()> whileOpen;
-    void errorBox(const QString &caption, const QString &text) override
+    void errorBox(const QString &caption, const QString &text, const QString &detail) override
     {
-        FakeUi::errorBox(caption, text);
+        FakeUi::errorBox(caption, text, detail);
         if (auto run = std::exchange(whileOpen, nullptr))
             run();
         QCoreApplication::processEvents();
