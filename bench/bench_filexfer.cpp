@@ -92,8 +92,14 @@ static void BM_SaveCapture10MBAsText(benchmark::State &state)
     form.receiveFile->CB_RF_en->setChecked(true);
     for (char c : traffic)
         form.receiveFile->captureByte(static_cast<unsigned char>(c));
-    for (auto _ : state)
+    for (auto _ : state) {
         form.receiveFile->BtnSaveClick();
+        // The save runs in steps while the window goes on: until it has ended.
+        while (!form.findChildren<QObject *>(QStringLiteral("SnapshotSave")).isEmpty()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
     state.counters["file_MB"] = double(QFile(seam.answer).size()) / 1e6;
     setUi(nullptr);
 }

@@ -5,7 +5,7 @@
 #include "filexfer/HexListing.h"
 
 HexListView::HexListView(const QString &name, const HexLines &lines, QWidget *parent)
-    : TLineView(name, parent), lines_(lines)
+    : TLineView(name, parent), lines_(&lines)
 {
     // A hidden list leaves its place empty; the controls around it stay put.
     QSizePolicy policy = sizePolicy();
@@ -15,9 +15,9 @@ HexListView::HexListView(const QString &name, const HexLines &lines, QWidget *pa
     setSource(this);
 }
 
-int HexListView::count() const { return lines_.lineCount(); }
+int HexListView::count() const { return lines_->lineCount(); }
 
-QString HexListView::line(int i) const { return QString::fromLatin1(lines_.line(i)); }
+QString HexListView::line(int i) const { return QString::fromLatin1(lines_->line(i)); }
 
 QStringList HexListView::lines() const
 {
@@ -51,10 +51,10 @@ void HexListView::flush()
     applyVisibility();
 }
 
-int HexListView::rowCount() const { return lines_.lineCount(); }
+int HexListView::rowCount() const { return lines_->lineCount(); }
 
-QString HexListView::rowText(int row) const { return QString::fromLatin1(lines_.line(row)); }
+QString HexListView::rowText(int row) const { return QString::fromLatin1(lines_->line(row)); }
 
-int HexListView::maxRowLength() const { return lines_.maxLineLength(); }
+int HexListView::maxRowLength() const { return lines_->maxLineLength(); }
 
-QByteArray HexListView::rowLatin1(int row) const { return lines_.line(row); }
+QByteArray HexListView::rowLatin1(int row) const { return lines_->line(row); }

@@ -13,8 +13,8 @@ int g_showAfterMs = 300;
 constexpr int kRefreshMs = 100; // about ten updates a second are plenty to read
 } // namespace
 
-BusyProgress::BusyProgress(const QString &what, qint64 total, const QString &unit, int showAfterMs)
-    : what_(what), unit_(unit), total_(total), showAfterMs_(showAfterMs)
+BusyProgress::BusyProgress(const QString &what, qint64 total, const QString &unit, int showAfterMs, Kind kind)
+    : what_(what), unit_(unit), total_(total), showAfterMs_(showAfterMs), kind_(kind)
 {
     running_.start();
 }
@@ -39,7 +39,7 @@ void BusyProgress::report(qint64 done)
     if (now < (showAfterMs_ >= 0 ? showAfterMs_ : g_showAfterMs) || (shownAtMs_ >= 0 && now - shownAtMs_ < kRefreshMs))
         return;
     if (shownAtMs_ < 0 && qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        QGuiApplication::setOverrideCursor(QCursor(kind_ == Kind::Background ? Qt::BusyCursor : Qt::WaitCursor));
     shownAtMs_ = now;
     const int percent = total_ > 0 ? int(100 * done / total_) : 100;
     if (display())

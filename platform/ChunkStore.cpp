@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <new>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
 
 #include "platform/Files.h"
 #include "platform/KError.h"
@@ -121,6 +124,32 @@ void ChunkStore::readPieces(qint64 offset, char *out, qint64 n) const
     }
 }
 
+namespace {
+// What a cleared store held, let go of beside the window when it is much:
+// giving back hundreds of chunks and dropping a large file take tens of
+// milliseconds, and reception must not wait for that.
+struct LetGo {
+    std::vector<std::unique_ptr<char[]>> chunks;
+    int fd = -1;
+    ~LetGo()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+constexpr size_t kLetGoAtOnce = 8; // chunks: fewer go at once, on the spot
+
+void letGo(std::unique_ptr<LetGo> held)
+{
+    if (held->chunks.size() <= kLetGoAtOnce && held->fd < 0)
+        return;
+    try {
+        std::thread([held = std::move(held)]() mutable { held.reset(); }).detach();
+    } catch (const std::system_error &) { // no thread to be had: here and now
+    }
+}
+} // namespace
+
 void ChunkStore::clear()
 {
     pool_.forget(this);
@@ -129,15 +158,19 @@ void ChunkStore::clear()
             pool_.released(kChunkSize);
     if (spare_)
         pool_.released(kChunkSize);
-    spare_.reset();
+    auto held = std::make_unique<LetGo>();
+    held->chunks = std::move(chunks_);
+    held->chunks.push_back(std::move(spare_));
     for (Cached &c : cache_) {
         if (c.data)
             pool_.released(kChunkSize);
+        held->chunks.push_back(std::move(c.data));
         c = Cached();
     }
     pool_.droppedFromFile(qint64(spilled_) * kChunkSize);
     chunks_ = decltype(chunks_)();
-    file_.close();
+    held->fd = file_.release();
+    letGo(std::move(held));
     tail_ = nullptr;
     room_ = size_ = 0;
     spilled_ = 0;

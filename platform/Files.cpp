@@ -36,6 +36,14 @@ QString endedEarly(qint64 bytesRead)
     return QString::fromUtf8("Die Datei endet nach %1 Bytes; sie ist kürzer geworden.").arg(bytesRead);
 }
 QString readError() { return QStringLiteral("Stream-Lesefehler"); }
+QString incomplete(const QString &path, qint64 done, qint64 total, const QString &unit)
+{
+    return QString::fromUtf8("Datei \"%1\" nicht gespeichert, unvollständig: %2 von %3 %4")
+        .arg(path)
+        .arg(done)
+        .arg(total)
+        .arg(unit);
+}
 } // namespace FileMessages
 
 qint64 readUpTo(int fd, char *buffer, qint64 n)

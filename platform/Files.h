@@ -15,6 +15,9 @@ QString cannotRead(const QString &path, const QString &reason);   // Datei %s ka
 // file held when it was opened.
 QString endedEarly(qint64 bytesRead);
 QString readError();                                              // Stream-Lesefehler
+// A save that could not read back all it was to write (the file was not
+// replaced): Datei "%s" nicht gespeichert, unvollständig: N von M Zeilen
+QString incomplete(const QString &path, qint64 done, qint64 total, const QString &unit);
 } // namespace FileMessages
 
 // Reads up to n bytes from fd into buffer: fewer only at the end of the file.

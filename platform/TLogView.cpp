@@ -1,37 +1,56 @@
 #include "platform/TLogView.h"
 
-#include "platform/BusyProgress.h"
-#include "platform/SaveFile.h"
+#include "platform/SnapshotSave.h"
+
+namespace {
+// The lines a log held at the click, each + CR LF.
+class LinesSnapshot : public SnapshotSave::Source {
+public:
+    explicit LinesSnapshot(std::shared_ptr<const LineStore> store)
+        : store_(std::move(store)), count_(store_->count()), reader_(*store_)
+    {
+    }
+    QString unit() const override { return QStringLiteral("Zeilen"); }
+    qint64 total() const override { return count_; }
+    qint64 done() const override { return reader_.index(); }
+    void produce(QByteArray &out, qint64 maxBytes) override
+    {
+        QByteArrayView line;
+        while (out.size() < maxBytes && reader_.index() < count_ && reader_.next(&line)) {
+            out.append(line);
+            out.append("\r\n", 2);
+        }
+    }
+
+private:
+    std::shared_ptr<const LineStore> store_;
+    int count_;
+    LineStore::Reader reader_;
+};
+} // namespace
 
 TLogView::TLogView(const QString &name, QWidget *parent) : TLineView(name, parent) { setSource(this); }
 
 void TLogView::clear()
 {
     rowReader_.reset();
-    store_.clear();
+    if (store_.use_count() > 1) // a save reads these lines still: it keeps them
+        store_ = std::make_shared<LineStore>();
+    else
+        store_->clear();
     sourceReset();
 }
 
 QByteArray TLogView::rowLatin1(int row) const
 {
     if (!rowReader_ || rowReader_->index() != row)
-        rowReader_.emplace(store_, row);
+        rowReader_.emplace(*store_, row);
     QByteArrayView line;
     rowReader_->next(&line);
     return line.toByteArray();
 }
 
-void TLogView::saveToFile(const QString &path) const { saveLines(store_, path); }
-
-void saveLines(const LineStore &store, const QString &path)
+void TLogView::saveToFile(const QString &path)
 {
-    TSaveFile file(path);
-    BusyProgress busy(QStringLiteral("Speichern"), store.count(), QStringLiteral("Zeilen"));
-    LineStore::Reader reader(store);
-    for (QByteArrayView line; reader.next(&line);) {
-        file.write(line.data(), line.size());
-        file.write("\r\n", 2);
-        busy.step(reader.index());
-    }
-    file.commit();
+    SnapshotSave::start(path, std::make_unique<LinesSnapshot>(store_), this);
 }

@@ -9,6 +9,7 @@
 #include "platform/LineStore.h"
 #include "platform/TLineView.h"
 
+#include <memory>
 #include <optional>
 
 class TLogView : public TLineView, private TLineSource {
@@ -19,7 +20,7 @@ public:
     void appendLine(const QString &text) { appendLatin1(text.toLatin1()); }
     void appendLatin1(const QByteArray &line)
     {
-        store_.append(line);
+        store_->append(line);
         if (sink_)
             sink_->line(line.constData(), int(line.size()));
         rowsChanged(true);
@@ -27,7 +28,7 @@ public:
     // A line showing the time of day, kept as four bytes.
     void appendTimeStamp(int msecsSinceMidnight)
     {
-        store_.appendTimeStamp(msecsSinceMidnight);
+        store_->appendTimeStamp(msecsSinceMidnight);
         if (sink_)
             sink_->timeStamp(msecsSinceMidnight);
         rowsChanged(true);
@@ -35,25 +36,26 @@ public:
     // Every line appended from now on also goes to sink (nullptr: none);
     // clearing the log does not concern it.
     void setSink(TLineSink *sink) { sink_ = sink; }
+    // Empties the log; a save still writing its lines keeps them.
     void clear();
-    int count() const { return store_.count(); }
-    QString line(int i) const { return store_.text(i); }
-    QStringList lines() const { return store_.texts(); }
-    const LineStore &store() const { return store_; }
-    // Writes every line + CR LF (Latin-1); throws the file failures.
-    void saveToFile(const QString &path) const;
+    int count() const { return store_->count(); }
+    QString line(int i) const { return store_->text(i); }
+    QStringList lines() const { return store_->texts(); }
+    const LineStore &store() const { return *store_; }
+    // Saves the lines the log holds now, each + CR LF (Latin-1), while the
+    // log goes on growing (SnapshotSave); a file that cannot be created
+    // throws at once, what fails later is reported when the save ends.
+    void saveToFile(const QString &path);
 
 private:
-    int rowCount() const override { return store_.count(); }
-    QString rowText(int row) const override { return store_.text(row); }
+    int rowCount() const override { return store_->count(); }
+    QString rowText(int row) const override { return store_->text(row); }
     QByteArray rowLatin1(int row) const override;
-    int maxRowLength() const override { return store_.maxLength(); }
+    int maxRowLength() const override { return store_->maxLength(); }
 
-    LineStore store_;
+    std::shared_ptr<LineStore> store_ = std::make_shared<LineStore>();
     // A search asks for row after row: the next one is read on from the last.
     mutable std::optional<LineStore::Reader> rowReader_;
     TLineSink *sink_ = nullptr;
 };
 
-// Writes every line of a store + CR LF (Latin-1); throws the file failures.
-void saveLines(const LineStore &store, const QString &path);

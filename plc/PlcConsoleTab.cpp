@@ -17,7 +17,7 @@
 #include "link/SerialLink.h"
 #include "platform/Widgets.h"
 #include "platform/Files.h"
-#include "platform/SaveFile.h"
+#include "platform/SnapshotSave.h"
 #include "platform/Handlers.h"
 #include "platform/TLedCheck.h"
 #include "platform/TLogView.h"
@@ -379,9 +379,7 @@ void PlcConsoleTab::Btn_AWL_SaveClick()
     prepareTextDialog(SaveDialog1);
     if (!SaveDialog1.Execute())
         return;
-    TSaveFile file(SaveDialog1.FileName);
-    file.write(programText());
-    file.commit();
+    SnapshotSave::start(SaveDialog1.FileName, textSnapshot(programText()), this);
 }
 
 void PlcConsoleTab::Btn_Prg_SaveClick()

@@ -114,6 +114,7 @@ private slots:
         const QString logPath = dir.filePath(QStringLiteral("rx.txt"));
         f.ui.fileAnswers << logPath;
         debug->Btn_RX_Save->click();
+        f.waitForSaves();
         const QList<QByteArray> saved = contentOf(logPath).split('\n');
         QCOMPARE(saved.size(), 2 * kLines + 1);
         for (int i = 0; i < kLines; ++i) {
@@ -134,11 +135,13 @@ private slots:
         f.ui.fileAnswers << binPath;
         receive->RB_FB->click();
         receive->BtnSave->click();
+        f.waitForSaves();
         QVERIFY(contentOf(binPath) == sent);
         const QString textPath = dir.filePath(QStringLiteral("capture.txt"));
         f.ui.fileAnswers << textPath;
         receive->RB_FT->click();
         receive->BtnSave->click();
+        f.waitForSaves();
         const QByteArray text = contentOf(textPath);
         QVERIFY(text.startsWith("0x4C,0x30,0x30,0x30,0x30,0x30,0x30,0x20,\r\n"));
         QCOMPARE(text.count('\n'), receive->RFile->count());

@@ -208,6 +208,7 @@ private slots:
         old.close();
         f.ui.fileAnswers << path;
         f.form->debug->Btn_RX_Save->click();
+        f.waitForSaves();
         QCOMPARE(f.ui.dialogs.size(), 1);
         QCOMPARE(f.ui.dialogs[0].kind, TFileDialog::Kind::Save);
         QCOMPARE(f.ui.dialogs[0].defaultExt, QStringLiteral(".txt"));
@@ -238,6 +239,7 @@ private slots:
         f.form->debug->Btn_RX_Save->click();
         f.errors(); // the first box comes up and is closed before the next save
         f.form->debug->Btn_RX_Save->click();
+        f.waitForSaves();
         const QStringList errors = f.errors();
         QCOMPARE(errors.size(), 2);
         QVERIFY2(errors[0].startsWith(QString::fromUtf8("Datei \"%1\" kann nicht erstellt werden. ").arg(uncreatable)),

@@ -13,12 +13,16 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <poll.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include "FormFixture.h"
+#include "LossyLine.h"
 #include "filexfer/HexListView.h"
 #include "filexfer/ReceiveFileTab.h"
 #include "link/DebugTab.h"
+#include "platform/SnapshotSave.h"
 #include "platform/TLogView.h"
 #include "plc/PlcConsoleTab.h"
 
@@ -59,6 +63,27 @@ private:
     rlimit saved_{};
     void (*previous_)(int) = nullptr;
 };
+
+// The board streams everything, as fast as the program takes it in.
+void stream(FormFixture &f, const QByteArray &data)
+{
+    qsizetype sent = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (sent < data.size() && clock.elapsed() < 60000) {
+        const ssize_t n = ::write(f.board.masterFd(), data.constData() + sent,
+                                  size_t(qMin<qsizetype>(data.size() - sent, 4096)));
+        if (n > 0)
+            sent += n;
+        else {
+            pollfd pfd{f.board.masterFd(), POLLOUT, 0};
+            ::poll(&pfd, 1, 1);
+        }
+        QCoreApplication::processEvents();
+    }
+}
+
+QByteArray numbered(const char *what, int i) { return what + QByteArray::number(i).rightJustified(7, '0'); }
 
 // Which save, with the data the user gives it before the click.
 enum class Which { ReceiveLog, CaptureText, CaptureBinary, Program, ConsoleLog };
@@ -129,6 +154,7 @@ private slots:
         {
             FileSizeLimit full(4096);
             f.clickSave(which, path);
+            f.waitForSaves();
             QTRY_COMPARE(f.ui.errors.size(), 1);
         }
         QCOMPARE(f.ui.errors[0].text, QStringLiteral("Stream-Schreibfehler."));
@@ -160,6 +186,113 @@ private slots:
         QTRY_COMPARE(contentOf(path), expected);
         QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files), (QStringList{"program-in.txt", "saved.txt"}));
         QVERIFY(f.errors().isEmpty());
+    }
+
+    // "Save" and at once "CLR": the file gets what the log or capture held
+    // at the click, the log is empty, and what comes next goes into it.
+    void clearingDuringASave_data()
+    {
+        QTest::addColumn<Which>("which");
+        QTest::newRow("receive log") << Which::ReceiveLog;
+        QTest::newRow("capture as text") << Which::CaptureText;
+        QTest::newRow("capture as binary") << Which::CaptureBinary;
+        QTest::newRow("console log") << Which::ConsoleLog;
+    }
+    void clearingDuringASave()
+    {
+        QFETCH(Which, which);
+        Saving f;
+        f.fill(0);
+        QByteArray fill;
+        for (int i = 0; fill.size() < 3 * 1000 * 1000; ++i)
+            fill += numbered("fill ", i) + '\r';
+        stream(f, fill);
+        QTRY_COMPARE_WITH_TIMEOUT(f.receive.rfCapture().size(), qint64(fill.size()), 60000);
+        f.pump(50);
+        QByteArray expected;
+        if (which == Which::CaptureBinary) {
+            expected = fill;
+        } else if (which == Which::CaptureText) {
+            for (const QString &line : f.receive.RFile->lines())
+                expected += line.toLatin1() + "\r\n";
+        } else {
+            expected = QByteArray(fill).replace('\r', "\r\n");
+        }
+        const QString path = f.dir.filePath(QStringLiteral("saved.txt"));
+        f.clickSave(which, path);
+        QVERIFY(!f.form->findChildren<SnapshotSave *>().isEmpty()); // still saving
+        f.debug.Btn_RX_CLR->click();
+        f.receive.Btn_CF_CLR->click();
+        f.plc.Btn_SPS_Clr->click();
+        f.boardSends("after\r");
+        f.waitForSaves();
+        QVERIFY(f.errors().isEmpty());
+        QVERIFY(contentOf(path) == expected);
+        QCOMPARE(f.debug.Memo_RX->lines(), QStringList{"after"});
+        QCOMPARE(f.plc.SPS_RX->lines(), QStringList{"after"});
+        QCOMPARE(f.receive.rfCapture().bytes(), QByteArray("after\r"));
+        QCOMPARE(f.receive.RFile->lines(), QStringList{"0x61,0x66,0x74,0x65,0x72,0x0D,"});
+    }
+
+    // While the receive log with its stamps and the capture are saved (as
+    // text and as binary), the board goes on sending at 921600 baud without
+    // flow control: not a byte is lost, every line reaches the log, and each
+    // file holds what its log or capture held at the click.
+    void savingLosesNothingOnTheLine()
+    {
+        FormFixture f;
+        QTemporaryDir dir;
+        DebugTab &debug = *f.form->debug;
+        ReceiveFileTab &receive = *f.form->receiveFile;
+        QVERIFY(f.openPort());
+        receive.CB_RF_en->click();
+        debug.CB_RX_en->click();
+        debug.CB_RX_TS->click();
+        QByteArray fill;
+        for (int i = 0; fill.size() < 12 * 1000 * 1000; ++i)
+            fill += numbered("fill ", i) + " the board says hello\r";
+        stream(f, fill);
+        QTRY_COMPARE_WITH_TIMEOUT(receive.rfCapture().size(), qint64(fill.size()), 60000);
+        f.pump(50);
+        const int logLines = debug.Memo_RX->count();
+        const int listingLines = receive.RFile->count();
+        QCOMPARE(logLines, 2 * int(fill.count('\r')));
+
+        QByteArray live;
+        constexpr int kLive = 12000; // about 1.4 s of the line
+        for (int i = 0; i < kLive; ++i)
+            live += numbered("live ", i) + '\r';
+        LossyLine line(f.board, live);
+        const QString rx = dir.filePath(QStringLiteral("rx.txt"));
+        const QString text = dir.filePath(QStringLiteral("capture.txt"));
+        const QString binary = dir.filePath(QStringLiteral("capture.bin"));
+        f.ui.fileAnswers << rx << text << binary;
+        debug.Btn_RX_Save->click();
+        receive.RB_FT->click();
+        receive.BtnSave->click();
+        receive.RB_FB->click();
+        receive.BtnSave->click();
+        f.waitForSaves();
+        QTRY_VERIFY_WITH_TIMEOUT(line.finished(), 60000);
+        QTRY_COMPARE(receive.rfCapture().size(), qint64(fill.size() + line.delivered()));
+        QCOMPARE(line.dropped(), 0);
+        QVERIFY(f.errors().isEmpty());
+
+        // Every live line in the log, in order, each under its stamp.
+        QCOMPARE(debug.Memo_RX->count(), logLines + 2 * kLive);
+        for (int i = 0; i < kLive; ++i)
+            if (debug.Memo_RX->line(logLines + 2 * i + 1) != QString::fromLatin1(numbered("live ", i)))
+                QFAIL(qPrintable(QStringLiteral("live line %1 is %2").arg(i).arg(debug.Memo_RX->line(logLines + 2 * i + 1))));
+
+        // Each file as its log or capture was at the click.
+        const QList<QByteArray> saved = contentOf(rx).split('\n');
+        QCOMPARE(saved.size(), logLines + 1);
+        QCOMPARE(saved[logLines - 1], debug.Memo_RX->line(logLines - 1).toLatin1() + '\r');
+        QCOMPARE(saved[logLines - 2], debug.Memo_RX->line(logLines - 2).toLatin1() + '\r');
+        QVERIFY(contentOf(binary) == fill);
+        const QByteArray listing = contentOf(text);
+        QCOMPARE(listing.count('\n'), listingLines);
+        QVERIFY(listing.endsWith(receive.RFile->line(listingLines - 1).toLatin1() + "\r\n"));
     }
 };
 

@@ -49,6 +49,34 @@ QByteArray contentOf(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no file>");
 }
 
+// What the board sent before the save.
+QByteArray filled()
+{
+    QByteArray fill;
+    for (int i = 0; fill.size() < 4 * 1000 * 1000; ++i)
+        fill += "fill " + QByteArray::number(i).rightJustified(7, '0') + '\r';
+    return fill;
+}
+
+// The child for a save: a receive log of some megabytes, "Save" clicked, and
+// the window held still until the parent has sent its signal.
+int runSavingChild(QApplication &app, FormFixture &f)
+{
+    if (!f.openPort())
+        return 3;
+    f.form->debug->CB_RX_en->click();
+    f.boardSends(filled());
+    f.ui.fileAnswers << qEnvironmentVariable("KESTREL_CHILD_LOG");
+    f.form->debug->Btn_RX_Save->click();
+    const TerminationSignals ending([&f](int) { f.form->endProgram(); });
+    std::fputs("saving\n", stdout);
+    std::fflush(stdout);
+    char go[8];
+    if (!std::fgets(go, sizeof go, stdin))
+        return 6;
+    return app.exec();
+}
+
 // The child: the main window with the port given in the environment open and
 // the receive log written to a log file, as a user sets it up; then the
 // program's own ending on the signals.
@@ -57,6 +85,8 @@ int runChild(int argc, char **argv)
     QApplication app(argc, argv);
     const QByteArray mode = qgetenv(kChildMode);
     FormFixture f(FormFixture::Time::System);
+    if (mode == "saving")
+        return runSavingChild(app, f);
     if (!f.openPortAt(qEnvironmentVariable("KESTREL_CHILD_PORT")))
         return 3;
     DebugTab &debug = *f.form->debug;
@@ -85,13 +115,14 @@ public:
         process.setProcessEnvironment(env);
         process.start(QCoreApplication::applicationFilePath(), {});
     }
-    bool ready()
+    bool says(const QByteArray &word)
     {
         while (!process.canReadLine())
-            if (!process.waitForReadyRead(30000))
+            if (!process.waitForReadyRead(60000))
                 return false;
-        return process.readLine() == "ready\n";
+        return process.readLine() == word + '\n';
     }
+    bool ready() { return says("ready"); }
     void signal(int number) { ::kill(pid_t(process.processId()), number); }
     QProcess process;
 };
@@ -143,6 +174,46 @@ private slots:
         QCOMPARE(child.process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(child.process.exitCode(), 0);
         QCOMPARE(contentOf(log), expected);
+    }
+
+    // A signal in the middle of a save: the save is finished on the way out,
+    // so the file holds the whole log, never a part of it.
+    void aSaveRunningAtTheSignalIsFinished()
+    {
+        QTemporaryDir dir;
+        const QString saved = dir.filePath(QStringLiteral("rx.txt"));
+        QFile old(saved);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("the previous file\r\n");
+        old.close();
+        Child child("saving", QString(), saved);
+        QVERIFY(child.says("saving"));
+        child.signal(SIGTERM);
+        child.process.write("go\n");
+        QVERIFY(child.process.waitForFinished(60000));
+        QCOMPARE(child.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.process.exitCode(), 0);
+        QVERIFY(contentOf(saved) == QByteArray(filled()).replace('\r', "\r\n"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"rx.txt"});
+    }
+
+    // Killed in the middle of a save (nothing can be finished then): the
+    // previous file is as it was.
+    void aKillDuringASaveKeepsThePreviousFile()
+    {
+        QTemporaryDir dir;
+        const QString saved = dir.filePath(QStringLiteral("rx.txt"));
+        QFile old(saved);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("the previous file\r\n");
+        old.close();
+        Child child("saving", QString(), saved);
+        QVERIFY(child.says("saving"));
+        child.process.write("go\n");
+        QThread::msleep(20); // some slices of the save are written
+        child.signal(SIGKILL);
+        QVERIFY(child.process.waitForFinished(60000));
+        QCOMPARE(contentOf(saved), QByteArray("the previous file\r\n"));
     }
 
     void aSecondSignalEndsAtOnce()

@@ -181,6 +181,7 @@ private slots:
         c.f.boardSends("a\r");
         c.f.ui.fileAnswers << c.path("saved.txt");
         c.tab->Btn_RX_Save->click();
+        c.f.waitForSaves();
         c.switchOn(QString());
         QVERIFY(!c.tab->CB_RX_Log->isChecked());
         c.f.boardSends("b\r");

@@ -94,6 +94,7 @@ private slots:
         c.ui.fileAnswers << c.path("in.txt") << c.path("out.txt");
         c.plc.Btn_AWL_Load->click();
         c.plc.Btn_AWL_Save->click();
+        c.waitForSaves();
         QVERIFY(c.errors().isEmpty());
         QCOMPARE(fileBytes(c.path("out.txt")), saved);
     }
@@ -128,6 +129,7 @@ private slots:
         c.plc.SPS_enable->setChecked(true);
         c.ui.fileAnswers << c.path("prog.txt");
         c.plc.Btn_AWL_Save->click();
+        c.waitForSaves();
         QCOMPARE(fileBytes(c.path("prog.txt")), bytes);
     }
 
@@ -138,6 +140,7 @@ private slots:
         writeBytes(c.path("old.txt"), "a much longer previous content\r\n");
         c.ui.fileAnswers << c.path("old.txt");
         c.plc.Btn_AWL_Save->click();
+        c.waitForSaves();
         QCOMPARE(fileBytes(c.path("old.txt")), QByteArray("A\r\nB"));
     }
 
@@ -158,6 +161,7 @@ private slots:
         writeBytes(c.path("rx.txt"), "previous content");
         c.ui.fileAnswers << c.path("rx.txt");
         c.plc.Btn_Prg_Save->click();
+        c.waitForSaves();
         QVERIFY(c.errors().isEmpty());
         QCOMPARE(fileBytes(c.path("rx.txt")), bytes);
     }
@@ -200,6 +204,7 @@ private slots:
         c.ui.fileAnswers << noDir << dir << QStringLiteral("/dev/full");
         for (int i = 0; i < 3; ++i) {
             c.find<QPushButton>(button)->click();
+            c.waitForSaves();
             c.errors(); // let each box come up before the next failure
         }
         const QString create = QString::fromUtf8("Datei \"%1\" kann nicht erstellt werden. %2.");

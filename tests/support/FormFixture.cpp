@@ -9,6 +9,7 @@
 
 #include "link/ComSettingsTab.h"
 #include "link/PortList.h"
+#include "platform/SnapshotSave.h"
 #include "platform/TComPortN.h"
 #include "platform/TLedCheck.h"
 
@@ -88,6 +89,19 @@ void FormFixture::pump(int ms)
         if (clock.elapsed() < ms)
             QThread::msleep(1);
     } while (clock.elapsed() < ms);
+}
+
+void FormFixture::waitForSaves()
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!form->findChildren<SnapshotSave *>().isEmpty() && clock.elapsed() < 60000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // an ended save goes
+    }
+    if (!form->findChildren<SnapshotSave *>().isEmpty())
+        QTest::qFail("a save did not end within a minute", __FILE__, __LINE__);
+    pump(0); // what its end posted
 }
 
 QStringList FormFixture::errors()

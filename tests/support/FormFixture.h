@@ -53,6 +53,10 @@ public:
     static void pump(int ms = 20);
     // Error boxes shown so far (after letting queued ones come up).
     QStringList errors();
+    // Lets the event loop run until every save started has ended: its file
+    // is in place, or its failure is queued for the error box. A save runs in
+    // steps while the window goes on.
+    void waitForSaves();
 
     template <class W>
     W *find(const QString &name) const
