@@ -137,11 +137,14 @@ struct LetGo {
             ::close(fd);
     }
 };
-constexpr size_t kLetGoAtOnce = 8; // chunks: fewer go at once, on the spot
+// Fewer chunks in memory and in the file go at once, on the spot.
+constexpr size_t kLetGoAtOnce = 8;
+constexpr int kDropFileAtOnce = 16;
 
-void letGo(std::unique_ptr<LetGo> held)
+void letGo(std::unique_ptr<LetGo> held, int chunksInFile)
 {
-    if (held->chunks.size() <= kLetGoAtOnce && held->fd < 0)
+    const auto inMemory = std::count_if(held->chunks.begin(), held->chunks.end(), [](const auto &c) { return c != nullptr; });
+    if (size_t(inMemory) <= kLetGoAtOnce && chunksInFile <= kDropFileAtOnce)
         return;
     try {
         std::thread([held = std::move(held)]() mutable { held.reset(); }).detach();
@@ -170,7 +173,7 @@ void ChunkStore::clear()
     pool_.droppedFromFile(qint64(spilled_) * kChunkSize);
     chunks_ = decltype(chunks_)();
     held->fd = file_.release();
-    letGo(std::move(held));
+    letGo(std::move(held), spilled_);
     tail_ = nullptr;
     room_ = size_ = 0;
     spilled_ = 0;
