@@ -1,6 +1,8 @@
 #include "platform/ChunkStore.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -97,8 +99,11 @@ const char *ChunkStore::cached(int index) const
         pool_.taken(kChunkSize);
     }
     slot->index = -1;
-    if (!file_.read(qint64(index) * kChunkSize, slot->data.get(), kChunkSize))
-        raise(FileMessages::readError());
+    errno = 0;
+    if (!file_.read(qint64(index) * kChunkSize, slot->data.get(), kChunkSize)) {
+        const int err = errno != 0 ? errno : EIO; // (a file that ended early)
+        raise(FileMessages::readError(), QString::fromLocal8Bit(std::strerror(err)));
+    }
     slot->index = index;
     slot->used = useCount_;
     return slot->data.get();

@@ -46,6 +46,12 @@ public:
 };
 bool runningUnprompted();
 
+// The memory buffer's failure when memory cannot be had.
+inline QString outOfMemoryMessage()
+{
+    return QStringLiteral("Expandieren des Speicher-Stream wegen Speichermangel nicht möglich");
+}
+
 template <class F>
 void guarded(F &&handler) noexcept
 {
@@ -56,7 +62,7 @@ void guarded(F &&handler) noexcept
     } catch (const KError &e) {
         reportError(e.message(), e.detail());
     } catch (const std::bad_alloc &) {
-        reportError(QStringLiteral("Expandieren des Speicher-Stream wegen Speichermangel nicht möglich"));
+        reportError(outOfMemoryMessage());
     } catch (const std::exception &e) {
         reportError(QString::fromLocal8Bit(e.what()));
     } catch (...) {

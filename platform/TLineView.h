@@ -41,6 +41,8 @@ public:
     void sourceReset();
     // Brings pending changes to the screen now.
     void flush();
+    // What stands in a row that cannot be read back.
+    static QString unreadableRowText();
 
     int rowHeight() const { return rowHeight_; }
     int firstVisibleRow() const;

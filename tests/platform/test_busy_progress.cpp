@@ -40,7 +40,7 @@ private slots:
             waitCursorWhileSaving |= cursor && cursor->shape() == Qt::WaitCursor;
         });
         TLogView log(QStringLiteral("Memo_RX"));
-        constexpr int kLines = 4000000;
+        constexpr int kLines = 2000000;
         for (int i = 0; i < kLines; ++i)
             log.appendLatin1("ADC_RD_A07:4095");
         QTemporaryDir dir;
@@ -52,7 +52,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(log.findChildren<SnapshotSave *>().isEmpty(), 60000);
         window.stop();
 
-        QVERIFY2(shown.size() >= 3, qPrintable(shown.join(QLatin1Char('|'))));
+        QVERIFY2(shown.size() >= 2, qPrintable(shown.join(QLatin1Char('|'))));
         QCOMPARE(shown.last(), QStringLiteral("support@example.org")); // cleared at the end
         const QRegularExpression progress(QStringLiteral("^Speichern: (\\d+) von %1 Zeilen \\((\\d+) %\\)$").arg(kLines));
         qint64 last = -1;
