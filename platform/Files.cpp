@@ -135,26 +135,3 @@ void TWriteFile::fail(int err) const
 {
     raise(FileMessages::writeError(), path_ + QStringLiteral(": ") + systemReason(err));
 }
-
-QByteArray readWholeFile(const QString &path)
-{
-    const QByteArray native = QFileInfo(path).absoluteFilePath().toLocal8Bit();
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        raise(FileMessages::cannotOpen(fullPath(path), systemReason(errno)));
-    QByteArray all;
-    char chunk[64 * 1024];
-    for (;;) {
-        const qint64 n = readUpTo(fd, chunk, sizeof chunk);
-        if (n < 0) {
-            const int err = errno;
-            ::close(fd);
-            raise(FileMessages::cannotOpen(fullPath(path), systemReason(err)));
-        }
-        if (n == 0)
-            break;
-        all.append(chunk, n);
-    }
-    ::close(fd);
-    return all;
-}

@@ -53,6 +53,3 @@ private:
     int fd_ = -1;
     QByteArray buffer_;
 };
-
-// Reads a whole file; throws the "kann nicht geöffnet werden" failure.
-QByteArray readWholeFile(const QString &path);

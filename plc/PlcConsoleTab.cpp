@@ -23,6 +23,7 @@
 #include "platform/TLogView.h"
 #include "platform/UiSeam.h"
 #include "plc/ProgramBox.h"
+#include "plc/ProgramFile.h"
 #include "plc/ProgramLines.h"
 
 namespace {
@@ -370,7 +371,7 @@ void PlcConsoleTab::Btn_AWL_LoadClick()
     prepareTextDialog(OpenDialog1);
     if (!OpenDialog1.Execute())
         return;
-    const QByteArray bytes = readWholeFile(OpenDialog1.FileName);
+    const QByteArray bytes = ProgramFile::read(OpenDialog1.FileName); // the box is kept when it fails
     setBoxText(*SPS_AWL, ProgramLines::fromFile(bytes));
 }
 
