@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -131,7 +132,26 @@ void TWriteFile::close()
         fail(errno);
 }
 
-void TWriteFile::fail(int err) const
+void TWriteFile::checkStillThere() const
 {
-    raise(FileMessages::writeError(), path_ + QStringLiteral(": ") + systemReason(err));
+    struct stat open {}, named {};
+    if (fd_ < 0)
+        return;
+    if (::fstat(fd_, &open) != 0)
+        fail(errno);
+    if (!S_ISREG(open.st_mode))
+        return; // a device keeps no name to lose
+    if (open.st_nlink == 0) // removed
+        fail(ENOENT);
+    if (::stat(path_.toLocal8Bit().constData(), &named) != 0) // renamed, or a folder on the way
+        fail(errno);
+    if (named.st_dev != open.st_dev || named.st_ino != open.st_ino)
+        fail(QString::fromUtf8("An ihrer Stelle steht eine andere Datei."));
+}
+
+void TWriteFile::fail(int err) const { fail(systemReason(err)); }
+
+void TWriteFile::fail(const QString &reason) const
+{
+    raise(FileMessages::writeError(), path_ + QStringLiteral(": ") + reason);
 }

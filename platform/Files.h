@@ -42,6 +42,9 @@ public:
     void writeLine(const QByteArray &latin1);
     // Writes what is buffered.
     void flush() { flushBuffer(); }
+    // Throws the write failure when the file is no longer where it was
+    // opened: removed (or its folder), renamed, or another file in its place.
+    void checkStillThere() const;
     // Flushes and closes; the destructor closes without reporting.
     void close();
 
@@ -49,6 +52,7 @@ private:
     void flushBuffer();
     void writeAll(const char *data, qint64 size);
     [[noreturn]] void fail(int err) const;
+    [[noreturn]] void fail(const QString &reason) const;
     QString path_; // the full path
     int fd_ = -1;
     QByteArray buffer_;

@@ -43,10 +43,11 @@ void TLogFile::close()
     if (!file_)
         return;
     try {
+        file_->checkStillThere();
         file_->close();
         file_.reset();
     } catch (const KError &e) {
-        fail(e.message());
+        fail(e);
     }
 }
 
@@ -58,7 +59,7 @@ void TLogFile::write(const char *latin1, int size)
         file_->write(latin1, size);
         file_->write("\r\n", 2);
     } catch (const KError &e) {
-        return fail(e.message());
+        return fail(e);
     }
     if (!flushTimer_->isActive())
         flushTimer_->start(kFlushMs);
@@ -77,18 +78,21 @@ void TLogFile::flush()
 {
     if (!file_)
         return;
+    // A file removed meanwhile (or its folder) would take every line and
+    // keep none: that is told at the first flush after it.
     try {
+        file_->checkStillThere();
         file_->flush();
     } catch (const KError &e) {
-        fail(e.message());
+        fail(e);
     }
 }
 
-void TLogFile::fail(const QString &message)
+void TLogFile::fail(const KError &failure)
 {
     flushTimer_->stop();
     file_.reset();
     if (onFailure_)
         onFailure_();
-    reportError(message);
+    reportError(failure.message(), failure.detail());
 }
