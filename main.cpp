@@ -6,6 +6,7 @@
 #include "app/AppContext.h"
 #include "app/CommandLine.h"
 #include "app/QtGerman.h"
+#include "app/SettingsStore.h"
 #include "app/TForm1.h"
 #include "platform/ErrorBox.h"
 #include "platform/TerminationSignals.h"
@@ -33,6 +34,7 @@ int main(int argc, char *argv[])
     // window does: nothing received is lost on the way out.
     const TerminationSignals ending([&form](int) { form.endProgram(); });
     form.setStartPort(line.start);
+    form.setSettingsPath(SettingsStore::defaultPath()); // "Einstellungen merken"
     form.show();
     return app.exec();
 }

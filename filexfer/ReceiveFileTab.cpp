@@ -19,6 +19,7 @@
 #include "platform/Handlers.h"
 #include "platform/IntConv.h"
 #include "platform/KError.h"
+#include "platform/StoreContext.h"
 #include "platform/UiSeam.h"
 #include "platform/Widgets.h"
 
@@ -78,7 +79,9 @@ private:
 };
 } // namespace
 
-ReceiveFileTab::ReceiveFileTab(TFileDialog &saveDialog, QWidget *parent) : QWidget(parent), SaveDialog1(saveDialog)
+ReceiveFileTab::ReceiveFileTab(TFileDialog &saveDialog, QWidget *parent)
+    : QWidget(parent), SaveDialog1(saveDialog), pool_(StoreContext::current().spillPool()),
+      rfCapture_(std::make_shared<HexCapture>(pool_))
 {
     RFile = new HexListView(QStringLiteral("RFile"), *rfCapture_);
     Label_RFBlock = named(new QLabel, "Label_RFBlock");
@@ -206,7 +209,7 @@ void ReceiveFileTab::Btn_CF_CLRClick()
     // hidden until the next block ends. A save still writing the capture
     // keeps what it reads.
     if (rfCapture_.use_count() > 1) {
-        rfCapture_ = std::make_shared<HexCapture>();
+        rfCapture_ = std::make_shared<HexCapture>(pool_);
         RFile->setLines(*rfCapture_);
     } else {
         rfCapture_->clear();

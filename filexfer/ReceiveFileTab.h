@@ -69,7 +69,8 @@ private:
     void updateBlockNote();
 
     TFileDialog &SaveDialog1;
-    std::shared_ptr<HexCapture> rfCapture_ = std::make_shared<HexCapture>(); // shared with a running save
+    SpillPool &pool_; // of the context the tab was made in
+    std::shared_ptr<HexCapture> rfCapture_; // shared with a running save
     FrameThrottle *blockNoteUpdate_;
     // EndbyteR's text and its conversion, renewed at every change of the text:
     // the same as converting it anew for every byte, without the cost.

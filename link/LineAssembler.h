@@ -1,9 +1,12 @@
 #pragma once
 // Assembles received bytes into lines: the bytes 0x20..0x7E are added to the
-// line, CR completes it, every other byte is dropped. Empty lines are never
-// reported. The line survives across calls until CR or clear().
+// line, a line end (CR unless another rule is set) completes it, every other
+// byte is dropped. Empty lines are never reported. The line survives across
+// calls until its end or clear().
 
 #include <QByteArray>
+
+#include "link/LineEnds.h"
 
 class LineAssembler {
 public:
@@ -19,7 +22,7 @@ public:
             line_.append(char(b));
             return false;
         }
-        if (b != 0x0D)
+        if (!end_.ends(b))
             return false;
         if (done_) {
             line_.resize(0);
@@ -34,6 +37,9 @@ public:
     const QByteArray &line() const { return line_; }
     // The line being assembled (empty right after a completed line).
     QByteArray pending() const { return done_ ? QByteArray() : line_; }
+    // Which bytes end a line from the next byte on; the line being
+    // assembled stays.
+    void setLineEnd(RxLineEnd end) { end_ = RxLineEndRule(end); }
     void clear()
     {
         line_.clear();
@@ -43,4 +49,5 @@ public:
 private:
     QByteArray line_;
     bool done_ = false;
+    RxLineEndRule end_;
 };

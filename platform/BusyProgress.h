@@ -5,11 +5,16 @@
 // status bar. A quick one changes nothing, not even the cursor (a cyclic send
 // every 10 ms would make it flicker). A blocking operation's progress is
 // painted during the operation, since the event loop does not run until it
-// has ended.
+// has ended. Where the
+// text goes and how long an operation runs before it is shown are the
+// settings of the context it runs in (WidgetsContext); its time is the
+// display time of that context's clock (the frames).
 
-#include <QElapsedTimer>
 #include <QString>
 #include <functional>
+
+class Clock;
+class WidgetsContext;
 
 class BusyProgress {
 public:
@@ -35,19 +40,24 @@ public:
     // For large steps: looks at the clock at every call.
     void report(qint64 done);
 
-    // Where the progress text goes (the main window's status bar); an empty
-    // text clears it again. Without a display only the cursor changes.
+    // Where the progress text goes in the current context (the main window's
+    // status bar); an empty text clears it again. Without a display only the
+    // cursor changes.
     using Display = std::function<void(const QString &text)>;
     static void setDisplay(Display display);
-    // How long an operation runs before its progress is shown.
+    // How long an operation runs before its progress is shown, in the current context.
     static void setShowAfterMs(int ms);
 
 private:
+    qint64 elapsedMs() const;
+
+    WidgetsContext &context_;
+    Clock &clock_;
     QString what_, unit_;
     qint64 total_;
     int showAfterMs_;
     Kind kind_;
     qint64 calls_ = 0;
     qint64 shownAtMs_ = -1;
-    QElapsedTimer running_;
+    qint64 startMs_;
 };

@@ -21,7 +21,7 @@
 
 class LineStore {
 public:
-    explicit LineStore(SpillPool &pool = SpillPool::shared()) : data_(pool), groupStart_(pool) {}
+    explicit LineStore(SpillPool &pool) : data_(pool), groupStart_(pool) {}
 
     int count() const { return count_; }
     bool isEmpty() const { return count_ == 0; }

@@ -1,6 +1,7 @@
 #include "platform/TLogView.h"
 
 #include "platform/SnapshotSave.h"
+#include "platform/StoreContext.h"
 
 namespace {
 // The lines a log held at the click, each + CR LF.
@@ -29,13 +30,17 @@ private:
 };
 } // namespace
 
-TLogView::TLogView(const QString &name, QWidget *parent) : TLineView(name, parent) { setSource(this); }
+TLogView::TLogView(const QString &name, QWidget *parent)
+    : TLineView(name, parent), pool_(StoreContext::current().spillPool()), store_(std::make_shared<LineStore>(pool_))
+{
+    setSource(this);
+}
 
 void TLogView::clear()
 {
     rowReader_.reset();
     if (store_.use_count() > 1) // a save reads these lines still: it keeps them
-        store_ = std::make_shared<LineStore>();
+        store_ = std::make_shared<LineStore>(pool_);
     else
         store_->clear();
     sourceReset();

@@ -4,6 +4,7 @@
 // TLineView that paints only the visible rows. Appends are stored at once
 // (lines(), count() and save see them immediately) and reach the screen
 // batched, at most once per frame, after which the log shows its last line.
+// The lines count in the spill pool of the context the log is made in.
 
 #include "platform/LineSink.h"
 #include "platform/LineStore.h"
@@ -53,7 +54,8 @@ private:
     QByteArray rowLatin1(int row) const override;
     int maxRowLength() const override { return store_->maxLength(); }
 
-    std::shared_ptr<LineStore> store_ = std::make_shared<LineStore>();
+    SpillPool &pool_; // of the context the log was made in
+    std::shared_ptr<LineStore> store_;
     // A search asks for row after row: the next one is read on from the last.
     mutable std::optional<LineStore::Reader> rowReader_;
     TLineSink *sink_ = nullptr;

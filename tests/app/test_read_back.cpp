@@ -44,6 +44,7 @@ struct Spilled : FormFixture {
     PlcConsoleTab &plc = *form->plc;
     Spilled()
     {
+        context.store.spillPool().setLimit(kLimit);
         if (!openPort())
             QTest::qFail("the port did not open", __FILE__, __LINE__);
         debug.CB_RX_en->click();
@@ -84,8 +85,6 @@ Q_DECLARE_METATYPE(Which)
 class ReadBackTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { SpillPool::shared().setLimit(kLimit); }
-
     void aSaveThatCannotReadBack_data()
     {
         QTest::addColumn<Which>("which");
@@ -98,7 +97,7 @@ private slots:
     {
         QFETCH(Which, which);
         Spilled f;
-        QVERIFY(SpillPool::shared().bytesSpilled() >= 4 * ChunkStore::kChunkSize);
+        QVERIFY(f.context.store.spillPool().bytesSpilled() >= 4 * ChunkStore::kChunkSize);
         const QString path = f.dir.filePath(QStringLiteral("saved.txt"));
         QFile old(path);
         QVERIFY(old.open(QIODevice::WriteOnly));

@@ -172,7 +172,8 @@ private slots:
         QFETCH(QList<int>, script);
         QFETCH(QStringList, lines);
         QFETCH(QString, pending);
-        HexCapture capture;
+        SpillPool pool;
+        HexCapture capture(pool);
         feed(capture, script);
         QCOMPARE(linesOf(capture), lines);
         QCOMPARE(QString::fromLatin1(capture.pendingLine()), pending);
@@ -186,7 +187,8 @@ private slots:
 
     void appendReportsCompletedLines()
     {
-        HexCapture capture;
+        SpillPool pool;
+        HexCapture capture(pool);
         for (int i = 0; i < 7; ++i)
             QVERIFY(!capture.append(0x55));
         QVERIFY(capture.append(0x55));
@@ -250,7 +252,8 @@ private slots:
 
     void clearGivesAnEmptyCapture()
     {
-        HexCapture capture;
+        SpillPool pool;
+        HexCapture capture(pool);
         feed(capture, {1, 2, 3, -1, 4, 5});
         capture.clear();
         QCOMPARE(capture.size(), 0);
@@ -286,7 +289,8 @@ private slots:
     // nor in the listing, and capturing goes on once memory is there again.
     void failedGrowthChangesNothing()
     {
-        HexCapture capture;
+        SpillPool pool;
+        HexCapture capture(pool);
         const int chunk = 1 << 20;
         for (int i = 0; i < chunk - 3; ++i)
             capture.append(0x11);

@@ -6,6 +6,9 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <optional>
+
+#include "GroundContext.h"
 
 #include "platform/BusyProgress.h"
 #include "platform/SnapshotSave.h"
@@ -14,13 +17,15 @@
 
 class BusyProgressTest : public QObject {
     Q_OBJECT
+    std::optional<GroundContext> context_;
+
 private slots:
-    void init() { BusyProgress::setShowAfterMs(0); }
-    void cleanup()
+    void init()
     {
-        BusyProgress::setDisplay(nullptr);
-        BusyProgress::setShowAfterMs(300);
+        context_.emplace();
+        BusyProgress::setShowAfterMs(0);
     }
+    void cleanup() { context_.reset(); } // the display and the setting go with it
 
     // A save runs in steps while the window goes on: the busy cursor (not
     // the wait cursor), its progress counting up, the panel's text back at

@@ -2,15 +2,23 @@
 
 #include <QtTest>
 
+#include <optional>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QScrollBar>
 
+#include "GroundContext.h"
 #include "platform/TLogView.h"
 
 class LogViewTest : public QObject {
     Q_OBJECT
+    std::optional<GroundContext> context_; // anew for each test
+
 private slots:
+    void init() { context_.emplace(); }
+    void cleanup() { context_.reset(); }
+
     void appendedLinesAreThereAtOnceAndShownAtTheNextFrame()
     {
         TLogView log(QStringLiteral("Memo_RX"));
