@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A read-only multi-line log for any number of lines. Lines are kept in a
 // LineStore (Latin-1, a byte of bookkeeping a line) and drawn by a
