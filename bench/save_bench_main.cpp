@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kestrel-save-bench [--mb N] [--driver-bytes B]
 //
 // Saving while the board goes on sending. The real main window with every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A file saved whole or not at all. What is written goes to a new file beside
 // the target, which takes the target's place only when it is complete

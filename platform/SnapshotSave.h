@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Saves what a log or capture held at the moment of the click while the
 // window goes on receiving: the file is formatted on the user-interface

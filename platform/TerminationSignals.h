@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The signals that ask the program to end (SIGTERM at a logout or shutdown,
 // SIGINT from Ctrl+C in a shell, SIGHUP when the terminal goes away), turned

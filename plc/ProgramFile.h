@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A program file read for the program box ("Load" on "SPS / uBasic"). Only a
 // regular file of at most kMaxBytes is taken: a program for a board is a few

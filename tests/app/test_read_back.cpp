@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Data moved out to the spill file that cannot be read back (a disk error):
 // a save says so once, with the file and how far it got, and leaves the
 // previous file; a log drawn over unreadable rows shows placeholders and

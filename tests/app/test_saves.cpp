@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Saves that cannot destroy: every save (the receive log, the capture as text
 // and as binary, the program, the console's log) writes a new file that takes
 // the old one's place only when it is complete. A save that fails part-way

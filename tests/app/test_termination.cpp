@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SIGTERM, SIGINT and SIGHUP end the program as closing its window does:
 // exit status 0, the port closed, every line the log file got on its way to
 // the disk. A second signal while the program is ending ends it at once.

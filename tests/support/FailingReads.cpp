@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "FailingReads.h"
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Reads of files without a name (the spill files: their last name is gone
 // from the moment they exist) fail as on a disk error (EIO) while set: for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A board that sends over a line without flow control, in a thread of its
 // own, on the master side of a pseudo-terminal: its bytes go out at the line's
