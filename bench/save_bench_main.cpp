@@ -36,6 +36,7 @@
 #include "BenchUi.h"
 #include "BoardTraffic.h"
 #include "EveryConsumer.h"
+#include "app/AppContext.h"
 #include "app/TForm1.h"
 #include "filexfer/ReceiveFileTab.h"
 #include "link/ComSettingsTab.h"
@@ -155,6 +156,7 @@ int main(int argc, char *argv[])
     const qint64 driverBytes = driverAt > 0 && driverAt + 1 < args.size() ? args[driverAt + 1].toLongLong() : 4096;
     QTemporaryDir dir;
 
+    AppContext context;
     BenchUi seam;
     setUi(&seam);
     TForm1 form;
