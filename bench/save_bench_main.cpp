@@ -183,7 +183,7 @@ int main(int argc, char *argv[])
     form.comSettings->Btn_ComOpen->click();
     if (!form.LED_Comport->Checked())
         return 2;
-    std::printf("received_mb=%lld rx_log_lines=%d capture_bytes=%lld driver_bytes=%lld\n", megabytes,
+    std::printf("received_mb=%lld rx_log_lines=%lld capture_bytes=%lld driver_bytes=%lld\n", megabytes,
                 form.debug->Memo_RX->count(), form.receiveFile->rfCapture().size(), driverBytes);
 
     LossyBoard board(master, slave, driverBytes);

@@ -8,25 +8,26 @@
 // The bytes live in a ChunkStore (growing never copies what was captured; the
 // spill pool may move old chunks to a file). The listing is computed from the
 // bytes and the short lines: for each listed line of fewer than 8 entries a
-// record of its row and its entry count (5 bytes, in a chunk store of their
-// own), and in memory one checkpoint every 64 short lines (its row and the
-// entries missing before it), so a line's bytes are found from its row
-// without any text per line.
+// record of its row and its entry count (9 bytes, in a chunk store of their
+// own), and one checkpoint every 64 short lines (its row and the entries
+// missing before it; 16 bytes, in a chunk store too, so they count in the
+// memory budget and move out with their chunks), so a line's bytes are found
+// from its row without any text per line. Rows and bytes are counted in 64
+// bits.
 
 #include <QByteArray>
-#include <deque>
 
 #include "filexfer/HexListing.h"
 #include "platform/ChunkStore.h"
 
 class HexCapture : public HexLines {
     struct ShortLine {
-        int row;
+        qint64 row;
         int entries;
     };
 
 public:
-    explicit HexCapture(SpillPool &pool) : bytes_(pool), shortLines_(pool) {}
+    explicit HexCapture(SpillPool &pool) : bytes_(pool), shortLines_(pool), checkpoints_(pool) {}
 
     // Appends a byte; true when it completed a line of 8 entries. When memory
     // cannot be had it throws std::bad_alloc and nothing has changed.
@@ -45,6 +46,12 @@ public:
     bool endBlock();
     // Drops every byte and line: a new, empty capture.
     void clear();
+    // Makes the capture empty with its listing starting at line `origin`, as
+    // if that many lines had gone before (they are not kept: they read as
+    // empty and are neither saved nor listed): counts past 2^31 within a
+    // test's time. clear() starts at 0 again.
+    void startAt(qint64 origin);
+    qint64 origin() const { return origin_; }
 
     qint64 size() const { return bytes_.size(); }
     // Bytes captured since the last block ended (or the capture was cleared).
@@ -67,8 +74,8 @@ public:
     int pendingCount() const { return int(size() - listedEnd_); }
     QByteArray pendingLine() const;
 
-    int lineCount() const override { return lines_; }
-    int lineText(int i, char *out) const override;
+    qint64 lineCount() const override { return lines_; }
+    int lineText(qint64 i, char *out) const override;
     int maxLineLength() const override { return maxEntries_ * hexlisting::kEntryChars; }
 
     // The captured bytes from offset to the end of their chunk (or of the
@@ -79,9 +86,9 @@ public:
     // capture gets meanwhile does not disturb it.
     class LineReader {
     public:
-        explicit LineReader(const HexCapture &capture) : capture_(capture) { nextShortLine(); }
+        explicit LineReader(const HexCapture &capture) : capture_(capture), row_(capture.origin_) { nextShortLine(); }
         // The row of the line next() gives next.
-        int row() const { return row_; }
+        qint64 row() const { return row_; }
         // Writes the next line (row() < lineCount()) to out, which has room
         // for kMaxLineChars characters; returns its length.
         int next(char *out)
@@ -105,13 +112,13 @@ public:
             short_ = shortIndex_ < capture_.shortCount_ ? capture_.shortLine(shortIndex_) : ShortLine{-1, 0};
         }
         const HexCapture &capture_;
-        int row_ = 0;
+        qint64 row_;
         qint64 offset_ = 0;
         qint64 shortIndex_ = 0;
         ShortLine short_{-1, 0};
     };
 
-    // Calls f(const char *text, int length) for every listed line in order.
+    // Calls f(const char *text, int length) for every listed line kept in order.
     template <class F>
     void forEachLine(F f) const
     {
@@ -124,26 +131,28 @@ public:
 
 private:
     static constexpr qint64 kCheckpointEvery = 64;
-    static constexpr int kShortLineSize = 5; // row (4 bytes), entries (1 byte)
+    static constexpr int kShortLineSize = 9; // row (8 bytes), entries (1 byte)
     struct Checkpoint {
-        int row;          // of short line k * kCheckpointEvery
+        qint64 row;       // of short line k * kCheckpointEvery
         qint64 shortfall; // entries missing in the short lines before it
     };
 
     int formatAt(qint64 offset, int entries, char *out) const;
     void listShortLine(int entries);
     ShortLine shortLine(qint64 k) const;
+    Checkpoint checkpoint(qint64 k) const;
 
     ChunkStore bytes_;
     qint64 listedEnd_ = 0; // bytes before this offset are in listed lines
     qint64 blockStart_ = 0;
-    int lines_ = 0;
+    qint64 origin_ = 0; // the first row kept
+    qint64 lines_ = 0;
     int maxEntries_ = 0;
-    // The short lines in row order; a row's offset is 8 * row minus the
-    // entries missing in the short lines before it.
+    // The short lines in row order; a row's offset is 8 * (row - origin_)
+    // minus the entries missing in the short lines before it.
     ChunkStore shortLines_;
     qint64 shortCount_ = 0;
-    std::deque<Checkpoint> checkpoints_;
+    ChunkStore checkpoints_; // Checkpoint records, one per kCheckpointEvery short lines
     qint64 shortfall_ = 0;
 };
 

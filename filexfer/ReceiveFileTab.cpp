@@ -29,16 +29,16 @@ namespace {
 class ListingSnapshot : public SnapshotSave::Source {
 public:
     explicit ListingSnapshot(std::shared_ptr<const HexCapture> capture)
-        : capture_(std::move(capture)), lines_(capture_->lineCount()), reader_(*capture_)
+        : capture_(std::move(capture)), end_(capture_->lineCount()), reader_(*capture_)
     {
     }
     QString unit() const override { return QStringLiteral("Zeilen"); }
-    qint64 total() const override { return lines_; }
-    qint64 done() const override { return reader_.row(); }
+    qint64 total() const override { return end_ - capture_->origin(); }
+    qint64 done() const override { return reader_.row() - capture_->origin(); }
     void produce(QByteArray &out, qint64 maxBytes) override
     {
         char line[hexlisting::kMaxLineChars + 2];
-        while (out.size() < maxBytes && reader_.row() < lines_) {
+        while (out.size() < maxBytes && reader_.row() < end_) {
             const int length = reader_.next(line);
             line[length] = '\r';
             line[length + 1] = '\n';
@@ -48,7 +48,7 @@ public:
 
 private:
     std::shared_ptr<const HexCapture> capture_;
-    int lines_;
+    qint64 end_; // the row after the last line at the click
     HexCapture::LineReader reader_;
 };
 

@@ -29,9 +29,11 @@ void ErrorReporter::report(const QString &message, const QString &detail)
 
 void ErrorReporter::show(const QString &message, const QString &detail)
 {
-    if (box_)
+    if (box_) {
+        showing_ = true;
         box_->show(message, detail);
-    else if (detail.isEmpty())
+        showing_ = false;
+    } else if (detail.isEmpty())
         qWarning("%s: %s", qUtf8Printable(AppInfo::title()), qUtf8Printable(message));
     else
         qWarning("%s: %s (%s)", qUtf8Printable(AppInfo::title()), qUtf8Printable(message), qUtf8Printable(detail));
@@ -47,6 +49,8 @@ void reportError(const QString &message, const QString &detail)
 }
 
 int suppressedErrorCount() { return BaseContext::current().errors().suppressedCount(); }
+
+bool errorBoxShowing() { return BaseContext::current().errors().showing(); }
 
 UnpromptedScope::UnpromptedScope() : reporter_(BaseContext::current().errors()) { reporter_.enterUnprompted(); }
 UnpromptedScope::~UnpromptedScope() { reporter_.leaveUnprompted(); }

@@ -13,8 +13,8 @@ public:
     {
     }
     QString unit() const override { return QStringLiteral("Zeilen"); }
-    qint64 total() const override { return count_; }
-    qint64 done() const override { return reader_.index(); }
+    qint64 total() const override { return count_ - store_->origin(); }
+    qint64 done() const override { return reader_.index() - store_->origin(); }
     void produce(QByteArray &out, qint64 maxBytes) override
     {
         QByteArrayView line;
@@ -26,10 +26,15 @@ public:
 
 private:
     std::shared_ptr<const LineStore> store_;
-    int count_;
+    qint64 count_;
     LineStore::Reader reader_;
 };
 } // namespace
+
+std::unique_ptr<SnapshotSave::Source> linesSnapshot(std::shared_ptr<const LineStore> store)
+{
+    return std::make_unique<LinesSnapshot>(std::move(store));
+}
 
 TLogView::TLogView(const QString &name, QWidget *parent)
     : TLineView(name, parent), pool_(StoreContext::current().spillPool()), store_(std::make_shared<LineStore>(pool_))
@@ -47,7 +52,7 @@ void TLogView::clear()
     sourceReset();
 }
 
-QByteArray TLogView::rowLatin1(int row) const
+QByteArray TLogView::rowLatin1(qint64 row) const
 {
     if (!rowReader_ || rowReader_->index() != row)
         rowReader_.emplace(*store_, row);
@@ -58,5 +63,5 @@ QByteArray TLogView::rowLatin1(int row) const
 
 void TLogView::saveToFile(const QString &path)
 {
-    SnapshotSave::start(path, std::make_unique<LinesSnapshot>(store_), this);
+    SnapshotSave::start(path, linesSnapshot(store_), this);
 }

@@ -9,6 +9,7 @@
 
 #include "platform/LineSink.h"
 #include "platform/LineStore.h"
+#include "platform/SnapshotSave.h"
 #include "platform/TLineView.h"
 
 #include <memory>
@@ -24,7 +25,7 @@ public:
     {
         store_->append(line);
         if (sink_)
-            sink_->line(line.constData(), int(line.size()));
+            sink_->line(line.constData(), line.size());
         rowsChanged(true);
     }
     // A line showing the time of day, kept as four bytes.
@@ -40,8 +41,8 @@ public:
     void setSink(TLineSink *sink) { sink_ = sink; }
     // Empties the log; a save still writing its lines keeps them.
     void clear();
-    int count() const { return store_->count(); }
-    QString line(int i) const { return store_->text(i); }
+    qint64 count() const { return store_->count(); }
+    QString line(qint64 i) const { return store_->text(i); }
     QStringList lines() const { return store_->texts(); }
     const LineStore &store() const { return *store_; }
     // Saves the lines the log holds now, each + CR LF (Latin-1), while the
@@ -50,9 +51,10 @@ public:
     void saveToFile(const QString &path);
 
 private:
-    int rowCount() const override { return store_->count(); }
-    QString rowText(int row) const override { return store_->text(row); }
-    QByteArray rowLatin1(int row) const override;
+    qint64 rowCount() const override { return store_->count(); }
+    QString rowText(qint64 row) const override { return store_->text(row); }
+    QByteArray rowLatin1(qint64 row) const override;
+    QString rowPart(qint64 row, qint64 from, int n) const override { return QString::fromLatin1(store_->part(row, from, n)); }
     int maxRowLength() const override { return store_->maxLength(); }
 
     SpillPool &pool_; // of the context the log was made in
@@ -62,3 +64,6 @@ private:
     TLineSink *sink_ = nullptr;
 };
 
+// What a save of the store's lines writes: every line kept, each + CR LF
+// (Latin-1), as the store held them when this was made.
+std::unique_ptr<SnapshotSave::Source> linesSnapshot(std::shared_ptr<const LineStore> store);
