@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchUi.h"
+#include "WaitForSaves.h"
 #include "BoardTraffic.h"
 #include "app/TForm1.h"
 #include "filexfer/HexListView.h"
@@ -95,11 +96,7 @@ static void BM_SaveCapture10MBAsText(benchmark::State &state)
         form.receiveFile->captureByte(static_cast<unsigned char>(c));
     for (auto _ : state) {
         form.receiveFile->BtnSaveClick();
-        // The save runs in steps while the window goes on: until it has ended.
-        while (!form.findChildren<QObject *>(QStringLiteral("SnapshotSave")).isEmpty()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
+        waitForSaves(form);
     }
     state.counters["file_MB"] = double(QFile(seam.answer).size()) / 1e6;
     setUi(nullptr);

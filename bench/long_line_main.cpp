@@ -27,6 +27,7 @@
 #include <unistd.h>
 
 #include "BenchUi.h"
+#include "WaitForSaves.h"
 #include "app/AppContext.h"
 #include "app/TForm1.h"
 #include "link/ComSettingsTab.h"
@@ -197,11 +198,7 @@ int main(int argc, char *argv[])
     seam.answer = dir + QStringLiteral("/rx-log.txt");
     clock.restart();
     form.debug->Btn_RX_SaveClick();
-    // The save runs in steps while the window goes on: until it has ended.
-    while (!form.findChildren<QObject *>(QStringLiteral("SnapshotSave")).isEmpty()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    waitForSaves(form);
     const double saveSeconds = double(clock.nsecsElapsed()) / 1e9;
     const double peak = statusMB("VmHWM:");
     const QByteArray pending = form.rx().rxLine();

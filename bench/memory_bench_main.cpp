@@ -22,6 +22,7 @@
 #include <cstdio>
 
 #include "BenchUi.h"
+#include "WaitForSaves.h"
 #include "BoardTraffic.h"
 #include "EveryConsumer.h"
 #include "app/AppContext.h"
@@ -115,11 +116,7 @@ int main(int argc, char *argv[])
         seam.answer = dir + QLatin1Char('/') + QLatin1String(save.name);
         clock.restart();
         guarded(save.run);
-        // A save runs in steps while the window goes on: until it has ended.
-        while (!form.findChildren<QObject *>(QStringLiteral("SnapshotSave")).isEmpty()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
+        waitForSaves(form);
         std::printf("saved %s mb=%.1f s=%.2f\n", save.name, double(QFile(seam.answer).size()) / 1e6, seconds(clock));
         if (keepAt < 0)
             QFile::remove(seam.answer);

@@ -34,6 +34,7 @@
 #include <unistd.h>
 
 #include "BenchUi.h"
+#include "WaitForSaves.h"
 #include "BoardTraffic.h"
 #include "EveryConsumer.h"
 #include "app/AppContext.h"
@@ -125,15 +126,6 @@ private:
     QElapsedTimer last_;
     qint64 longestNs_ = 0;
 };
-
-// Runs the event loop until every save of the window has ended.
-void waitForSaves(TForm1 &form)
-{
-    while (!form.findChildren<QObject *>(QStringLiteral("SnapshotSave")).isEmpty()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
 
 void runFor(int ms)
 {

@@ -16,6 +16,7 @@
 
 #include "FailingReads.h"
 #include "FormFixture.h"
+#include "SaveButtons.h"
 #include "filexfer/HexListView.h"
 #include "filexfer/ReceiveFileTab.h"
 #include "link/DebugTab.h"
@@ -33,8 +34,6 @@ QByteArray contentOf(const QString &path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no file>");
 }
-
-enum class Which { ReceiveLog, CaptureText, CaptureBinary, ConsoleLog };
 
 // Every log and the capture with some megabytes received, most of them in
 // the spill file.
@@ -57,16 +56,7 @@ struct Spilled : FormFixture {
         boardSends(data);
     }
     ~Spilled() { stopFailingReads(); }
-    void clickSave(Which which, const QString &path)
-    {
-        ui.fileAnswers << path;
-        switch (which) {
-        case Which::ReceiveLog: return debug.Btn_RX_Save->click();
-        case Which::CaptureText: receive.RB_FT->click(); return receive.BtnSave->click();
-        case Which::CaptureBinary: receive.RB_FB->click(); return receive.BtnSave->click();
-        case Which::ConsoleLog: return plc.Btn_Prg_Save->click();
-        }
-    }
+    void clickSave(Which which, const QString &path) { ::clickSave(*this, which, path); }
     qint64 total(Which which) const
     {
         switch (which) {
@@ -74,14 +64,13 @@ struct Spilled : FormFixture {
         case Which::CaptureText: return receive.RFile->count();
         case Which::CaptureBinary: return receive.rfCapture().size();
         case Which::ConsoleLog: return plc.SPS_RX->count();
+        case Which::Program: break;
         }
         return 0;
     }
 };
 
 } // namespace
-
-Q_DECLARE_METATYPE(Which)
 
 class ReadBackTest : public QObject {
     Q_OBJECT

@@ -20,6 +20,7 @@
 
 #include "FormFixture.h"
 #include "LossyLine.h"
+#include "SaveButtons.h"
 #include "filexfer/HexListView.h"
 #include "filexfer/ReceiveFileTab.h"
 #include "link/DebugTab.h"
@@ -65,30 +66,9 @@ private:
     void (*previous_)(int) = nullptr;
 };
 
-// The board streams everything, as fast as the program takes it in.
-void stream(FormFixture &f, const QByteArray &data)
-{
-    qsizetype sent = 0;
-    QElapsedTimer clock;
-    clock.start();
-    while (sent < data.size() && clock.elapsed() < 60000) {
-        const ssize_t n = ::write(f.board.masterFd(), data.constData() + sent,
-                                  size_t(qMin<qsizetype>(data.size() - sent, 4096)));
-        if (n > 0)
-            sent += n;
-        else {
-            pollfd pfd{f.board.masterFd(), POLLOUT, 0};
-            ::poll(&pfd, 1, 1);
-        }
-        QCoreApplication::processEvents();
-    }
-}
-
 QByteArray numbered(const char *what, int i) { return what + QByteArray::number(i).rightJustified(7, '0'); }
 
-// Which save, with the data the user gives it before the click.
-enum class Which { ReceiveLog, CaptureText, CaptureBinary, Program, ConsoleLog };
-
+// The window with the data the user gives each save before the click.
 struct Saving : FormFixture {
     QTemporaryDir dir;
     DebugTab &debug = *form->debug;
@@ -112,22 +92,10 @@ struct Saving : FormFixture {
         ui.fileAnswers << program;
         plc.Btn_AWL_Load->click();
     }
-    void clickSave(Which which, const QString &path)
-    {
-        ui.fileAnswers << path;
-        switch (which) {
-        case Which::ReceiveLog: return debug.Btn_RX_Save->click();
-        case Which::CaptureText: receive.RB_FT->click(); return receive.BtnSave->click();
-        case Which::CaptureBinary: receive.RB_FB->click(); return receive.BtnSave->click();
-        case Which::Program: return plc.Btn_AWL_Save->click();
-        case Which::ConsoleLog: return plc.Btn_Prg_Save->click();
-        }
-    }
+    void clickSave(Which which, const QString &path) { ::clickSave(*this, which, path); }
 };
 
 } // namespace
-
-Q_DECLARE_METATYPE(Which)
 
 class SavesTest : public QObject {
     Q_OBJECT
@@ -207,7 +175,7 @@ private slots:
         QByteArray fill;
         for (int i = 0; fill.size() < 3 * 1000 * 1000; ++i)
             fill += numbered("fill ", i) + '\r';
-        stream(f, fill);
+        f.boardStreams(fill);
         QTRY_COMPARE_WITH_TIMEOUT(f.receive.rfCapture().size(), qint64(fill.size()), 60000);
         f.pump(50);
         QByteArray expected;
@@ -252,7 +220,7 @@ private slots:
         QByteArray fill;
         for (int i = 0; fill.size() < 12 * 1000 * 1000; ++i)
             fill += numbered("fill ", i) + " the board says hello\r";
-        stream(f, fill);
+        f.boardStreams(fill);
         QTRY_COMPARE_WITH_TIMEOUT(receive.rfCapture().size(), qint64(fill.size()), 60000);
         f.pump(50);
         const int logLines = debug.Memo_RX->count();

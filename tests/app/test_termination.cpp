@@ -42,6 +42,12 @@ bool holdsOpen(qint64 pid, const QString &path)
     return false;
 }
 
+bool writePreviousFile(const QString &path)
+{
+    QFile old(path);
+    return old.open(QIODevice::WriteOnly) && old.write("the previous file\r\n") > 0;
+}
+
 QByteArray lineNo(int i) { return "line " + QByteArray::number(i).rightJustified(4, '0'); }
 
 QByteArray contentOf(const QString &path)
@@ -183,10 +189,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString saved = dir.filePath(QStringLiteral("rx.txt"));
-        QFile old(saved);
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write("the previous file\r\n");
-        old.close();
+        QVERIFY(writePreviousFile(saved));
         Child child("saving", QString(), saved);
         QVERIFY(child.says("saving"));
         child.signal(SIGTERM);
@@ -204,10 +207,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString saved = dir.filePath(QStringLiteral("rx.txt"));
-        QFile old(saved);
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write("the previous file\r\n");
-        old.close();
+        QVERIFY(writePreviousFile(saved));
         Child child("saving", QString(), saved);
         QVERIFY(child.says("saving"));
         child.process.write("go\n");

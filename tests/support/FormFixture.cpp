@@ -10,6 +10,9 @@
 #include <QPushButton>
 #include <QThread>
 #include <QWindow>
+
+#include <poll.h>
+#include <unistd.h>
 #include <QTest>
 
 #include "link/ComSettingsTab.h"
@@ -94,6 +97,24 @@ void FormFixture::boardSends(const QByteArray &bytes)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         for (int round = 0; round < 3; ++round)
             QCoreApplication::processEvents();
+    }
+}
+
+void FormFixture::boardStreams(const QByteArray &data)
+{
+    qsizetype sent = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (sent < data.size() && clock.elapsed() < 60000) {
+        const ssize_t n = ::write(board.masterFd(), data.constData() + sent,
+                                  size_t(qMin<qsizetype>(data.size() - sent, 4096)));
+        if (n > 0)
+            sent += n;
+        else {
+            pollfd pfd{board.masterFd(), POLLOUT, 0};
+            ::poll(&pfd, 1, 1);
+        }
+        QCoreApplication::processEvents();
     }
 }
 
