@@ -67,10 +67,10 @@ class BoxWatchingUi : public FakeUi {
 public:
     explicit BoxWatchingUi(PtyPair &board) : board_(board) {}
     QByteArray sentDuringBox;
-    void errorBox(const QString &caption, const QString &text) override
+    void errorBox(const QString &caption, const QString &text, const QString &detail) override
     {
         board_.drain();
-        FakeUi::errorBox(caption, text);
+        FakeUi::errorBox(caption, text, detail);
         sentDuringBox += board_.read(0, 10);
     }
 
