@@ -38,14 +38,18 @@ QStringList linesOf(const HexLines &lines)
 }
 
 // A listing line written out here, apart from the program's own formatting:
-// "0x", two upper-case digits and "," for every byte.
-QString referenceLine(const QByteArray &bytes)
+// "0x", two upper-case digits and "," for every byte (Latin-1 text).
+QByteArray referenceBytes(const QByteArray &bytes)
 {
     static const char digits[] = "0123456789ABCDEF";
-    QString line;
+    QByteArray line;
+    line.reserve(bytes.size() * 5);
     for (char c : bytes) {
         const auto b = static_cast<unsigned char>(c);
-        line += QLatin1String("0x") + QLatin1Char(digits[b >> 4]) + QLatin1Char(digits[b & 15]) + QLatin1Char(',');
+        line += "0x";
+        line += digits[b >> 4];
+        line += digits[b & 15];
+        line += ',';
     }
     return line;
 }
@@ -54,21 +58,21 @@ QString referenceLine(const QByteArray &bytes)
 // computed listing is compared with.
 struct TextCapture {
     QByteArray bytes;
-    QStringList lines;
+    QByteArrayList lines;
     QByteArray pending;
     void append(unsigned char b)
     {
         bytes.append(char(b));
         pending.append(char(b));
         if (pending.size() == 8) {
-            lines << referenceLine(pending);
+            lines << referenceBytes(pending);
             pending.clear();
         }
     }
     void endBlock()
     {
         if (!pending.isEmpty())
-            lines << referenceLine(pending);
+            lines << referenceBytes(pending);
         pending.clear();
     }
 };
@@ -234,17 +238,17 @@ private slots:
         }
         QCOMPARE(capture.size(), qint64(total));
         QCOMPARE(capture.lineCount(), int(reference.lines.size()));
-        QCOMPARE(QString::fromLatin1(capture.pendingLine()), referenceLine(reference.pending));
+        QCOMPARE(capture.pendingLine(), referenceBytes(reference.pending));
         QCOMPARE(capture.bytes(), reference.bytes);
         for (int row = 0; row < capture.lineCount(); ++row)
-            if (QString::fromLatin1(capture.line(row)) != reference.lines[row])
+            if (capture.line(row) != reference.lines[row])
                 QFAIL(qPrintable(QStringLiteral("row %1: %2 instead of %3")
                                      .arg(row)
-                                     .arg(QString::fromLatin1(capture.line(row)), reference.lines[row])));
+                                     .arg(QString::fromLatin1(capture.line(row)), QString::fromLatin1(reference.lines[row]))));
         int row = 0;
         bool inOrder = true;
         capture.forEachLine([&](const char *text, int length) {
-            inOrder = inOrder && QString::fromLatin1(text, length) == reference.lines[row];
+            inOrder = inOrder && QByteArrayView(text, length) == reference.lines[row];
             ++row;
         });
         QVERIFY(inOrder);
