@@ -19,22 +19,21 @@ bool HexCapture::endBlock()
 
 void HexCapture::listShortLine(int entries)
 {
-    // The checkpoint goes first and is taken back when the record cannot be
-    // stored, so a failure leaves the listing as it was.
-    const bool checkpoint = shortCount_ % kCheckpointEvery == 0;
-    if (checkpoint)
-        checkpoints_.push_back({lines_, shortfall_});
-    char record[kShortLineSize];
-    const qint32 row = lines_;
-    std::memcpy(record, &row, sizeof row);
-    record[4] = char(entries);
-    try {
-        shortLines_.append(record, kShortLineSize);
-    } catch (...) {
-        if (checkpoint)
-            checkpoints_.pop_back();
-        throw;
+    // Room for both records is had first, so a failure to get memory leaves
+    // the listing as it was and nothing can fail once the first is in.
+    const bool newCheckpoint = shortCount_ % kCheckpointEvery == 0;
+    if (newCheckpoint)
+        checkpoints_.reserve(sizeof(Checkpoint));
+    shortLines_.reserve(kShortLineSize);
+    if (newCheckpoint) {
+        const Checkpoint c{lines_, shortfall_};
+        checkpoints_.append(reinterpret_cast<const char *>(&c), sizeof c);
     }
+    char record[kShortLineSize];
+    const qint64 row = lines_;
+    std::memcpy(record, &row, sizeof row);
+    record[8] = char(entries);
+    shortLines_.append(record, kShortLineSize);
     ++shortCount_;
     shortfall_ += hexlisting::kEntriesPerLine - entries;
 }
@@ -43,18 +42,32 @@ HexCapture::ShortLine HexCapture::shortLine(qint64 k) const
 {
     char record[kShortLineSize];
     shortLines_.read(k * kShortLineSize, record, kShortLineSize);
-    qint32 row = 0;
+    qint64 row = 0;
     std::memcpy(&row, record, sizeof row);
-    return {row, int(record[4])};
+    return {row, int(record[8])};
+}
+
+HexCapture::Checkpoint HexCapture::checkpoint(qint64 k) const
+{
+    Checkpoint c{};
+    checkpoints_.read(k * qint64(sizeof c), reinterpret_cast<char *>(&c), sizeof c);
+    return c;
 }
 
 void HexCapture::clear()
 {
     bytes_.clear();
     shortLines_.clear();
-    checkpoints_ = {};
+    checkpoints_.clear();
     listedEnd_ = blockStart_ = shortfall_ = shortCount_ = 0;
-    lines_ = maxEntries_ = 0;
+    origin_ = lines_ = 0;
+    maxEntries_ = 0;
+}
+
+void HexCapture::startAt(qint64 origin)
+{
+    clear();
+    origin_ = lines_ = origin;
 }
 
 QByteArray HexCapture::bytes() const
@@ -78,17 +91,25 @@ int HexCapture::formatAt(qint64 offset, int entries, char *out) const
     return hexlisting::formatEntries(bytes, entries, out);
 }
 
-int HexCapture::lineText(int row, char *out) const
+int HexCapture::lineText(qint64 row, char *out) const
 {
-    // The last checkpoint at or before the row, then the short lines after it
-    // that lie before the row (fewer than 64).
-    const auto after = std::upper_bound(checkpoints_.begin(), checkpoints_.end(), row,
-                                        [](int r, const Checkpoint &c) { return r < c.row; });
+    if (row < origin_)
+        return 0;
+    // The last checkpoint at or before the row (found by halving), then the
+    // short lines after it that lie before the row (fewer than 64).
+    qint64 low = 0, high = checkpoints_.size() / qint64(sizeof(Checkpoint)); // checkpoints below low are at or before
+    while (low < high) {
+        const qint64 mid = low + (high - low) / 2;
+        if (checkpoint(mid).row <= row)
+            low = mid + 1;
+        else
+            high = mid;
+    }
     qint64 k = 0;
     qint64 shortfall = 0;
-    if (after != checkpoints_.begin()) {
-        k = qint64(after - checkpoints_.begin() - 1) * kCheckpointEvery;
-        shortfall = std::prev(after)->shortfall;
+    if (low > 0) {
+        k = (low - 1) * kCheckpointEvery;
+        shortfall = checkpoint(low - 1).shortfall;
     }
     int entries = hexlisting::kEntriesPerLine;
     for (; k < shortCount_; ++k) {
@@ -100,6 +121,6 @@ int HexCapture::lineText(int row, char *out) const
         }
         shortfall += hexlisting::kEntriesPerLine - s.entries;
     }
-    const qint64 offset = qint64(row) * hexlisting::kEntriesPerLine - shortfall;
+    const qint64 offset = (row - origin_) * hexlisting::kEntriesPerLine - shortfall;
     return formatAt(offset, entries, out);
 }

@@ -8,20 +8,21 @@
 // The bytes live in a ChunkStore (growing never copies what was captured; the
 // spill pool may move old chunks to a file). The listing is computed from the
 // bytes and the short lines: for each listed line of fewer than 8 entries a
-// record of its row and its entry count (5 bytes, in a chunk store of their
-// own), and in memory one checkpoint every 64 short lines (its row and the
-// entries missing before it), so a line's bytes are found from its row
-// without any text per line.
+// record of its row and its entry count (9 bytes, in a chunk store of their
+// own), and one checkpoint every 64 short lines (its row and the entries
+// missing before it; 16 bytes, in a chunk store too, so they count in the
+// memory budget and move out with their chunks), so a line's bytes are found
+// from its row without any text per line. Rows and bytes are counted in 64
+// bits.
 
 #include <QByteArray>
-#include <deque>
 
 #include "filexfer/HexListing.h"
 #include "platform/ChunkStore.h"
 
 class HexCapture : public HexLines {
 public:
-    explicit HexCapture(SpillPool &pool) : bytes_(pool), shortLines_(pool) {}
+    explicit HexCapture(SpillPool &pool) : bytes_(pool), shortLines_(pool), checkpoints_(pool) {}
 
     // Appends a byte; true when it completed a line of 8 entries. When memory
     // cannot be had it throws std::bad_alloc and nothing has changed.
@@ -40,6 +41,12 @@ public:
     bool endBlock();
     // Drops every byte and line: a new, empty capture.
     void clear();
+    // Makes the capture empty with its listing starting at line `origin`, as
+    // if that many lines had gone before (they are not kept: they read as
+    // empty and are neither saved nor listed): counts past 2^31 within a
+    // test's time. clear() starts at 0 again.
+    void startAt(qint64 origin);
+    qint64 origin() const { return origin_; }
 
     qint64 size() const { return bytes_.size(); }
     // Bytes captured since the last block ended (or the capture was cleared).
@@ -62,11 +69,11 @@ public:
     int pendingCount() const { return int(size() - listedEnd_); }
     QByteArray pendingLine() const;
 
-    int lineCount() const override { return lines_; }
-    int lineText(int i, char *out) const override;
+    qint64 lineCount() const override { return lines_; }
+    int lineText(qint64 i, char *out) const override;
     int maxLineLength() const override { return maxEntries_ * hexlisting::kEntryChars; }
 
-    // Calls f(const char *text, int length) for every listed line in order.
+    // Calls f(const char *text, int length) for every listed line kept in order.
     template <class F>
     void forEachLine(F f) const
     {
@@ -74,7 +81,7 @@ public:
         qint64 offset = 0;
         qint64 nextShort = 0;
         ShortLine next = nextShort < shortCount_ ? shortLine(nextShort) : ShortLine{-1, 0};
-        for (int row = 0; row < lines_; ++row) {
+        for (qint64 row = origin_; row < lines_; ++row) {
             int entries = hexlisting::kEntriesPerLine;
             if (next.row == row) {
                 entries = next.entries;
@@ -87,30 +94,32 @@ public:
 
 private:
     static constexpr qint64 kCheckpointEvery = 64;
-    static constexpr int kShortLineSize = 5; // row (4 bytes), entries (1 byte)
+    static constexpr int kShortLineSize = 9; // row (8 bytes), entries (1 byte)
     struct ShortLine {
-        int row;
+        qint64 row;
         int entries;
     };
     struct Checkpoint {
-        int row;          // of short line k * kCheckpointEvery
+        qint64 row;       // of short line k * kCheckpointEvery
         qint64 shortfall; // entries missing in the short lines before it
     };
 
     int formatAt(qint64 offset, int entries, char *out) const;
     void listShortLine(int entries);
     ShortLine shortLine(qint64 k) const;
+    Checkpoint checkpoint(qint64 k) const;
 
     ChunkStore bytes_;
     qint64 listedEnd_ = 0; // bytes before this offset are in listed lines
     qint64 blockStart_ = 0;
-    int lines_ = 0;
+    qint64 origin_ = 0; // the first row kept
+    qint64 lines_ = 0;
     int maxEntries_ = 0;
-    // The short lines in row order; a row's offset is 8 * row minus the
-    // entries missing in the short lines before it.
+    // The short lines in row order; a row's offset is 8 * (row - origin_)
+    // minus the entries missing in the short lines before it.
     ChunkStore shortLines_;
     qint64 shortCount_ = 0;
-    std::deque<Checkpoint> checkpoints_;
+    ChunkStore checkpoints_; // Checkpoint records, one per kCheckpointEvery short lines
     qint64 shortfall_ = 0;
 };
 

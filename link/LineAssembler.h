@@ -4,6 +4,13 @@
 // line, a line end (CR unless another rule is set) completes it, every other
 // byte is dropped. Empty lines are never reported. The line survives across
 // calls until its end or clear().
+//
+// A line is bounded: one that reaches kMaxLineLength characters is complete
+// there, and the characters after it start the next line, so a board that
+// never sends a line end costs no more memory than its lines do, and no byte
+// is lost. A line end right after such a line ends an empty line, which is not
+// reported: a line of up to kMaxLineLength characters and its end give one
+// line as before.
 
 #include <QByteArray>
 
@@ -11,6 +18,8 @@
 
 class LineAssembler {
 public:
+    static constexpr int kMaxLineLength = 4096;
+
     // Returns true when b completed a non-empty line, which line() then holds
     // until the next call (the assembler is empty again afterwards).
     bool feed(unsigned char b)
@@ -21,7 +30,10 @@ public:
                 done_ = false;
             }
             line_.append(char(b));
-            return false;
+            if (line_.size() < kMaxLineLength)
+                return false;
+            done_ = true;
+            return true;
         }
         if (!end_.ends(b))
             return false;

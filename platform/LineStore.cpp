@@ -2,8 +2,9 @@
 #include "platform/LineStore.h"
 
 #include <algorithm>
+#include <climits>
 
-void LineStore::appendRecord(const char *head, int headSize, const char *body, int bodySize, int length)
+void LineStore::appendRecord(const char *head, int headSize, const char *body, qint64 bodySize, int length)
 {
     // A failure to get memory leaves the store as it was: room for the
     // group's start is taken before the line goes in, so that nothing can
@@ -19,8 +20,9 @@ void LineStore::appendRecord(const char *head, int headSize, const char *body, i
     maxLength_ = std::max(maxLength_, length);
 }
 
-void LineStore::append(const char *latin1, int size)
+void LineStore::append(const char *latin1, qint64 size)
 {
+    size = qBound(qint64(0), size, qint64(UINT32_MAX));
     char head[1 + sizeof(quint32)] = {char(size)};
     int headSize = 1;
     if (size >= kStamp) {
@@ -29,7 +31,7 @@ void LineStore::append(const char *latin1, int size)
         std::memcpy(head + 1, &length, sizeof length);
         headSize += int(sizeof length);
     }
-    appendRecord(head, headSize, latin1, size, size);
+    appendRecord(head, headSize, latin1, size, int(qMin(size, qint64(INT_MAX))));
 }
 
 void LineStore::appendTimeStamp(int msecsSinceMidnight)
@@ -44,7 +46,7 @@ void LineStore::clear()
 {
     data_.clear();
     groupStart_.clear();
-    count_ = 0;
+    origin_ = count_ = 0;
     maxLength_ = 0;
 }
 
@@ -65,12 +67,12 @@ qint64 LineStore::recordSize(qint64 offset) const
     return 1 + head;
 }
 
-qint64 LineStore::offsetOf(int i) const
+qint64 LineStore::offsetOf(qint64 i) const
 {
-    const int group = i / kGroup;
+    const qint64 group = i / kGroup;
     qint64 offset = 0;
-    groupStart_.read(qint64(group) * qint64(sizeof offset), reinterpret_cast<char *>(&offset), sizeof offset);
-    for (int j = group * kGroup; j < i; ++j)
+    groupStart_.read(group * qint64(sizeof offset), reinterpret_cast<char *>(&offset), sizeof offset);
+    for (qint64 j = group * kGroup; j < i; ++j)
         offset += recordSize(offset);
     return offset;
 }
@@ -91,14 +93,15 @@ QByteArray LineStore::formatTimeStamp(int ms)
     return QByteArray(text, kTimeStampLength);
 }
 
-LineStore::Reader::Reader(const LineStore &store, int first)
-    : store_(store), line_(first), offset_(first < store.count() ? store.offsetOf(first) : store.data_.size())
+LineStore::Reader::Reader(const LineStore &store, qint64 first)
+    : store_(store), line_(qMax(first, store.origin_)),
+      offset_(line_ < store.count() ? store.offsetOf(line_ - store.origin_) : store.data_.size())
 {
 }
 
 bool LineStore::Reader::next(QByteArrayView *line)
 {
-    if (line_ >= store_.count_)
+    if (line_ >= store_.count())
         return false;
     const ChunkStore &data = store_.data_;
     const unsigned char head = data.at(offset_);
@@ -128,26 +131,51 @@ bool LineStore::Reader::next(QByteArrayView *line)
     return true;
 }
 
-QByteArray LineStore::bytes(int i) const
+QByteArray LineStore::bytes(qint64 i) const
 {
+    if (i < origin_)
+        return {};
     Reader reader(*this, i);
     QByteArrayView line;
     reader.next(&line);
     return line.toByteArray();
 }
 
-QString LineStore::text(int i) const
+QString LineStore::text(qint64 i) const
 {
+    if (i < origin_)
+        return {};
     Reader reader(*this, i);
     QByteArrayView line;
     reader.next(&line);
     return QString::fromLatin1(line);
 }
 
+QByteArray LineStore::part(qint64 i, qint64 from, qint64 n) const
+{
+    if (i < origin_)
+        return {};
+    const qint64 offset = offsetOf(i - origin_);
+    const unsigned char head = data_.at(offset);
+    if (head == kStamp)
+        return formatTimeStamp(int(wordAt(offset + 1))).mid(qsizetype(qMin<qint64>(from, kTimeStampLength)), qsizetype(n));
+    qint64 begin = offset + 1;
+    qint64 size = head;
+    if (head == kLong) {
+        size = wordAt(begin);
+        begin += qint64(sizeof(quint32));
+    }
+    from = qBound(qint64(0), from, size);
+    n = qBound(qint64(0), n, size - from);
+    QByteArray out(qsizetype(n), Qt::Uninitialized);
+    data_.read(begin + from, out.data(), n);
+    return out;
+}
+
 QStringList LineStore::texts() const
 {
     QStringList all;
-    all.reserve(count());
+    all.reserve(qsizetype(count_));
     Reader reader(*this);
     for (QByteArrayView line; reader.next(&line);)
         all.append(QString::fromLatin1(line));

@@ -18,7 +18,7 @@ void TLogView::clear()
     sourceReset();
 }
 
-QByteArray TLogView::rowLatin1(int row) const
+QByteArray TLogView::rowLatin1(qint64 row) const
 {
     if (!rowReader_ || rowReader_->index() != row)
         rowReader_.emplace(store_, row);

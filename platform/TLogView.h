@@ -23,7 +23,7 @@ public:
     {
         store_.append(line);
         if (sink_)
-            sink_->line(line.constData(), int(line.size()));
+            sink_->line(line.constData(), line.size());
         rowsChanged(true);
     }
     // A line showing the time of day, kept as four bytes.
@@ -38,17 +38,18 @@ public:
     // clearing the log does not concern it.
     void setSink(TLineSink *sink) { sink_ = sink; }
     void clear();
-    int count() const { return store_.count(); }
-    QString line(int i) const { return store_.text(i); }
+    qint64 count() const { return store_.count(); }
+    QString line(qint64 i) const { return store_.text(i); }
     QStringList lines() const { return store_.texts(); }
     const LineStore &store() const { return store_; }
     // Writes every line + CR LF (Latin-1); throws the file failures.
     void saveToFile(const QString &path) const;
 
 private:
-    int rowCount() const override { return store_.count(); }
-    QString rowText(int row) const override { return store_.text(row); }
-    QByteArray rowLatin1(int row) const override;
+    qint64 rowCount() const override { return store_.count(); }
+    QString rowText(qint64 row) const override { return store_.text(row); }
+    QByteArray rowLatin1(qint64 row) const override;
+    QString rowPart(qint64 row, qint64 from, int n) const override { return QString::fromLatin1(store_.part(row, from, n)); }
     int maxRowLength() const override { return store_.maxLength(); }
 
     LineStore store_;
