@@ -27,6 +27,7 @@
 #include <unistd.h>
 
 #include "BenchUi.h"
+#include "WaitForSaves.h"
 #include "app/AppContext.h"
 #include "app/TForm1.h"
 #include "link/ComSettingsTab.h"
@@ -197,6 +198,7 @@ int main(int argc, char *argv[])
     seam.answer = dir + QStringLiteral("/rx-log.txt");
     clock.restart();
     form.debug->Btn_RX_SaveClick();
+    waitForSaves(form);
     const double saveSeconds = double(clock.nsecsElapsed()) / 1e9;
     const double peak = statusMB("VmHWM:");
     const QByteArray pending = form.rx().rxLine();

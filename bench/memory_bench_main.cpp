@@ -22,6 +22,7 @@
 #include <cstdio>
 
 #include "BenchUi.h"
+#include "WaitForSaves.h"
 #include "BoardTraffic.h"
 #include "EveryConsumer.h"
 #include "app/AppContext.h"
@@ -115,6 +116,7 @@ int main(int argc, char *argv[])
         seam.answer = dir + QLatin1Char('/') + QLatin1String(save.name);
         clock.restart();
         guarded(save.run);
+        waitForSaves(form);
         std::printf("saved %s mb=%.1f s=%.2f\n", save.name, double(QFile(seam.answer).size()) / 1e6, seconds(clock));
         if (keepAt < 0)
             QFile::remove(seam.answer);

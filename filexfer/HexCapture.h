@@ -21,6 +21,11 @@
 #include "platform/ChunkStore.h"
 
 class HexCapture : public HexLines {
+    struct ShortLine {
+        qint64 row;
+        int entries;
+    };
+
 public:
     explicit HexCapture(SpillPool &pool) : bytes_(pool), shortLines_(pool), checkpoints_(pool) {}
 
@@ -73,32 +78,60 @@ public:
     int lineText(qint64 i, char *out) const override;
     int maxLineLength() const override { return maxEntries_ * hexlisting::kEntryChars; }
 
+    // The captured bytes from offset to the end of their chunk (or of the
+    // capture); valid until the capture grows.
+    const char *piece(qint64 offset, qint64 *length) const { return bytes_.piece(offset, length); }
+
+    // Reads the listed lines in order from the first, one at a time: what the
+    // capture gets meanwhile does not disturb it.
+    class LineReader {
+    public:
+        explicit LineReader(const HexCapture &capture) : capture_(capture), row_(capture.origin_) { nextShortLine(); }
+        // The row of the line next() gives next.
+        qint64 row() const { return row_; }
+        // Writes the next line (row() < lineCount()) to out, which has room
+        // for kMaxLineChars characters; returns its length.
+        int next(char *out)
+        {
+            int entries = hexlisting::kEntriesPerLine;
+            if (short_.row == row_)
+                entries = short_.entries;
+            const int length = capture_.formatAt(offset_, entries, out);
+            if (short_.row == row_) {
+                ++shortIndex_;
+                nextShortLine();
+            }
+            offset_ += entries;
+            ++row_;
+            return length;
+        }
+
+    private:
+        void nextShortLine()
+        {
+            short_ = shortIndex_ < capture_.shortCount_ ? capture_.shortLine(shortIndex_) : ShortLine{-1, 0};
+        }
+        const HexCapture &capture_;
+        qint64 row_;
+        qint64 offset_ = 0;
+        qint64 shortIndex_ = 0;
+        ShortLine short_{-1, 0};
+    };
+
     // Calls f(const char *text, int length) for every listed line kept in order.
     template <class F>
     void forEachLine(F f) const
     {
         char text[hexlisting::kMaxLineChars];
-        qint64 offset = 0;
-        qint64 nextShort = 0;
-        ShortLine next = nextShort < shortCount_ ? shortLine(nextShort) : ShortLine{-1, 0};
-        for (qint64 row = origin_; row < lines_; ++row) {
-            int entries = hexlisting::kEntriesPerLine;
-            if (next.row == row) {
-                entries = next.entries;
-                next = ++nextShort < shortCount_ ? shortLine(nextShort) : ShortLine{-1, 0};
-            }
-            f(static_cast<const char *>(text), formatAt(offset, entries, text));
-            offset += entries;
+        for (LineReader reader(*this); reader.row() < lines_;) {
+            const int length = reader.next(text);
+            f(static_cast<const char *>(text), length);
         }
     }
 
 private:
     static constexpr qint64 kCheckpointEvery = 64;
     static constexpr int kShortLineSize = 9; // row (8 bytes), entries (1 byte)
-    struct ShortLine {
-        qint64 row;
-        int entries;
-    };
     struct Checkpoint {
         qint64 row;       // of short line k * kCheckpointEvery
         qint64 shortfall; // entries missing in the short lines before it

@@ -56,7 +56,8 @@ public:
     }
 
     // Reading, with offset + n <= size(). A moved-out chunk that cannot be
-    // read back fails with "Stream-Lesefehler".
+    // read back fails with "Stream-Lesefehler" (the system's reason as its
+    // detail); a later read tries the file again.
     void read(qint64 offset, char *out, qint64 n) const
     {
         if (n <= 0)

@@ -103,12 +103,15 @@ bool LineStore::Reader::next(QByteArrayView *line)
 {
     if (line_ >= store_.count())
         return false;
+    // Every read below may fail (a chunk in the file that cannot be read
+    // back); the reader moves on only once the line is read, so that after a
+    // failure it reads the same line again, not the one after it.
     const ChunkStore &data = store_.data_;
     const unsigned char head = data.at(offset_);
-    ++line_;
     if (head == kStamp) {
         formatTimeStamp(int(store_.wordAt(offset_ + 1)), stamp_);
         offset_ += 1 + qint64(sizeof(quint32));
+        ++line_;
         *line = QByteArrayView(stamp_, kTimeStampLength);
         return true;
     }
@@ -118,16 +121,17 @@ bool LineStore::Reader::next(QByteArrayView *line)
         size = store_.wordAt(begin);
         begin += qint64(sizeof(quint32));
     }
-    offset_ = begin + size;
     qint64 inPiece = 0;
     const char *p = size > 0 ? data.piece(begin, &inPiece) : nullptr;
     if (inPiece >= size) {
         *line = QByteArrayView(p, size);
-        return true;
+    } else {
+        spanning_.resize(qsizetype(size));
+        data.read(begin, spanning_.data(), size);
+        *line = QByteArrayView(spanning_.constData(), size);
     }
-    spanning_.resize(qsizetype(size));
-    data.read(begin, spanning_.data(), size);
-    *line = QByteArrayView(spanning_.constData(), size);
+    offset_ = begin + size;
+    ++line_;
     return true;
 }
 

@@ -39,14 +39,18 @@ QStringList linesOf(const HexLines &lines)
 }
 
 // A listing line written out here, apart from the program's own formatting:
-// "0x", two upper-case digits and "," for every byte.
-QString referenceLine(const QByteArray &bytes)
+// "0x", two upper-case digits and "," for every byte (Latin-1 text).
+QByteArray referenceBytes(const QByteArray &bytes)
 {
     static const char digits[] = "0123456789ABCDEF";
-    QString line;
+    QByteArray line;
+    line.reserve(bytes.size() * 5);
     for (char c : bytes) {
         const auto b = static_cast<unsigned char>(c);
-        line += QLatin1String("0x") + QLatin1Char(digits[b >> 4]) + QLatin1Char(digits[b & 15]) + QLatin1Char(',');
+        line += "0x";
+        line += digits[b >> 4];
+        line += digits[b & 15];
+        line += ',';
     }
     return line;
 }
@@ -55,21 +59,21 @@ QString referenceLine(const QByteArray &bytes)
 // computed listing is compared with.
 struct TextCapture {
     QByteArray bytes;
-    QStringList lines;
+    QByteArrayList lines;
     QByteArray pending;
     void append(unsigned char b)
     {
         bytes.append(char(b));
         pending.append(char(b));
         if (pending.size() == 8) {
-            lines << referenceLine(pending);
+            lines << referenceBytes(pending);
             pending.clear();
         }
     }
     void endBlock()
     {
         if (!pending.isEmpty())
-            lines << referenceLine(pending);
+            lines << referenceBytes(pending);
         pending.clear();
     }
 };
@@ -247,17 +251,17 @@ private slots:
         }
         QCOMPARE(capture.size(), qint64(total));
         QCOMPARE(capture.lineCount(), int(reference.lines.size()));
-        QCOMPARE(QString::fromLatin1(capture.pendingLine()), referenceLine(reference.pending));
+        QCOMPARE(capture.pendingLine(), referenceBytes(reference.pending));
         QCOMPARE(capture.bytes(), reference.bytes);
         for (int row = 0; row < capture.lineCount(); ++row)
-            if (QString::fromLatin1(capture.line(row)) != reference.lines[row])
+            if (capture.line(row) != reference.lines[row])
                 QFAIL(qPrintable(QStringLiteral("row %1: %2 instead of %3")
                                      .arg(row)
-                                     .arg(QString::fromLatin1(capture.line(row)), reference.lines[row])));
+                                     .arg(QString::fromLatin1(capture.line(row)), QString::fromLatin1(reference.lines[row]))));
         int row = 0;
         bool inOrder = true;
         capture.forEachLine([&](const char *text, int length) {
-            inOrder = inOrder && QString::fromLatin1(text, length) == reference.lines[row];
+            inOrder = inOrder && QByteArrayView(text, length) == reference.lines[row];
             ++row;
         });
         QVERIFY(inOrder);
@@ -287,13 +291,14 @@ private slots:
         QVERIFY(reference.lines.size() > 64 * 10);
         QCOMPARE(capture.lineCount(), origin + reference.lines.size());
         for (int i = 0; i < reference.lines.size(); ++i)
-            if (QString::fromLatin1(capture.line(origin + i)) != reference.lines[i])
+            if (capture.line(origin + i) != reference.lines[i])
                 QFAIL(qPrintable(QStringLiteral("row %1: %2 instead of %3")
                                      .arg(origin + i)
-                                     .arg(QString::fromLatin1(capture.line(origin + i)), reference.lines[i])));
+                                     .arg(QString::fromLatin1(capture.line(origin + i)),
+                                          QString::fromLatin1(reference.lines[i]))));
         QCOMPARE(capture.line(origin - 1), QByteArray());
-        QStringList inOrder;
-        capture.forEachLine([&](const char *text, int length) { inOrder << QString::fromLatin1(text, length); });
+        QByteArrayList inOrder;
+        capture.forEachLine([&](const char *text, int length) { inOrder << QByteArray(text, length); });
         QCOMPARE(inOrder, reference.lines);
         capture.clear();
         QCOMPARE(capture.lineCount(), 0);
