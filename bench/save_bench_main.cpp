@@ -33,6 +33,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "BenchProcess.h"
 #include "BenchUi.h"
 #include "WaitForSaves.h"
 #include "BoardTraffic.h"
@@ -139,13 +140,11 @@ void runFor(int ms)
 
 int main(int argc, char *argv[])
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    offscreenUnlessAsked();
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const int mbAt = args.indexOf(QStringLiteral("--mb"));
-    const qint64 megabytes = mbAt > 0 && mbAt + 1 < args.size() ? args[mbAt + 1].toLongLong() : 100;
-    const int driverAt = args.indexOf(QStringLiteral("--driver-bytes"));
-    const qint64 driverBytes = driverAt > 0 && driverAt + 1 < args.size() ? args[driverAt + 1].toLongLong() : 4096;
+    const qint64 megabytes = optionValue(args, "--mb", 100);
+    const qint64 driverBytes = optionValue(args, "--driver-bytes", 4096);
     QTemporaryDir dir;
 
     AppContext context;

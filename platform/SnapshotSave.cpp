@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/SnapshotSave.h"
 
-#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QTimer>
 
 #include <condition_variable>
 #include <cstdio>
@@ -12,6 +10,7 @@
 #include <thread>
 
 #include "platform/BusyProgress.h"
+#include "platform/Clock.h"
 #include "platform/ErrorBox.h"
 #include "platform/Files.h"
 #include "platform/KError.h"
@@ -100,7 +99,8 @@ SnapshotSave *SnapshotSave::start(const QString &path, std::unique_ptr<Source> s
 }
 
 SnapshotSave::SnapshotSave(std::unique_ptr<TSaveFile> file, std::unique_ptr<Source> source, QObject *owner)
-    : QObject(owner), source_(std::move(source)), writer_(std::make_shared<Writer>())
+    : QObject(owner), source_(std::move(source)), writer_(std::make_shared<Writer>()),
+      frames_(Clock::current().frames())
 {
     setObjectName(QStringLiteral("SnapshotSave"));
     progress_ = std::make_unique<BusyProgress>(QStringLiteral("Speichern"), source_->total(), source_->unit(), -1,
@@ -108,10 +108,8 @@ SnapshotSave::SnapshotSave(std::unique_ptr<TSaveFile> file, std::unique_ptr<Sour
     target_ = file->path();
     writer_->file = std::move(file);
     writer_->thread = std::thread([writer = writer_, this] { writer->run(this); });
-    slices_ = new QTimer(this);
-    slices_->setInterval(0);
-    connect(slices_, &QTimer::timeout, this, &SnapshotSave::slice);
-    slices_->start();
+    slices_ = frames_.timer([this] { slice(); });
+    slices_->start(0);
 }
 
 SnapshotSave::~SnapshotSave()
@@ -150,8 +148,7 @@ bool SnapshotSave::producePiece()
 
 void SnapshotSave::slice()
 {
-    QElapsedTimer clock;
-    clock.start();
+    const qint64 startMs = frames_.nowMs();
     do {
         {
             std::lock_guard<std::mutex> lock(writer_->mutex);
@@ -160,17 +157,17 @@ void SnapshotSave::slice()
                 return;
             }
             if (writer_->queued >= kMaxQueued) {
-                slices_->setInterval(kWaitForWriterMs);
+                slices_->start(kWaitForWriterMs);
                 progress_->report(source_->done());
                 return;
             }
         }
-        slices_->setInterval(0);
+        slices_->start(0);
         if (!producePiece()) {
             slices_->stop();
             break;
         }
-    } while (clock.elapsed() < kSliceMs);
+    } while (frames_.nowMs() - startMs < kSliceMs);
     progress_->report(source_->done());
 }
 

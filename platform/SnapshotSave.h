@@ -19,7 +19,8 @@
 #include <QString>
 #include <memory>
 
-class QTimer;
+class Clock;
+class ClockTimer;
 class BusyProgress;
 class TSaveFile;
 
@@ -63,7 +64,10 @@ private:
     std::unique_ptr<Source> source_;
     std::shared_ptr<Writer> writer_;
     std::unique_ptr<BusyProgress> progress_;
-    QTimer *slices_;
+    // The slices between the other events come at a display's pace, on the
+    // installed clock's frames (a test that holds the frames holds the save).
+    Clock &frames_;
+    std::unique_ptr<ClockTimer> slices_;
     QString target_;
     QString readFailure_; // the source's failure, when it had one
     bool existed_ = false;

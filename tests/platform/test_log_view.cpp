@@ -12,6 +12,8 @@
 #include <climits>
 
 #include "GroundContext.h"
+#include "platform/SnapshotSave.h"
+#include "platform/SteppedClock.h"
 #include "platform/TLogView.h"
 
 namespace {
@@ -233,6 +235,31 @@ private slots:
         QVERIFY(!log.hasSelection());
         log.appendLine(QStringLiteral("new"));
         QCOMPARE(log.lines(), QStringList{"new"});
+    }
+
+    // A save formats the log between the other events, at the pace of the
+    // installed clock's frames: while they are held it has not begun however
+    // long the event loop runs; once they go on it ends with every line.
+    void aSaveGoesOnAtTheFrames()
+    {
+        SteppedClock clock(SteppedClock::Frames::Held);
+        Clock::install(&clock);
+        TLogView log(QStringLiteral("Memo_RX"));
+        for (int i = 0; i < 20000; ++i)
+            log.appendLine(QStringLiteral("line %1").arg(i));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("log.txt"));
+        log.saveToFile(path);
+        QTest::qWait(100);
+        QCOMPARE(log.findChildren<SnapshotSave *>().size(), 1);
+        QVERIFY(!QFileInfo::exists(path)); // put in place only when complete
+        clock.advance(0);
+        QTRY_VERIFY_WITH_TIMEOUT(log.findChildren<SnapshotSave *>().isEmpty(), 30000);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        QCOMPARE(lines.size(), 20001);
+        QCOMPARE(lines[19999], QByteArray("line 19999\r"));
     }
 };
 
