@@ -3,6 +3,37 @@
 #include <algorithm>
 #include <cstring>
 
+int HexCapture::append(const char *data, qint64 n)
+{
+    const int linesBefore = lines_;
+    // Whatever is in the bytes is in full lines as well, also when the
+    // next chunk cannot be had.
+    struct ListFullLines {
+        HexCapture &c;
+        ~ListFullLines()
+        {
+            const qint64 full = (c.bytes_.size() - c.listedEnd_) / hexlisting::kEntriesPerLine;
+            if (full == 0)
+                return;
+            c.listedEnd_ += full * hexlisting::kEntriesPerLine;
+            c.lines_ += int(full);
+            c.maxEntries_ = hexlisting::kEntriesPerLine;
+        }
+    };
+    {
+        ListFullLines list{*this};
+        while (n > 0) {
+            // What fits into the chunk being written goes in at once; the
+            // byte after it takes a new chunk, and may fail.
+            const qint64 m = bytes_.room() > 0 ? std::min(n, bytes_.room()) : 1;
+            bytes_.append(data, m);
+            data += m;
+            n -= m;
+        }
+    }
+    return lines_ - linesBefore;
+}
+
 bool HexCapture::endBlock()
 {
     blockStart_ = size();

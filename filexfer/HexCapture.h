@@ -34,6 +34,11 @@ public:
         maxEntries_ = hexlisting::kEntriesPerLine;
         return true;
     }
+    // Appends n bytes in order; returns how many lines of 8 entries they
+    // completed. When memory cannot be had it throws std::bad_alloc with the
+    // bytes before the one that found no room appended and listed (size()
+    // tells how many).
+    int append(const char *data, qint64 n);
     // Ends the current block: a pending line of 1 to 7 entries is listed
     // (true), an empty one is not (false).
     bool endBlock();

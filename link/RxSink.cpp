@@ -14,6 +14,12 @@ void follow(QAbstractButton *box, bool &flag)
 }
 } // namespace
 
+void RxByteSink::takeBytes(QByteArrayView bytes, qsizetype *taken)
+{
+    for (*taken = 0; *taken < bytes.size(); ++*taken)
+        takeByte(static_cast<unsigned char>(bytes[*taken]));
+}
+
 void RxByteSink::wantBytesWhileChecked(QAbstractButton *box) { follow(box, wantsBytes_); }
 
 void RxLineSink::wantLinesWhileChecked(QAbstractButton *box) { follow(box, wantsLines_); }

@@ -1,12 +1,14 @@
 #pragma once
 // The consumers of received data, as the receive dispatcher sees them. A
-// consumer registers once; the dispatcher asks at every byte (or line) whether
-// the consumer wants it now, which is how each consumer's "enable" box takes
-// effect from the next byte or line on. The consumer keeps the answer up to
-// date itself (a tab follows its box at every change), so that asking costs
-// no call per byte.
+// consumer registers once; the dispatcher asks before every stretch of bytes
+// (at most up to the next line end) and before every line whether the
+// consumer wants it now, which is how each consumer's "enable" box takes
+// effect from the next byte or line on: a box changes between notifications,
+// or while a line is routed. The consumer keeps the answer up to date itself
+// (a tab follows its box at every change), so that asking costs no call.
 
 #include <QByteArray>
+#include <QByteArrayView>
 
 class QAbstractButton;
 
@@ -28,6 +30,11 @@ class RxByteSink {
 public:
     bool wantsBytes() const { return wantsBytes_; }
     virtual void takeByte(unsigned char b) = 0;
+    // Takes a stretch of bytes in order, as takeByte() would one after the
+    // other. *taken counts the bytes taken so far: when taking one fails,
+    // *taken is that byte's index as the failure passes on (the bytes before
+    // it are taken, it goes no further).
+    virtual void takeBytes(QByteArrayView bytes, qsizetype *taken);
     // Whether the bytes are cut into blocks at a pause in the data; the receive
     // watchdog then reports the first of its ticks that saw no new data.
     virtual bool endsBlocksAtPause() const { return false; }

@@ -28,6 +28,9 @@ public:
     ChunkStore &operator=(const ChunkStore &) = delete;
 
     qint64 size() const { return size_; }
+    // Bytes that still fit into the chunk being written (0: the next byte
+    // takes a new chunk).
+    qint64 room() const { return room_; }
 
     // Appending. When memory for a new chunk cannot be had, std::bad_alloc is
     // thrown and nothing has changed; two pieces go in as one.

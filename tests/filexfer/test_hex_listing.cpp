@@ -206,29 +206,54 @@ private slots:
         QTest::addColumn<qint64>("limit");
         QTest::addColumn<int>("shortUntil"); // short blocks up to this byte, long ones later
         QTest::addColumn<unsigned>("shortCut");
-        QTest::newRow("in memory") << SpillPool::kDefaultLimit << 200000 << 5u;
-        QTest::newRow("moved out") << ChunkStore::kChunkSize << 1500000 << 2u;
+        QTest::addColumn<bool>("stretches"); // bytes appended in stretches of any length
+        for (bool stretches : {false, true}) {
+            const char *how = stretches ? ", in stretches" : "";
+            QTest::addRow("in memory%s", how) << SpillPool::kDefaultLimit << 200000 << 5u << stretches;
+            QTest::addRow("moved out%s", how) << ChunkStore::kChunkSize << 1500000 << 2u << stretches;
+        }
     }
     void largeCaptureMatchesTheTextForm()
     {
         QFETCH(qint64, limit);
         QFETCH(int, shortUntil);
         QFETCH(unsigned, shortCut);
+        QFETCH(bool, stretches);
         std::mt19937 random(20261220);
         SpillPool pool(limit);
         HexCapture capture(pool);
         TextCapture reference;
         const int total = 3 * 1024 * 1024 + 77;
+        QByteArray stretch;
+        int linesInStretch = 0;
+        bool linesCounted = true; // each stretch reports the lines it completed
+        const auto appendStretch = [&] {
+            linesCounted = linesCounted && capture.append(stretch.constData(), stretch.size()) == linesInStretch;
+            stretch.clear();
+            linesInStretch = 0;
+        };
         for (int i = 0; i < total; ++i) {
             const auto b = static_cast<unsigned char>(random());
-            capture.append(b);
+            const qsizetype linesBefore = reference.lines.size();
             reference.append(b);
+            if (stretches) {
+                stretch.append(char(b));
+                linesInStretch += int(reference.lines.size() - linesBefore);
+                if (random() % 4000 == 0) // a stretch may end anywhere, also inside a block
+                    appendStretch();
+            } else {
+                capture.append(b);
+            }
             const unsigned cut = i < shortUntil ? shortCut : 300;
             if (random() % cut == 0) {
+                if (stretches)
+                    appendStretch();
                 capture.endBlock();
                 reference.endBlock();
             }
         }
+        appendStretch();
+        QVERIFY(linesCounted);
         QCOMPARE(capture.size(), qint64(total));
         QCOMPARE(capture.lineCount(), int(reference.lines.size()));
         QCOMPARE(QString::fromLatin1(capture.pendingLine()), referenceLine(reference.pending));
@@ -312,6 +337,32 @@ private slots:
         capture.append(0x33);
         QCOMPARE(capture.size(), qint64(chunk) + 1);
         QCOMPARE(capture.pendingLine(), QByteArray("0x22,0x22,0x22,0x33,"));
+    }
+
+    // A stretch that reaches into a chunk that cannot be had: the bytes that
+    // fit before it are in the buffer and in the listing, the rest is not.
+    void failedGrowthInAStretchKeepsWhatFits()
+    {
+        HexCapture capture;
+        const int chunk = 1 << 20;
+        const QByteArray first(chunk - 13, char(0x11));
+        QCOMPARE(capture.append(first.constData(), first.size()), (chunk - 13) / 8);
+        const QByteArray stretch = counting(20); // 13 fit, the 14th needs a new chunk
+        bool failed = false;
+        failArraysFrom(chunk);
+        try {
+            capture.append(stretch.constData(), stretch.size());
+        } catch (const std::bad_alloc &) {
+            failed = true;
+        }
+        failArraysFrom(0);
+        QVERIFY(failed);
+        QCOMPARE(capture.size(), qint64(chunk));
+        QCOMPARE(capture.lineCount(), chunk / 8); // the 13 bytes fill two lines
+        QCOMPARE(capture.line(chunk / 8 - 2), QByteArray("0x11,0x11,0x11,0x00,0x01,0x02,0x03,0x04,"));
+        QCOMPARE(capture.line(chunk / 8 - 1), QByteArray("0x05,0x06,0x07,0x08,0x09,0x0A,0x0B,0x0C,"));
+        QCOMPARE(capture.pendingCount(), 0);
+        QCOMPARE(capture.at(chunk - 1), static_cast<unsigned char>(12));
     }
 };
 
