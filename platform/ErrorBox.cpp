@@ -1,8 +1,8 @@
 #include "platform/ErrorBox.h"
 
-#include <QElapsedTimer>
 #include <QTimer>
 
+#include "platform/Clock.h"
 #include "platform/UiSeam.h"
 
 namespace {
@@ -10,13 +10,17 @@ bool g_boxBusy = false; // a box is queued or open
 int g_suppressed = 0;
 int g_unprompted = 0;   // depth of UnpromptedScope
 
-// The failure of the box the user answered last, and since when.
+// The failure of the box the user answered last, and when, on the clock in
+// use then (another clock's time says nothing about it).
 QString g_answered;
-QElapsedTimer g_answeredAt;
+bool g_anyAnswered = false;
+qint64 g_answeredAtMs = 0;
+quint64 g_answeredClock = 0;
 
 bool repeatsTheAnsweredBox(const QString &message)
 {
-    return g_answeredAt.isValid() && message == g_answered && g_answeredAt.elapsed() < kRepeatHoldBackMs;
+    return g_anyAnswered && message == g_answered && g_answeredClock == Clock::generation() &&
+           Clock::current().nowMs() - g_answeredAtMs < kRepeatHoldBackMs;
 }
 } // namespace
 
@@ -41,7 +45,9 @@ void reportError(const QString &message)
     QTimer::singleShot(0, [message] {
         ui().errorBox(AppInfo::title(), errorBoxText(message));
         g_answered = message;
-        g_answeredAt.start();
+        g_anyAnswered = true;
+        g_answeredAtMs = Clock::current().nowMs();
+        g_answeredClock = Clock::generation();
         g_boxBusy = false;
     });
 }

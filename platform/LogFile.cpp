@@ -9,11 +9,9 @@
 #include "platform/KError.h"
 #include "platform/LineStore.h"
 
-TLogFile::TLogFile(QObject *parent) : QObject(parent)
+TLogFile::TLogFile(QObject *parent) : QObject(parent), flushTimer_(Clock::current().timer([this] { flush(); }))
 {
-    flushTimer_.setSingleShot(true);
-    flushTimer_.setInterval(kFlushMs);
-    connect(&flushTimer_, &QTimer::timeout, this, [this] { flush(); });
+    flushTimer_->setSingleShot(true);
 }
 
 TLogFile::~TLogFile()
@@ -41,7 +39,7 @@ void TLogFile::open(const QString &path)
 
 void TLogFile::close()
 {
-    flushTimer_.stop();
+    flushTimer_->stop();
     if (!file_)
         return;
     try {
@@ -62,8 +60,8 @@ void TLogFile::write(const char *latin1, int size)
     } catch (const KError &e) {
         return fail(e.message());
     }
-    if (!flushTimer_.isActive())
-        flushTimer_.start();
+    if (!flushTimer_->isActive())
+        flushTimer_->start(kFlushMs);
 }
 
 void TLogFile::line(const char *latin1, int size) { write(latin1, size); }
@@ -88,7 +86,7 @@ void TLogFile::flush()
 
 void TLogFile::fail(const QString &message)
 {
-    flushTimer_.stop();
+    flushTimer_->stop();
     file_.reset();
     if (onFailure_)
         onFailure_();

@@ -7,10 +7,10 @@
 // the owner, who unchecks its switch; the log itself is not touched.
 
 #include <QObject>
-#include <QTimer>
 #include <functional>
 #include <memory>
 
+#include "platform/Clock.h"
 #include "platform/LineSink.h"
 
 class TWriteFile;
@@ -42,6 +42,6 @@ private:
     void fail(const QString &message);
 
     std::unique_ptr<TWriteFile> file_;
-    QTimer flushTimer_;
+    std::unique_ptr<ClockTimer> flushTimer_; // on the installed clock
     std::function<void()> onFailure_;
 };

@@ -4,7 +4,7 @@
 // the switch (the simulated user takes 300 ms to read a box and half a second
 // from "OK" to the switch). With it, the activity goes on at the reopened port.
 // The user's pace is real time here, so the program's timers run on the
-// system clock too.
+// system clock too, except where the claim is about the hold-back's second.
 
 #include <QtTest>
 
@@ -120,10 +120,13 @@ private slots:
     }
 
     // The same for a failure at every receive notification: the capture's end
-    // byte is no integer while the board keeps talking.
+    // byte is no integer while the board keeps talking. The second counts on
+    // the window's held clock here, so however long the machine takes to pass
+    // a byte, the repeats within it are held back and the first after it is
+    // shown.
     void failingNotificationIsHeldBackAfterOk()
     {
-        FormFixture f(FormFixture::Time::System);
+        FormFixture f;
         f.ui.errorBoxReadMs = kReadBoxMs;
         ReceiveFileTab &rx = *f.form->receiveFile;
         FormFixture::typeInto(rx.EndbyteR, QStringLiteral("x"));
@@ -131,14 +134,14 @@ private slots:
         QVERIFY(f.openPort());
         f.board.write("A");
         QTRY_COMPARE(f.ui.errorsAnswered, 1);
-        QElapsedTimer sinceOk;
-        sinceOk.start();
+        const int suppressedBefore = suppressedErrorCount();
         f.boardSends("B");
-        if (f.ui.errors.size() > 1 && sinceOk.elapsed() >= kRepeatHoldBackMs)
-            QSKIP("the machine took longer than the hold-back to pass one byte");
-        QCOMPARE(f.ui.errors.size(), 1);
-        QTest::qWait(kRepeatHoldBackMs);
-        f.board.write("C");
+        f.clock.advance(kRepeatHoldBackMs - 1);
+        f.boardSends("C");
+        QCOMPARE(f.errors().size(), 1);
+        QCOMPARE(suppressedErrorCount() - suppressedBefore, 2);
+        f.clock.advance(1);
+        f.boardSends("D");
         QTRY_COMPARE(f.ui.errors.size(), 2);
         QCOMPARE(f.ui.errors.last().text, QString::fromUtf8("'x' ist kein gültiger Integerwert."));
     }

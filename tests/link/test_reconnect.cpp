@@ -62,6 +62,7 @@ private slots:
 
     // Checked: the link's target goes away and comes back. No box; the lamp
     // goes off and on again; waiting costs nothing; "Send" reaches the new one.
+    // The waiting has ended then: unchecking the box later leaves the port open.
     void reconnectsThroughLinkWhoseTargetComesBack()
     {
         FormFixture f;
@@ -80,6 +81,14 @@ private slots:
         PtyPair second;
         link.pointAt(second);
         QTRY_VERIFY(f.form->LED_Comport->Checked());
+        QCOMPARE(panel1(f), QStringLiteral("Comport = %1 / 115200 bd").arg(link.path()));
+        sendHelp(f);
+        QCOMPARE(second.readExactly(5), QByteArray("HELP\r"));
+
+        QTest::qWait(600); // more than two retry periods
+        f.form->comSettings->CB_Reconnect->click();
+        QVERIFY(!f.form->comSettings->CB_Reconnect->isChecked());
+        QVERIFY(f.form->LED_Comport->Checked());
         QCOMPARE(panel1(f), QStringLiteral("Comport = %1 / 115200 bd").arg(link.path()));
         sendHelp(f);
         QCOMPARE(second.readExactly(5), QByteArray("HELP\r"));
@@ -115,16 +124,20 @@ private slots:
     // A USB board that comes back under another path is found by VID:PID and
     // serial number; another board with the same ids is left alone. Opened
     // through a link that follows the board (as /dev/serial/by-id does), the
-    // link stays the port's name.
+    // link stays the port's name; a link that does not come back (some other
+    // name the user opened it by) is left for the board's new path.
     void findsUsbDeviceUnderNewPath_data()
     {
         QTest::addColumn<bool>("byLink");
-        QTest::newRow("opened by its name") << false;
-        QTest::newRow("opened by a by-id link") << true;
+        QTest::addColumn<bool>("linkFollows");
+        QTest::newRow("opened by its name") << false << false;
+        QTest::newRow("opened by a by-id link") << true << true;
+        QTest::newRow("opened by a link that stays away") << true << false;
     }
     void findsUsbDeviceUnderNewPath()
     {
         QFETCH(bool, byLink);
+        QFETCH(bool, linkFollows);
         auto before = std::make_unique<PtyPair>();
         PtyPair otherBoard, after;
         PtyLink byId(*before);
@@ -144,27 +157,30 @@ private slots:
         QTest::qWait(600); // tries while only the other board is there
         QVERIFY(!f.form->LED_Comport->Checked());
 
-        byId.pointAt(after); // (the system links first, then lists the device)
+        if (linkFollows)
+            byId.pointAt(after); // (the system links first, then lists the device)
         present.append(usbPort(QStringLiteral("ttyACM1"), after.slavePath(), QStringLiteral("K1")));
         QTRY_VERIFY(f.form->LED_Comport->Checked());
-        QCOMPARE(panel1(f), QStringLiteral("Comport = %1 / 115200 bd").arg(byLink ? byId.path() : after.slavePath()));
+        QCOMPARE(panel1(f), QStringLiteral("Comport = %1 / 115200 bd").arg(linkFollows ? byId.path() : after.slavePath()));
         sendHelp(f);
         QCOMPARE(after.readExactly(5), QByteArray("HELP\r"));
         QCOMPARE(otherBoard.read(100), QByteArray());
         QCOMPARE(f.errors(), QStringList());
     }
 
-    // "Close", or unchecking the box, ends the waiting: the port stays closed
-    // when the device comes back.
+    // "Close", unchecking the box, or "Open" ends the waiting, also an "Open"
+    // that fails because the device is still away: the port stays closed when
+    // the device comes back.
     void waitingEndsByTheUser_data()
     {
-        QTest::addColumn<bool>("byClose");
-        QTest::newRow("Close") << true;
-        QTest::newRow("unchecked") << false;
+        QTest::addColumn<QString>("by");
+        QTest::newRow("Close") << QStringLiteral("Close");
+        QTest::newRow("unchecked") << QStringLiteral("unchecked");
+        QTest::newRow("Open, while the device is away") << QStringLiteral("Open");
     }
     void waitingEndsByTheUser()
     {
-        QFETCH(bool, byClose);
+        QFETCH(QString, by);
         FormFixture f;
         auto first = std::make_unique<PtyPair>();
         PtyLink link(*first);
@@ -173,11 +189,16 @@ private slots:
         first->closeMaster();
         link.pointAway();
         QTRY_VERIFY(!f.form->LED_Comport->Checked());
-        if (byClose)
+        if (by == QLatin1String("Close"))
             f.form->comSettings->Btn_ComCLose->click();
-        else
+        else if (by == QLatin1String("unchecked"))
             f.form->comSettings->CB_Reconnect->click();
+        else
+            QVERIFY(!f.openPortAt(link.path()));
         QCOMPARE(panel1(f), ComSettingsTab::closedText());
+        QCOMPARE(f.ui.messages.size(), by == QLatin1String("Open") ? 1 : 0);
+        if (!f.ui.messages.isEmpty())
+            QCOMPARE(f.ui.messages[0].text, QString::fromUtf8("Error : Port konnte nicht geöffnet werden"));
         PtyPair second;
         link.pointAt(second);
         QTest::qWait(3 * 250);

@@ -1,6 +1,7 @@
 // The receive log's log file ("Log-Datei"): every line the receive log gets
 // from the moment it is switched on, time stamps included, appended to a file
-// as a saved log holds it, fed by a real pseudo-terminal board.
+// as a saved log holds it within a second of its arrival (the window's held
+// clock is stepped by that second), fed by a real pseudo-terminal board.
 
 #include <QtTest>
 
@@ -57,6 +58,8 @@ struct LogFixture {
         tab->CB_RX_en->setChecked(true);
     }
     QString path(const char *name = "rx-log.txt") const { return dir.filePath(QLatin1String(name)); }
+    // A second passes: what arrived before is in the file then.
+    void aSecondPasses() { f.clock.advance(1000); }
     // The user checks "Log-Datei" and answers the dialog (an empty answer cancels).
     void switchOn(const QString &answer)
     {
@@ -103,11 +106,13 @@ private slots:
                  qPrintable(dialog.startName));
 
         c.f.boardSends("one\r");
-        QTRY_COMPARE(contentOf(c.path()), saved(c.tab->Memo_RX->lines().mid(2)));
+        c.aSecondPasses();
+        QCOMPARE(contentOf(c.path()), saved(c.tab->Memo_RX->lines().mid(2)));
         c.f.boardSends("two\rthree\r");
         const QStringList log = c.tab->Memo_RX->lines();
         QCOMPARE(log.size(), 8);
-        QTRY_COMPARE(contentOf(c.path()), saved(log.mid(2)));
+        c.aSecondPasses();
+        QCOMPARE(contentOf(c.path()), saved(log.mid(2)));
         QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d{3}\r\none\r\n")).match(QString::fromLatin1(contentOf(c.path()))).hasMatch());
         QVERIFY(c.f.errors().isEmpty());
         QVERIFY(c.f.ui.messages.isEmpty());
@@ -123,7 +128,8 @@ private slots:
         old.close();
         c.switchOn(c.path());
         c.f.boardSends("today\r");
-        QTRY_COMPARE(contentOf(c.path()), QByteArray("yesterday\r\ntoday\r\n"));
+        c.aSecondPasses();
+        QCOMPARE(contentOf(c.path()), QByteArray("yesterday\r\ntoday\r\n"));
         QVERIFY(c.f.ui.messages.isEmpty());
     }
 
@@ -136,7 +142,8 @@ private slots:
         QCOMPARE(c.tab->Memo_RX->count(), 0);
         c.f.boardSends("c\r");
         QCOMPARE(c.tab->Memo_RX->lines(), QStringList{"c"});
-        QTRY_COMPARE(contentOf(c.path()), QByteArray("a\r\nb\r\nc\r\n"));
+        c.aSecondPasses();
+        QCOMPARE(contentOf(c.path()), QByteArray("a\r\nb\r\nc\r\n"));
     }
 
     // Unchecking writes what is pending and closes the file; the lines after
@@ -152,14 +159,15 @@ private slots:
         QVERIFY(!isOpenHere(c.path()));
         QCOMPARE(contentOf(c.path()), QByteArray("in\r\n"));
         c.f.boardSends("out\r");
-        c.f.pump(100);
+        c.aSecondPasses();
         QCOMPARE(contentOf(c.path()), QByteArray("in\r\n"));
         QCOMPARE(c.tab->Memo_RX->lines(), (QStringList{"in", "out"}));
 
         c.switchOn(c.path("second.txt"));
         QCOMPARE(c.f.ui.dialogs.size(), 2);
         c.f.boardSends("again\r");
-        QTRY_COMPARE(contentOf(c.path("second.txt")), QByteArray("again\r\n"));
+        c.aSecondPasses();
+        QCOMPARE(contentOf(c.path("second.txt")), QByteArray("again\r\n"));
     }
 
     // Closing the program writes what is still pending.
@@ -184,7 +192,7 @@ private slots:
         c.switchOn(QString());
         QVERIFY(!c.tab->CB_RX_Log->isChecked());
         c.f.boardSends("b\r");
-        c.tab->Btn_RX_SaveClick(); // cancelled as well: shows the name the dialog starts with
+        c.tab->Btn_RX_Save->click(); // cancelled as well: shows the name the dialog starts with
         QCOMPARE(c.f.ui.dialogs.size(), 3);
         QCOMPARE(QFileInfo(c.f.ui.dialogs[1].startName).absolutePath(), QFileInfo(c.path()).absolutePath());
         QCOMPARE(c.f.ui.dialogs[2].startName, c.path("saved.txt"));
@@ -200,11 +208,12 @@ private slots:
         c.switchOn(QStringLiteral("/dev/full"));
         QVERIFY(c.tab->CB_RX_Log->isChecked());
         c.f.boardSends("lost to the file\r");
-        QTRY_VERIFY(!c.tab->CB_RX_Log->isChecked());
+        c.aSecondPasses();
+        QVERIFY(!c.tab->CB_RX_Log->isChecked());
         QTRY_COMPARE(c.f.ui.errorTexts(), QStringList{"Stream-Schreibfehler."});
         for (int i = 0; i < 5; ++i)
             c.f.boardSends("more\r");
-        c.f.pump(700);
+        c.aSecondPasses();
         QCOMPARE(c.f.errors(), QStringList{"Stream-Schreibfehler."});
         QCOMPARE(c.tab->Memo_RX->count(), 6);
         QCOMPARE(c.tab->Memo_RX->line(0), QStringLiteral("lost to the file"));

@@ -7,6 +7,19 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#ifdef __SANITIZE_ADDRESS__
+#define KESTREL_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KESTREL_TEST_ASAN 1
+#endif
+#endif
+#ifdef KESTREL_TEST_ASAN
+#include <sanitizer/allocator_interface.h>
+#else
+#include <malloc.h>
+#endif
+
 #include "platform/ChunkStore.h"
 #include "platform/SpillPool.h"
 
@@ -41,17 +54,55 @@ bool holdsPattern(const ChunkStore &store, int seed)
     return true;
 }
 
-// The descriptors of this process that point into dir.
-QStringList openFilesIn(const QString &dir)
+// Reads the store in pieces of the given size, several per chunk.
+bool readsBackInPieces(const ChunkStore &store, int seed, qint64 pieceSize)
+{
+    QByteArray buffer(int(pieceSize), Qt::Uninitialized);
+    for (qint64 begin = 0; begin < store.size(); begin += pieceSize) {
+        const qint64 n = qMin(pieceSize, store.size() - begin);
+        store.read(begin, buffer.data(), n);
+        for (qint64 i = 0; i < n; ++i)
+            if (buffer[int(i)] != patternAt(begin + i, seed))
+                return false;
+    }
+    return true;
+}
+
+// The descriptors of this process that point into dir: their /proc paths, or
+// what they point to.
+QStringList openFilesIn(const QString &dir, bool procPaths = false)
 {
     QStringList found;
     const QDir fds(QStringLiteral("/proc/self/fd"));
     for (const QString &fd : fds.entryList(QDir::NoDotAndDotDot | QDir::System | QDir::Files)) {
         const QString target = QFile::symLinkTarget(fds.filePath(fd));
         if (target.startsWith(dir + QLatin1Char('/')))
-            found << target;
+            found << (procPaths ? fds.filePath(fd) : target);
     }
     return found;
+}
+
+// Bytes this thread has read from files so far.
+qint64 bytesReadFromFiles()
+{
+    QFile io(QStringLiteral("/proc/thread-self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n'))
+        if (line.startsWith("rchar: "))
+            return line.mid(7).toLongLong();
+    return -1;
+}
+
+// Bytes the process has taken from the allocator and not given back.
+qint64 allocatedBytes()
+{
+#ifdef KESTREL_TEST_ASAN
+    return qint64(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 m = mallinfo2();
+    return qint64(m.uordblks + m.hblkhd);
+#endif
 }
 
 // $TMPDIR for the lifetime of the object.
@@ -100,14 +151,52 @@ private slots:
         }
     }
 
-    // Reading back keeps a few chunks, not the whole store.
+    // The chunks that move out are the oldest full ones, over both stores in
+    // the order they filled: each store's first chunks, so that its file
+    // (where chunk i lies at i MiB) is as long as the chunks it holds.
+    void theOldestChunksAreTheOnesInTheFile()
+    {
+        QTemporaryDir dir;
+        const TempDirEnv env(dir.path());
+        SpillPool pool(4 * kMiB);
+        ChunkStore a(pool), b(pool);
+        for (int round = 0; round < 12; ++round) {
+            appendPattern(a, kMiB / 2 + 3, 1);
+            appendPattern(b, kMiB / 2 - 3, 2);
+        }
+        QVERIFY(a.spilledChunkCount() >= 3);
+        QVERIFY2(qAbs(a.spilledChunkCount() - b.spilledChunkCount()) <= 1,
+                 qPrintable(QStringLiteral("%1 and %2 chunks moved").arg(a.spilledChunkCount()).arg(b.spilledChunkCount())));
+        QList<qint64> fileSizes;
+        for (const QString &file : openFilesIn(dir.path(), true))
+            fileSizes << QFileInfo(file).size();
+        std::sort(fileSizes.begin(), fileSizes.end());
+        QList<qint64> held{a.spilledChunkCount() * kMiB, b.spilledChunkCount() * kMiB};
+        std::sort(held.begin(), held.end());
+        QCOMPARE(fileSizes, held);
+    }
+
+    // Reading back keeps a few chunks, not the whole store; they count in the
+    // budget (what the pool says is in memory is what the store holds), and
+    // reading in order loads each chunk from the file once, however many
+    // reads it takes.
     void readingBackUsesAFewChunks()
     {
         SpillPool pool(2 * kMiB);
+        const qint64 allocatedBefore = allocatedBytes();
         ChunkStore store(pool);
         appendPattern(store, 40 * kMiB, 3);
+        const qint64 readBefore = bytesReadFromFiles();
+        QVERIFY2(readBefore >= 0, "/proc/thread-self/io cannot be read: the file reads cannot be counted");
+        QVERIFY(readsBackInPieces(store, 3, 64 * 1024));
+        const qint64 read = bytesReadFromFiles() - readBefore;
+        QVERIFY2(read >= store.spilledChunkCount() * kMiB && read < (store.spilledChunkCount() + 1) * kMiB,
+                 qPrintable(QStringLiteral("%1 bytes read for %2 chunks in the file").arg(read).arg(store.spilledChunkCount())));
         QVERIFY(holdsPattern(store, 3));
         QVERIFY2(pool.bytesInMemory() <= 2 * kMiB + 4 * kMiB, qPrintable(QString::number(pool.bytesInMemory())));
+        const qint64 held = allocatedBytes() - allocatedBefore;
+        QVERIFY2(qAbs(held - pool.bytesInMemory()) < kMiB / 4,
+                 qPrintable(QStringLiteral("%1 bytes held, %2 counted").arg(held).arg(pool.bytesInMemory())));
     }
 
     void lowerLimitTakesEffectAtOnce()

@@ -7,6 +7,7 @@
 
 #include "FakeUi.h"
 #include "platform/ErrorBox.h"
+#include "platform/SteppedClock.h"
 #include "platform/TPrecTimer.h"
 
 namespace {
@@ -22,6 +23,25 @@ public:
             run();
         QCoreApplication::processEvents();
     }
+};
+
+// A user who reads each error box for 300 ms of a stepped clock while the
+// program's timers go on ticking behind it; notes when each box came and when
+// it was answered.
+class ReadingUi : public FakeUi {
+public:
+    explicit ReadingUi(SteppedClock &clock) : clock_(clock) {}
+    QList<qint64> shownAtMs, answeredAtMs;
+    void errorBox(const QString &caption, const QString &text) override
+    {
+        shownAtMs << clock_.nowMs();
+        FakeUi::errorBox(caption, text);
+        clock_.advance(300);
+        answeredAtMs << clock_.nowMs();
+    }
+
+private:
+    SteppedClock &clock_;
 };
 } // namespace
 
@@ -107,7 +127,8 @@ private slots:
         QTest::addColumn<int>("afterMs");
         QTest::addColumn<bool>("shown");
         QTest::newRow("tick repeats it at once") << true << true << 0 << false;
-        QTest::newRow("tick repeats it after the second") << true << true << 1100 << true;
+        QTest::newRow("tick repeats it within the second") << true << true << kRepeatHoldBackMs - 1 << false;
+        QTest::newRow("tick repeats it after the second") << true << true << kRepeatHoldBackMs << true;
         QTest::newRow("tick brings another failure") << true << false << 0 << true;
         QTest::newRow("the user's click repeats it") << false << true << 0 << true;
     }
@@ -117,12 +138,14 @@ private slots:
         QFETCH(bool, sameText);
         QFETCH(int, afterMs);
         QFETCH(bool, shown);
+        SteppedClock clock;
+        Clock::install(&clock);
         FakeUi fake;
         setUi(&fake);
         const QString failure = QString::fromLatin1(QTest::currentDataTag());
         reportError(failure);
         QTRY_COMPARE(fake.errorsAnswered, 1);
-        QTest::qWait(afterMs);
+        clock.advance(afterMs);
         const int suppressed = suppressedErrorCount();
         {
             std::optional<UnpromptedScope> tick;
@@ -141,23 +164,27 @@ private slots:
     }
 
     // A failing periodic timer: one box, held back for a second after "OK"
-    // however often it ticks, then the next box.
+    // however often it ticks, then the next box. The second counts from the
+    // answer, not from when the box came.
     void failingTickGivesTheUserASecond()
     {
-        FakeUi fake;
-        fake.errorBoxReadMs = 100;
-        setUi(&fake);
+        SteppedClock clock;
+        Clock::install(&clock);
+        ReadingUi reading(clock);
+        setUi(&reading);
         TPrecTimer timer(QStringLiteral("Timer"), 10, true);
         QObject::connect(&timer, &TPrecTimer::OnTimer, [] { guarded([] { raise(QStringLiteral("tick fails")); }); });
         timer.setEnabled(true);
-        QTRY_COMPARE(fake.errorsAnswered, 1);
-        QElapsedTimer sinceOk;
-        sinceOk.start();
-        QTest::qWait(500);
-        QVERIFY(fake.errors.size() == 1 || sinceOk.elapsed() >= kRepeatHoldBackMs); // (a slow machine's wait)
-        QTRY_COMPARE(fake.errors.size(), 2);
-        QVERIFY2(sinceOk.elapsed() >= kRepeatHoldBackMs, qPrintable(QString::number(sinceOk.elapsed())));
+        for (int ms = 0; reading.errors.size() < 2 && ms < 5000; ms += 10) {
+            clock.advance(10);
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+        }
         timer.setEnabled(false);
+        QCOMPARE(reading.errors.size(), 2);
+        const qint64 heldMs = reading.shownAtMs[1] - reading.answeredAtMs[0];
+        QVERIFY2(heldMs >= kRepeatHoldBackMs && heldMs <= kRepeatHoldBackMs + 10,
+                 qPrintable(QStringLiteral("the second box came %1 ms after the first was answered").arg(heldMs)));
     }
 };
 

@@ -18,7 +18,8 @@ struct ListSource : TLineSource {
 using D = LineSearch::Direction;
 using O = LineSearch::Outcome;
 
-const QStringList kRows = {"boot", "ADC_RD_A00=0100", "GPIO_RD_A00=1", "adc_rd_b01=4095", "OK", "Grüße aus Köln"};
+const QStringList kRows = {"boot",           "ADC_RD_A00=0100", "GPIO_RD_A00=1", "adc_rd_b01=4095",
+                           "OK",             "Grüße aus Köln",  "3 × 4 = 12",    "12 ÷ 3 = 4"};
 } // namespace
 
 Q_DECLARE_METATYPE(LineSearch::Direction)
@@ -35,6 +36,8 @@ private slots:
         QTest::addColumn<LineSearch::Outcome>("outcome");
         QTest::addColumn<int>("row");
         QTest::newRow("first from the top") << "adc_rd" << -1 << D::Forward << O::Found << 1;
+        QTest::newRow("the first row from the top") << "BOOT" << -1 << D::Forward << O::Found << 0;
+        QTest::newRow("previous reaches the first row") << "boot" << 1 << D::Backward << O::Found << 0;
         QTest::newRow("next after the selected") << "adc_rd" << 1 << D::Forward << O::Found << 3;
         QTest::newRow("next wraps to the top") << "adc_rd" << 3 << D::Forward << O::Wrapped << 1;
         QTest::newRow("the last row selected wraps") << "boot" << 5 << D::Forward << O::Wrapped << 0;
@@ -46,6 +49,9 @@ private slots:
         QTest::newRow("in the middle of a row") << "=40" << -1 << D::Forward << O::Found << 3;
         QTest::newRow("upper case finds lower case") << "B01=4095" << -1 << D::Forward << O::Found << 3;
         QTest::newRow("umlaut in capitals") << "GRÜßE AUS KÖLN" << -1 << D::Forward << O::Found << 5;
+        // The multiplication sign sits among the capitals but has no small letter.
+        QTest::newRow("÷ is not a folded ×") << "÷" << -1 << D::Forward << O::Found << 7;
+        QTest::newRow("× finds no ÷") << "×" << 6 << D::Forward << O::Wrapped << 6;
         QTest::newRow("nothing matches") << "SPS_AKTIV" << 2 << D::Forward << O::NotFound << -1;
         QTest::newRow("longer than every row") << "ADC_RD_A00=01000" << -1 << D::Forward << O::NotFound << -1;
         QTest::newRow("empty text") << "" << -1 << D::Forward << O::NotFound << -1;

@@ -164,6 +164,18 @@ private slots:
         QCOMPARE(announced(QAccessible::Selection).size(), 1);
         QCOMPARE(announced(QAccessible::Selection).first().text, QStringLiteral("line %1").arg(first));
 
+        // The reader unselects the row: the row that lost the selection is announced.
+        announcements.clear();
+        QVERIFY(!iface->tableInterface()->unselectRow(first + 1)); // not selected: nothing changes
+        QVERIFY(announcements.isEmpty());
+        QVERIFY(iface->tableInterface()->unselectRow(first));
+        QCOMPARE(iface->tableInterface()->selectedRowCount(), 0);
+        QVERIFY(!iface->child(first)->state().selected);
+        QCOMPARE(announced(QAccessible::SelectionRemove).size(), 1);
+        QCOMPARE(announced(QAccessible::SelectionRemove).first().child, first);
+        QCOMPARE(announced(QAccessible::SelectionRemove).first().text, QStringLiteral("line %1").arg(first));
+        clickRow(log, first);
+
         // Clearing the log takes the rows and the selection away, and says so.
         announcements.clear();
         log.clear();
@@ -199,6 +211,33 @@ private slots:
             QTest::keyClick(&log, Qt::Key_Up);
         QCOMPARE(iface->tableInterface()->selectedRows(), QList<int>{49});
         QVERIFY(!log.rowRect(49).isEmpty());
+    }
+
+    // A reader asks for the row under a point (where the mouse or its review
+    // cursor is): the row drawn there, wherever the log is scrolled to.
+    void theRowAtAPointIsTheRowDrawnThere()
+    {
+        FocusedLog f(QStringLiteral("Memo_RX"), 1000);
+        QVERIFY(f.ready());
+        TLogView &log = f.log;
+        QAccessibleInterface *iface = f.iface;
+        auto rowUnder = [&](int row) {
+            const QPoint global = log.viewport()->mapToGlobal(log.rowRect(row).center());
+            QAccessibleInterface *child = iface->childAt(global.x(), global.y());
+            return child ? child->text(QAccessible::Name) : QStringLiteral("<none>");
+        };
+        const int atEnd = log.firstVisibleRow(); // a log shows its end
+        QVERIFY(atEnd > 0);
+        QCOMPARE(rowUnder(atEnd + 3), QStringLiteral("line %1").arg(atEnd + 3));
+        QTest::keyClick(&log, Qt::Key_Home);
+        QCOMPARE(log.firstVisibleRow(), 0);
+        QCOMPARE(rowUnder(2), QStringLiteral("line 2"));
+        QTest::keyClick(&log, Qt::Key_PageDown);
+        const int paged = log.firstVisibleRow();
+        QVERIFY(paged > 0 && paged < atEnd);
+        QCOMPARE(rowUnder(paged + 1), QStringLiteral("line %1").arg(paged + 1));
+        const QPoint outside = log.viewport()->mapToGlobal(QPoint(-5, 5));
+        QVERIFY(!iface->childAt(outside.x(), outside.y()));
     }
 
     // A million rows selected at once: the reader gets their number, and a

@@ -45,6 +45,8 @@ struct Reader {
     int stopAfter = -1;
     // Notifications (counted from 1) that stop after their first 10 bytes.
     QList<int> failing;
+    // While set, every notification fails before it takes a byte.
+    bool stalled = false;
 
     void onRx(int count)
     {
@@ -56,7 +58,7 @@ struct Reader {
         QCOMPARE(count, waiting);
         if (failing.contains(notifications))
             stopAfter = 10;
-        const int take = stopAfter >= 0 ? qMin(stopAfter, waiting) : waiting;
+        const int take = stalled ? 0 : stopAfter >= 0 ? qMin(stopAfter, waiting) : waiting;
         stopAfter = -1;
         QByteArray buffer(take, Qt::Uninitialized);
         QCOMPARE(port.Read(buffer.data(), take), take);
@@ -106,6 +108,63 @@ private slots:
         QVERIFY(!reader.nested);
         QVERIFY(reader.largestSlice <= maxSlice);
         QVERIFY2(reader.notifications >= size / maxSlice, qPrintable(QString::number(reader.notifications)));
+    }
+
+    // A consumer that fails at every notification while the board floods: the
+    // port reads ahead no more than about two slices, the driver holds the
+    // rest and the board meets back-pressure. Each failed notification leaves
+    // the driver watched, and the bytes it holds count as an arrival: once the
+    // consumer takes again, everything follows, in order.
+    void aStalledConsumerLeavesTheFloodInTheDriver()
+    {
+        PtyPair board;
+        TComPortN port(QStringLiteral("ComPort"));
+        port.setPort(board.slavePath());
+        port.Open();
+        port.setMaxSliceBytes(4096);
+        Reader reader(port);
+        reader.stalled = true;
+        connect(&port, &TComPortN::RxChar, this, [&reader](int count) { reader.onRx(count); });
+
+        // The board writes as long as the line takes bytes. It has met
+        // back-pressure when three notifications in a row came while the line
+        // took nothing and the port read nothing more.
+        const QByteArray sent = pattern(2 << 20);
+        qsizetype at = 0;
+        int quietNotifications = 0;
+        QElapsedTimer clock;
+        clock.start();
+        while (at < sent.size() && quietNotifications < 3 && clock.elapsed() < 20000) {
+            const ssize_t n = ::write(board.masterFd(), sent.constData() + at, size_t(qMin<qsizetype>(4096, sent.size() - at)));
+            at += qMax<ssize_t>(n, 0);
+            const int notifications = reader.notifications;
+            const int waiting = port.InputCount();
+            QCoreApplication::processEvents();
+            if (n > 0 || port.InputCount() != waiting)
+                quietNotifications = 0;
+            else if (reader.notifications > notifications)
+                ++quietNotifications;
+        }
+        QVERIFY2(at < 512 * 1024, qPrintable(QStringLiteral("the line took %1 bytes").arg(at)));
+        QVERIFY2(quietNotifications == 3,
+                 qPrintable(QStringLiteral("no notification for the %1 bytes waiting").arg(port.InputCount())));
+        QVERIFY2(at < 512 * 1024, qPrintable(QStringLiteral("the line took %1 bytes").arg(at)));
+        // Two slices of 4 KiB, but at least 64 KiB, and what one read brought beyond.
+        QVERIFY2(port.InputCount() <= 2 * 65536, qPrintable(QStringLiteral("%1 bytes read ahead").arg(port.InputCount())));
+        QCOMPARE(reader.got, QByteArray());
+
+        reader.stalled = false;
+        clock.restart();
+        while (reader.got.size() < sent.size() && clock.elapsed() < 30000) {
+            const ssize_t n = ::write(board.masterFd(), sent.constData() + at, size_t(sent.size() - at));
+            if (n > 0)
+                at += n;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        }
+        QVERIFY2(reader.got.size() == sent.size(),
+                 qPrintable(QStringLiteral("%1 of %2 bytes arrived, %3 sent").arg(reader.got.size()).arg(sent.size()).arg(at)));
+        QVERIFY(reader.got == sent);
+        QVERIFY(!reader.nested);
     }
 
     void aStoppedNotificationWaitsForTheNextArrival()
