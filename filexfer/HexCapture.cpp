@@ -53,29 +53,42 @@ void HexCapture::listShortLine(int entries)
     // stored, so a failure leaves the listing as it was.
     const bool checkpoint = shortCount_ % kCheckpointEvery == 0;
     if (checkpoint)
-        checkpoints_.push_back({lines_, shortfall_});
-    char record[kShortLineSize];
-    const qint32 row = lines_;
-    std::memcpy(record, &row, sizeof row);
-    record[4] = char(entries);
+        checkpoints_.push_back({lines_, shortfall_, {shortCount_, shortLines_.size(), lastShortRow_}});
+    char record[1 + sizeof(qint32)];
+    int size = 1;
+    const qint32 skip = lines_ - lastShortRow_ - 1;
+    if (skip < kFarShortLine) {
+        record[0] = char(skip << 3 | entries);
+    } else {
+        record[0] = char(kFarShortLine << 3 | entries);
+        std::memcpy(record + 1, &skip, sizeof skip);
+        size += int(sizeof skip);
+    }
     try {
-        shortLines_.append(record, kShortLineSize);
+        shortLines_.append(record, size);
     } catch (...) {
         if (checkpoint)
             checkpoints_.pop_back();
         throw;
     }
     ++shortCount_;
+    lastShortRow_ = lines_;
     shortfall_ += hexlisting::kEntriesPerLine - entries;
 }
 
-HexCapture::ShortLine HexCapture::shortLine(qint64 k) const
+HexCapture::ShortLine HexCapture::nextShort(ShortCursor &cursor) const
 {
-    char record[kShortLineSize];
-    shortLines_.read(k * kShortLineSize, record, kShortLineSize);
-    qint32 row = 0;
-    std::memcpy(&row, record, sizeof row);
-    return {row, int(record[4])};
+    if (cursor.k >= shortCount_)
+        return {-1, 0};
+    const unsigned char head = shortLines_.at(cursor.offset++);
+    qint32 skip = head >> 3;
+    if (skip == kFarShortLine) {
+        shortLines_.read(cursor.offset, reinterpret_cast<char *>(&skip), sizeof skip);
+        cursor.offset += qint64(sizeof skip);
+    }
+    ++cursor.k;
+    cursor.lastRow += skip + 1;
+    return {cursor.lastRow, head & 7};
 }
 
 void HexCapture::clear()
@@ -85,6 +98,7 @@ void HexCapture::clear()
     checkpoints_ = {};
     listedEnd_ = blockStart_ = shortfall_ = shortCount_ = 0;
     lines_ = maxEntries_ = 0;
+    lastShortRow_ = -1;
 }
 
 QByteArray HexCapture::bytes() const
@@ -114,15 +128,17 @@ int HexCapture::lineText(int row, char *out) const
     // that lie before the row (fewer than 64).
     const auto after = std::upper_bound(checkpoints_.begin(), checkpoints_.end(), row,
                                         [](int r, const Checkpoint &c) { return r < c.row; });
-    qint64 k = 0;
+    ShortCursor cursor;
     qint64 shortfall = 0;
     if (after != checkpoints_.begin()) {
-        k = qint64(after - checkpoints_.begin() - 1) * kCheckpointEvery;
+        cursor = std::prev(after)->start;
         shortfall = std::prev(after)->shortfall;
     }
     int entries = hexlisting::kEntriesPerLine;
-    for (; k < shortCount_; ++k) {
-        const ShortLine s = shortLine(k);
+    for (;;) {
+        const ShortLine s = nextShort(cursor);
+        if (s.row < 0)
+            break;
         if (s.row >= row) {
             if (s.row == row)
                 entries = s.entries;

@@ -7,10 +7,11 @@
 // The bytes live in a ChunkStore (growing never copies what was captured; the
 // spill pool may move old chunks to a file). The listing is computed from the
 // bytes and the short lines: for each listed line of fewer than 8 entries a
-// record of its row and its entry count (5 bytes, in a chunk store of their
-// own), and in memory one checkpoint every 64 short lines (its row and the
-// entries missing before it), so a line's bytes are found from its row
-// without any text per line.
+// record of its entry count and its distance from the short line before it
+// (a byte, mostly; in a chunk store of their own), and in memory one
+// checkpoint every 64 short lines (its row, the entries missing before it,
+// where its record is), so a line's bytes are found from its row without any
+// text per line.
 
 #include <QByteArray>
 #include <deque>
@@ -76,13 +77,13 @@ public:
     {
         char text[hexlisting::kMaxLineChars];
         qint64 offset = 0;
-        qint64 nextShort = 0;
-        ShortLine next = nextShort < shortCount_ ? shortLine(nextShort) : ShortLine{-1, 0};
+        ShortCursor cursor;
+        ShortLine next = nextShort(cursor);
         for (int row = 0; row < lines_; ++row) {
             int entries = hexlisting::kEntriesPerLine;
             if (next.row == row) {
                 entries = next.entries;
-                next = ++nextShort < shortCount_ ? shortLine(nextShort) : ShortLine{-1, 0};
+                next = nextShort(cursor);
             }
             f(static_cast<const char *>(text), formatAt(offset, entries, text));
             offset += entries;
@@ -91,29 +92,41 @@ public:
 
 private:
     static constexpr qint64 kCheckpointEvery = 64;
-    static constexpr int kShortLineSize = 5; // row (4 bytes), entries (1 byte)
+    static constexpr qint32 kFarShortLine = 31; // the skip follows in 4 bytes
     struct ShortLine {
         int row;
         int entries;
     };
+    // Reads the short lines in order.
+    struct ShortCursor {
+        qint64 k = 0;      // the short line read next
+        qint64 offset = 0; // its record
+        int lastRow = -1;  // of the short line before it
+    };
     struct Checkpoint {
-        int row;          // of short line k * kCheckpointEvery
-        qint64 shortfall; // entries missing in the short lines before it
+        int row;           // of short line k * kCheckpointEvery
+        qint64 shortfall;  // entries missing in the short lines before it
+        ShortCursor start; // where its record is read
     };
 
+    // The next short line, or row -1 after the last.
+    ShortLine nextShort(ShortCursor &cursor) const;
     int formatAt(qint64 offset, int entries, char *out) const;
     void listShortLine(int entries);
-    ShortLine shortLine(qint64 k) const;
 
     ChunkStore bytes_;
     qint64 listedEnd_ = 0; // bytes before this offset are in listed lines
     qint64 blockStart_ = 0;
     int lines_ = 0;
     int maxEntries_ = 0;
-    // The short lines in row order; a row's offset is 8 * row minus the
-    // entries missing in the short lines before it.
+    // The short lines in row order, a byte each for the most part: the
+    // entries (1 to 7) in the low 3 bits, the rows since the short line
+    // before it less one above them (31: that number follows in 4 bytes). A
+    // row's offset is 8 * row minus the entries missing in the short lines
+    // before it.
     ChunkStore shortLines_;
     qint64 shortCount_ = 0;
+    int lastShortRow_ = -1;
     std::deque<Checkpoint> checkpoints_;
     qint64 shortfall_ = 0;
 };

@@ -133,7 +133,7 @@ void DebugTab::takeLine(const QByteArray &line, const RxArrival &arrival)
 {
     if (CB_RX_TS->isChecked())
         Memo_RX->appendTimeStamp(arrival.msecsSinceMidnight());
-    Memo_RX->appendLatin1(line);
+    Memo_RX->appendStored(arrival.keptIn(Memo_RX->store(), line), line);
 }
 
 void DebugTab::Btn_RX_SaveClick()

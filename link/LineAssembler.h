@@ -11,6 +11,8 @@
 #include <QByteArray>
 #include <cstring>
 
+#include "platform/Printable.h"
+
 class LineAssembler {
 public:
     static constexpr char kLineEnd = '\r';
@@ -38,10 +40,10 @@ public:
         const char *const body = data + (endsLine ? n - 1 : n);
         while (p < body) {
             const char *run = p;
-            p = printableRunEnd(p, body);
+            p = printable::runEnd(p, body);
             if (p > run)
                 line_.append(run, p - run);
-            while (p < body && !isPrintable(*p)) // dropped
+            while (p < body && !printable::isPrintable(*p)) // dropped
                 ++p;
         }
         if (!endsLine || line_.isEmpty())
@@ -63,28 +65,6 @@ public:
     {
         line_.clear();
         done_ = false;
-    }
-
-    static bool isPrintable(char c) { return static_cast<unsigned char>(c - 0x20) < 0x5F; }
-    // The end of the run of printable bytes that starts at p (end at most).
-    static const char *printableRunEnd(const char *p, const char *end)
-    {
-        constexpr quint64 ones = 0x0101010101010101ULL;
-        constexpr quint64 highs = 0x8080808080808080ULL;
-        while (end - p >= 8) {
-            quint64 x;
-            std::memcpy(&x, p, sizeof x);
-            // Some byte below 0x20, or above 0x7E (0x7F, or its high bit
-            // set): the test is exact for the word as a whole.
-            const quint64 below = (x - ones * 0x20) & ~x & highs;
-            const quint64 above = ((x + ones) | x) & highs;
-            if (below | above)
-                break;
-            p += 8;
-        }
-        while (p < end && isPrintable(*p))
-            ++p;
-        return p;
     }
 
 private:

@@ -101,6 +101,7 @@ bool RxDispatcher::assemblingLines() const
 
 void RxDispatcher::route(const QByteArray &line)
 {
+    arrival_.nextLine();
     for (RxLineSink *sink : lineSinks_) {
         if (sink->wantsLines())
             sink->takeLine(line, arrival_);

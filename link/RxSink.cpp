@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 
 #include "platform/Clock.h"
+#include "platform/LineStore.h"
 
 namespace {
 // Keeps a flag equal to a box's checked state: toggled() comes with every
@@ -31,4 +32,13 @@ int RxArrival::msecsSinceMidnight() const
     if (stamp_ < 0)
         stamp_ = Clock::current().msecsSinceMidnight();
     return stamp_;
+}
+
+int RxArrival::keptIn(LineStore &store, QByteArrayView line) const
+{
+    if (keptIn_ != &store) {
+        kept_ = store.append(line);
+        keptIn_ = &store;
+    }
+    return kept_;
 }

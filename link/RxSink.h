@@ -12,8 +12,11 @@
 
 class QAbstractButton;
 
+class LineStore;
+
 // When the bytes being routed arrived. The lines of one receive notification
 // share one time of day, read from the clock when the first of them asks.
+// Consumers that keep the line being routed in one store keep it once.
 class RxArrival {
 public:
     // Local time of day in ms since midnight.
@@ -21,8 +24,16 @@ public:
     // A new notification: the next request reads the clock again.
     void renew() { stamp_ = -1; }
 
+    // The line being routed as a line of `store`: the first consumer that
+    // keeps it there stores it, the consumers after it get the same line.
+    int keptIn(LineStore &store, QByteArrayView line) const;
+    // The next line is routed.
+    void nextLine() { keptIn_ = nullptr; }
+
 private:
     mutable int stamp_ = -1;
+    mutable LineStore *keptIn_ = nullptr;
+    mutable int kept_ = -1;
 };
 
 // Takes every received byte while it wants them (the file receiver's capture).

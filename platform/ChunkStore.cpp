@@ -17,7 +17,9 @@ void ChunkStore::newChunk()
 {
     if (!spare_)
         takeSpare();
+    dropped_.reserve(chunks_.size() + 1); // nothing fails after the chunk is in
     chunks_.push_back(std::move(spare_));
+    dropped_.push_back(false);
     tail_ = chunks_.back().get();
     room_ = kChunkSize;
 }
@@ -46,7 +48,7 @@ void ChunkStore::appendSlow(const char *a, qint64 na, const char *b, qint64 nb)
         copyIn(a, na);
         copyIn(b, nb);
     } catch (...) {
-        for (; chunks_.size() > chunksBefore; chunks_.pop_back())
+        for (; chunks_.size() > chunksBefore; chunks_.pop_back(), dropped_.pop_back())
             pool_.released(kChunkSize);
         // (a spare taken here is kept: the next append uses it)
         tail_ = tail;
@@ -137,9 +139,30 @@ void ChunkStore::clear()
     }
     pool_.droppedFromFile(qint64(spilled_) * kChunkSize);
     chunks_ = decltype(chunks_)();
+    dropped_ = decltype(dropped_)();
     file_.close();
     tail_ = nullptr;
     room_ = size_ = 0;
     spilled_ = 0;
     useCount_ = 0;
+}
+
+void ChunkStore::drop(int index)
+{
+    if (index < 0 || index + 1 >= chunkCount() || dropped_[size_t(index)])
+        return;
+    std::unique_ptr<char[]> &data = chunks_[size_t(index)];
+    if (data) {
+        pool_.forget(this, index);
+        data.reset();
+        pool_.released(kChunkSize);
+    } else {
+        file_.discard(qint64(index) * kChunkSize, kChunkSize);
+        --spilled_;
+        pool_.droppedFromFile(kChunkSize);
+    }
+    for (Cached &c : cache_)
+        if (c.index == index)
+            c.index = -1;
+    dropped_[size_t(index)] = true;
 }

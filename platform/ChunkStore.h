@@ -88,6 +88,9 @@ public:
 
     // Drops every byte, in memory and in the file.
     void clear();
+    // Drops a full chunk (not the one being written) that nobody reads any
+    // more, in memory or in the file; its bytes must not be read again.
+    void drop(int index);
 
     int chunkCount() const { return int(chunks_.size()); }
     int spilledChunkCount() const { return spilled_; }
@@ -116,7 +119,8 @@ private:
     const char *cached(int index) const;
 
     SpillPool &pool_;
-    std::vector<std::unique_ptr<char[]>> chunks_; // null: in the file at index * kChunkSize
+    std::vector<std::unique_ptr<char[]>> chunks_; // null: in the file at index * kChunkSize, or dropped
+    std::vector<bool> dropped_;
     std::unique_ptr<char[]> spare_;               // the next chunk, taken ahead by reserve()
     char *tail_ = nullptr;
     qint64 room_ = 0;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-void LineStore::appendRecord(const char *head, int headSize, const char *body, int bodySize, int length)
+#include "platform/Printable.h"
+
+int LineStore::appendRecord(const char *head, int headSize, const char *body, int bodySize, int length)
 {
     // A failure to get memory leaves the store as it was: room for the
     // group's start is taken before the line goes in, so that nothing can
@@ -14,29 +16,30 @@ void LineStore::appendRecord(const char *head, int headSize, const char *body, i
     data_.append(head, headSize, body, bodySize);
     if (newGroup)
         groupStart_.append(reinterpret_cast<const char *>(&start), sizeof start);
-    ++count_;
     maxLength_ = std::max(maxLength_, length);
+    return count_++;
 }
 
-void LineStore::append(const char *latin1, int size)
+int LineStore::append(const char *latin1, int size)
 {
-    char head[1 + sizeof(quint32)] = {char(size)};
-    int headSize = 1;
-    if (size >= kStamp) {
-        head[0] = char(kLong);
-        const quint32 length = quint32(size);
-        std::memcpy(head + 1, &length, sizeof length);
-        headSize += int(sizeof length);
+    if (size > 0 && printable::all(latin1, size)) {
+        const char last = char(latin1[size - 1] | 0x80); // marks the line's end
+        return appendRecord(latin1, size - 1, &last, 1, size);
     }
-    appendRecord(head, headSize, latin1, size, size);
+    if (size == 0)
+        return appendRecord(&kEmpty, 1, nullptr, 0, 0);
+    char head[1 + sizeof(quint32)] = {kBytes};
+    const quint32 length = quint32(size);
+    std::memcpy(head + 1, &length, sizeof length);
+    return appendRecord(head, int(sizeof head), latin1, size, size);
 }
 
-void LineStore::appendTimeStamp(int msecsSinceMidnight)
+int LineStore::appendTimeStamp(int msecsSinceMidnight)
 {
-    char record[1 + sizeof(quint32)] = {char(kStamp)};
+    char record[1 + sizeof(quint32)] = {kStamp};
     const quint32 ms = quint32(msecsSinceMidnight);
     std::memcpy(record + 1, &ms, sizeof ms);
-    appendRecord(record, int(sizeof record), nullptr, 0, kTimeStampLength);
+    return appendRecord(record, int(sizeof record), nullptr, 0, kTimeStampLength);
 }
 
 void LineStore::clear()
@@ -54,14 +57,30 @@ quint32 LineStore::wordAt(qint64 offset) const
     return word;
 }
 
-qint64 LineStore::recordSize(qint64 offset) const
+qint64 LineStore::printableEnd(qint64 offset) const
 {
-    const unsigned char head = data_.at(offset);
-    if (head == kStamp)
-        return 1 + qint64(sizeof(quint32));
-    if (head == kLong)
-        return 1 + qint64(sizeof(quint32)) + wordAt(offset + 1);
-    return 1 + head;
+    for (;;) { // a record always ends within the store
+        qint64 length = 0;
+        const char *p = data_.piece(offset, &length);
+        const char *end = printable::highBit(p, p + length);
+        if (end < p + length)
+            return offset + (end - p) + 1;
+        offset += length;
+    }
+}
+
+qint64 LineStore::recordEnd(qint64 offset) const
+{
+    switch (char(data_.at(offset))) {
+    case kEmpty:
+        return offset + 1;
+    case kStamp:
+        return offset + 1 + qint64(sizeof(quint32));
+    case kBytes:
+        return offset + 1 + qint64(sizeof(quint32)) + wordAt(offset + 1);
+    default:
+        return printableEnd(offset);
+    }
 }
 
 qint64 LineStore::offsetOf(int i) const
@@ -70,8 +89,31 @@ qint64 LineStore::offsetOf(int i) const
     qint64 offset = 0;
     groupStart_.read(qint64(group) * qint64(sizeof offset), reinterpret_cast<char *>(&offset), sizeof offset);
     for (int j = group * kGroup; j < i; ++j)
-        offset += recordSize(offset);
+        offset = recordEnd(offset);
     return offset;
+}
+
+void LineStore::keepOnly(const std::vector<Range> &ranges)
+{
+    // A range needs the chunks from its first line's group start (reading a
+    // line walks from there) to its last line's end.
+    const int full = data_.chunkCount() - 1; // the chunk being written stays
+    std::vector<bool> needed(size_t(std::max(full, 0)), false);
+    try {
+        for (const Range &r : ranges) {
+            const int group = r.first / kGroup;
+            qint64 from = 0;
+            groupStart_.read(qint64(group) * qint64(sizeof from), reinterpret_cast<char *>(&from), sizeof from);
+            const qint64 to = recordEnd(offsetOf(r.last)) - 1;
+            for (qint64 c = from >> ChunkStore::kChunkBits; c <= to >> ChunkStore::kChunkBits && c < full; ++c)
+                needed[size_t(c)] = true;
+        }
+    } catch (...) { // a chunk could not be read back: keep everything
+        return;
+    }
+    for (int c = 0; c < full; ++c)
+        if (!needed[size_t(c)])
+            data_.drop(c);
 }
 
 void LineStore::formatTimeStamp(int ms, char out[kTimeStampLength])
@@ -100,30 +142,40 @@ bool LineStore::Reader::next(QByteArrayView *line)
     if (line_ >= store_.count_)
         return false;
     const ChunkStore &data = store_.data_;
-    const unsigned char head = data.at(offset_);
+    const char head = char(data.at(offset_));
     ++line_;
+    if (head == kEmpty) {
+        ++offset_;
+        *line = QByteArrayView();
+        return true;
+    }
     if (head == kStamp) {
         formatTimeStamp(int(store_.wordAt(offset_ + 1)), stamp_);
         offset_ += 1 + qint64(sizeof(quint32));
         *line = QByteArrayView(stamp_, kTimeStampLength);
         return true;
     }
-    qint64 begin = offset_ + 1;
-    qint64 size = head;
-    if (head == kLong) {
-        size = store_.wordAt(begin);
-        begin += qint64(sizeof(quint32));
+    if (head != kBytes) {
+        const qint64 end = store_.printableEnd(offset_);
+        copy_.resize(qsizetype(end - offset_));
+        data.read(offset_, copy_.data(), end - offset_);
+        copy_.back() = char(copy_.back() & 0x7F);
+        offset_ = end;
+        *line = QByteArrayView(copy_);
+        return true;
     }
+    const qint64 begin = offset_ + 1 + qint64(sizeof(quint32));
+    const qint64 size = store_.wordAt(offset_ + 1);
     offset_ = begin + size;
     qint64 inPiece = 0;
-    const char *p = size > 0 ? data.piece(begin, &inPiece) : nullptr;
+    const char *p = data.piece(begin, &inPiece);
     if (inPiece >= size) {
         *line = QByteArrayView(p, size);
         return true;
     }
-    spanning_.resize(qsizetype(size));
-    data.read(begin, spanning_.data(), size);
-    *line = QByteArrayView(spanning_.constData(), size);
+    copy_.resize(qsizetype(size));
+    data.read(begin, copy_.data(), size);
+    *line = QByteArrayView(copy_);
     return true;
 }
 

@@ -18,6 +18,9 @@ public:
     bool write(qint64 offset, const char *data, qint64 size);
     // Reads size bytes from offset; false when they cannot be read whole.
     bool read(qint64 offset, char *out, qint64 size) const;
+    // Gives the disk space of size bytes at offset back (they read as
+    // zeros); nothing happens where the file system cannot.
+    void discard(qint64 offset, qint64 size);
     // Closes the file, and with it its contents go.
     void close();
     bool isOpen() const { return fd_ >= 0; }

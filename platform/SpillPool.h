@@ -40,8 +40,9 @@ private:
     void droppedFromFile(qint64 bytes) { spilled_ -= bytes; }
     // The store's chunk is full: from now on it may move out, oldest first.
     void filled(ChunkStore *store, int index);
-    // The store drops all its chunks (cleared or destroyed).
+    // The store drops all its chunks (cleared or destroyed), or one of them.
     void forget(const ChunkStore *store);
+    void forget(const ChunkStore *store, int index);
     // Moves the oldest full chunks out until `more` bytes fit under the
     // limit, or no full chunk is left in memory.
     void makeRoom(qint64 more);

@@ -1,59 +1,81 @@
 #pragma once
-// A read-only multi-line log for any number of lines. Lines are kept in a
-// LineStore (Latin-1, a byte of bookkeeping a line) and drawn by a
-// TLineView that paints only the visible rows. Appends are stored at once
-// (lines(), count() and save see them immediately) and reach the screen
-// batched, at most once per frame, after which the log shows its last line.
+// A read-only multi-line log for any number of lines. Its rows (LineRows)
+// show lines kept in a LineStore (Latin-1, no bookkeeping for a line of
+// printable characters) and time stamps, and are drawn by a TLineView that
+// paints only the visible rows. Two logs that show the same received lines
+// share one store, each with its own rows, so a line both show is kept once.
+// Appends are stored at once (lines(), count() and save see them
+// immediately) and reach the screen batched, at most once per frame, after
+// which the log shows its last line.
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "platform/LineRows.h"
 #include "platform/LineSink.h"
 #include "platform/LineStore.h"
 #include "platform/TLineView.h"
-
-#include <optional>
 
 class TLogView : public TLineView, private TLineSource {
     Q_OBJECT
 public:
     explicit TLogView(const QString &name, QWidget *parent = nullptr);
+    ~TLogView() override;
 
     void appendLine(const QString &text) { appendLatin1(text.toLatin1()); }
-    void appendLatin1(const QByteArray &line)
+    void appendLatin1(const QByteArray &line) { appendStored(store_->append(line), line); }
+    // A line that is in this log's store already (a log that shares the
+    // store put it there).
+    void appendStored(int line, QByteArrayView latin1)
     {
-        store_.append(line);
+        rows_.addLine(line);
+        maxLength_ = std::max(maxLength_, int(latin1.size()));
         if (sink_)
-            sink_->line(line.constData(), int(line.size()));
-        rowsChanged(true);
+            sink_->line(latin1.data(), int(latin1.size()));
+        rowsAppended();
     }
-    // A line showing the time of day, kept as four bytes.
+    // A line showing the time of day, kept with the line after it.
     void appendTimeStamp(int msecsSinceMidnight)
     {
-        store_.appendTimeStamp(msecsSinceMidnight);
+        rows_.addTimeStamp(msecsSinceMidnight);
+        maxLength_ = std::max(maxLength_, int(LineStore::kTimeStampLength));
         if (sink_)
             sink_->timeStamp(msecsSinceMidnight);
-        rowsChanged(true);
+        rowsAppended();
     }
+    // From now on this log and `other` keep their lines in one store, freed
+    // with the last of them; both must be empty.
+    void shareLinesWith(TLogView &other);
     // Every line appended from now on also goes to sink (nullptr: none);
     // clearing the log does not concern it.
     void setSink(TLineSink *sink) { sink_ = sink; }
+    // Empties the log; the store keeps only what another log still shows.
     void clear();
-    int count() const { return store_.count(); }
-    QString line(int i) const { return store_.text(i); }
-    QStringList lines() const { return store_.texts(); }
-    const LineStore &store() const { return store_; }
+    int count() const { return rows_.count(); }
+    QString line(int i) const { return rowText(i); }
+    QStringList lines() const;
+    const LineStore &store() const { return *store_; }
+    LineStore &store() { return *store_; }
     // Writes every line + CR LF (Latin-1); throws the file failures.
     void saveToFile(const QString &path) const;
 
 private:
-    int rowCount() const override { return store_.count(); }
-    QString rowText(int row) const override { return store_.text(row); }
-    QByteArray rowLatin1(int row) const override;
-    int maxRowLength() const override { return store_.maxLength(); }
+    class Cursor;
+    int rowCount() const override { return rows_.count(); }
+    QString rowText(int row) const override;
+    QByteArrayView rowView(int row) const;
+    QByteArray rowLatin1(int row) const override { return rowView(row).toByteArray(); }
+    int maxRowLength() const override { return maxLength_; }
+    void rowsAppended();
+    void forgetCursors();
 
-    LineStore store_;
-    // A search asks for row after row: the next one is read on from the last.
-    mutable std::optional<LineStore::Reader> rowReader_;
+    std::shared_ptr<LineStore> store_;
+    LineRows rows_;
+    std::vector<TLogView *> partners_; // the logs that share the store
+    int maxLength_ = 0;
+    // Painting and searching ask for row after row: the next one is read on
+    // from the last.
+    mutable std::unique_ptr<Cursor> cursor_;
     TLineSink *sink_ = nullptr;
 };
-
-// Writes every line of a store + CR LF (Latin-1); throws the file failures.
-void saveLines(const LineStore &store, const QString &path);

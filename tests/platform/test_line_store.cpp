@@ -35,9 +35,10 @@ private slots:
         QList<QByteArray> lines;
         int n = 0;
         const int total = std::accumulate(lengths.begin(), lengths.end(), 0);
-        // Several groups of 32 lines, or several chunks; moved out, over two
-        // chunks (a line takes its length and a length byte) in any case.
-        const int reps = total > 100000 ? 3 : movedOut ? 1 + 2 * 1048576 / (total + int(lengths.size())) : 40;
+        // Several groups of lines, or several chunks; moved out, over two
+        // chunks in any case (a line takes at most its length and a byte, at
+        // least seven eighths of that here).
+        const int reps = total > 100000 ? 3 : movedOut ? 1 + 3 * 1048576 / (total + int(lengths.size())) : 40;
         for (int rep = 0; rep < reps; ++rep)
             for (int len : lengths) {
                 QByteArray line(len, Qt::Uninitialized);
@@ -73,6 +74,84 @@ private slots:
         store.append(all);
         QCOMPARE(store.bytes(0), all);
         QCOMPARE(store.text(0).toLatin1(), all);
+    }
+
+    // A line of printable characters is kept without a length; every other
+    // line, next to such lines and across chunks, comes back as it went in.
+    void anyLineNextToPrintableOnes_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<bool>("movedOut");
+        for (bool movedOut : {false, true}) {
+            const char *where = movedOut ? ", moved out" : "";
+            QTest::addRow("one character%s", where) << QByteArray("A") << movedOut;
+            QTest::addRow("blank%s", where) << QByteArray(" ") << movedOut;
+            QTest::addRow("tilde last%s", where) << QByteArray("abc~") << movedOut;
+            QTest::addRow("empty%s", where) << QByteArray() << movedOut;
+            QTest::addRow("a tab%s", where) << QByteArray("a\tb") << movedOut;
+            QTest::addRow("DEL last%s", where) << QByteArray("ab\x7f") << movedOut;
+            QTest::addRow("umlaut%s", where) << QByteArray("b\xe4") << movedOut;
+            QTest::addRow("0x80 first%s", where) << QByteArray("\x80" "bc") << movedOut;
+            QTest::addRow("NUL%s", where) << QByteArray("\0", 1) << movedOut;
+            QTest::addRow("0x01%s", where) << QByteArray("\x01") << movedOut;
+        }
+    }
+    void anyLineNextToPrintableOnes()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(bool, movedOut);
+        SpillPool pool(movedOut ? ChunkStore::kChunkSize : SpillPool::kDefaultLimit);
+        LineStore store(pool);
+        QList<QByteArray> lines;
+        for (int i = 0; store.storedBytes() < 3 * ChunkStore::kChunkSize; ++i) {
+            lines << (i % 3 == 1 ? line : QByteArray::number(i * 7919));
+            store.append(lines.last());
+        }
+        QCOMPARE(store.chunks().spilledChunkCount() > 0, movedOut);
+        for (int i = 0; i < lines.size(); ++i)
+            if (store.bytes(i) != lines[i])
+                QFAIL(qPrintable(QStringLiteral("line %1 differs").arg(i)));
+        LineStore::Reader reader(store, int(lines.size()) - 100);
+        QByteArrayView read;
+        for (int i = int(lines.size()) - 100; i < lines.size(); ++i)
+            QVERIFY(reader.next(&read) && read == lines[i]);
+    }
+
+    // Freeing what no log shows any more: the chunks outside the ranges go,
+    // in memory and in the file, and the lines in the ranges still read back.
+    void keepOnlyFreesTheChunksOutsideTheRanges_data()
+    {
+        QTest::addColumn<bool>("movedOut");
+        QTest::newRow("in memory") << false;
+        QTest::newRow("moved out") << true;
+    }
+    void keepOnlyFreesTheChunksOutsideTheRanges()
+    {
+        QFETCH(bool, movedOut);
+        SpillPool pool(movedOut ? 2 * ChunkStore::kChunkSize : SpillPool::kDefaultLimit);
+        LineStore store(pool);
+        const QByteArray text("ADC_RD_A07:4095"); // 15 bytes stored
+        const int perChunk = int(ChunkStore::kChunkSize / 15);
+        const int lines = 10 * perChunk;
+        for (int i = 0; i < lines; ++i)
+            store.append(text);
+        // Lines at the start of the fourth chunk (their group starts in the
+        // third), and the last lines; read once, so that the chunks read back
+        // are in the cache before and after.
+        const LineStore::Range middle{3 * perChunk + 2, 3 * perChunk + 200};
+        const LineStore::Range last{lines - 50, lines - 1};
+        QCOMPARE(store.bytes(middle.first), text);
+        const qint64 before = pool.bytesInMemory() + pool.bytesSpilled();
+        store.keepOnly({middle, last});
+        const qint64 after = pool.bytesInMemory() + pool.bytesSpilled();
+        QVERIFY2(after <= before - 7 * ChunkStore::kChunkSize, qPrintable(QString::number(before - after)));
+        for (const LineStore::Range &r : {middle, last})
+            for (int i = r.first; i <= r.last; ++i)
+                QCOMPARE(store.bytes(i), text);
+        store.append(QByteArray("new"));
+        QCOMPARE(store.bytes(lines), QByteArray("new"));
+        store.clear();
+        QCOMPARE(pool.bytesSpilled(), 0);
     }
 
     void timeStamps()
@@ -111,14 +190,14 @@ private slots:
     {
         SpillPool pool(ChunkStore::kChunkSize);
         LineStore store(pool);
-        const int lines = 5000000; // 156250 groups: more than a chunk of index
+        const int lines = 9000000; // 140625 groups: more than a chunk of index
         for (int i = 0; i < lines; ++i) {
             const char text[2] = {char('a' + i % 26), char('a' + i % 26)};
             store.append(text, i % 3);
         }
         QVERIFY(pool.bytesSpilled() >= 9 * ChunkStore::kChunkSize);
         QVERIFY(pool.bytesInMemory() <= 4 * ChunkStore::kChunkSize);
-        for (int i : {0, 1, 2, 31, 32, 4194303, 4194304, 4194305, lines - 1})
+        for (int i : {0, 1, 2, 31, 32, 63, 64, 4194303, 4194304, 4194305, lines - 1})
             QCOMPARE(store.bytes(i), QByteArray(i % 3, char('a' + i % 26)));
     }
 
@@ -130,8 +209,8 @@ private slots:
         QTest::addColumn<int>("firstLength");
         QTest::addColumn<int>("length");
         QTest::addColumn<int>("lines");
-        QTest::newRow("lines fill their chunk") << 15 << 15 << 65536;      // 16-byte records
-        QTest::newRow("index fills its chunk") << 5 << 0 << 131072 * 32; // 8-byte group starts
+        QTest::newRow("lines fill their chunk") << 16 << 16 << 65536;                  // 16-byte records
+        QTest::newRow("index fills its chunk") << 5 << 0 << 131072 * LineStore::kGroup; // 8-byte group starts
     }
     void failedGrowthChangesNothing()
     {

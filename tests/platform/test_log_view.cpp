@@ -69,6 +69,65 @@ private slots:
         log.appendLine(QStringLiteral("new"));
         QCOMPARE(log.lines(), QStringList{"new"});
     }
+
+    // Two logs that show the same received lines keep each line once; each
+    // log has its own rows, its own stamps and its own longest row.
+    void logsThatShareKeepALineOnce()
+    {
+        TLogView rx(QStringLiteral("Memo_RX"));
+        TLogView console(QStringLiteral("SPS_RX"));
+        rx.shareLinesWith(console);
+        const auto both = [&](const QByteArray &line) {
+            const int kept = rx.store().append(line);
+            rx.appendStored(kept, line);
+            console.appendStored(kept, line);
+        };
+        rx.appendTimeStamp(3723004);
+        both("OK");
+        console.appendLatin1("only the console");
+        both("SPS_AKTIV");
+        QCOMPARE(rx.store().count(), 3);
+        QCOMPARE(&rx.store(), &console.store());
+        QCOMPARE(rx.lines(), (QStringList{"01:02:03.004", "OK", "SPS_AKTIV"}));
+        QCOMPARE(console.lines(), (QStringList{"OK", "only the console", "SPS_AKTIV"}));
+        QCOMPARE(rx.line(2), QStringLiteral("SPS_AKTIV"));
+        QCOMPARE(console.line(1), QStringLiteral("only the console"));
+        QCOMPARE(rx.source()->maxRowLength(), 12);
+        QCOMPARE(console.source()->maxRowLength(), 16);
+    }
+
+    // Clearing one log keeps the lines the other still shows and frees the
+    // rest; clearing both frees everything.
+    void clearingOneKeepsWhatTheOtherShows()
+    {
+        SpillPool &pool = SpillPool::shared();
+        const qint64 before = pool.bytesInMemory() + pool.bytesSpilled();
+        TLogView rx(QStringLiteral("Memo_RX"));
+        TLogView console(QStringLiteral("SPS_RX"));
+        rx.shareLinesWith(console);
+        const int lines = 700000; // 10 MB of lines
+        for (int i = 0; i < lines; ++i) {
+            const QByteArray line = "ADC_RD_A07:" + QByteArray::number(i);
+            const int kept = rx.store().append(line);
+            rx.appendStored(kept, line);
+            if (i >= lines - 1000) // the console was switched on late
+                console.appendStored(kept, line);
+        }
+        const qint64 full = pool.bytesInMemory() + pool.bytesSpilled() - before;
+        rx.clear();
+        QCOMPARE(rx.count(), 0);
+        QCOMPARE(console.count(), 1000);
+        QCOMPARE(console.line(0), QStringLiteral("ADC_RD_A07:699000"));
+        QCOMPARE(console.line(999), QStringLiteral("ADC_RD_A07:699999"));
+        const qint64 kept = pool.bytesInMemory() + pool.bytesSpilled() - before;
+        QVERIFY2(kept <= full / 3, qPrintable(QStringLiteral("%1 of %2").arg(kept).arg(full)));
+        rx.appendLatin1("next");
+        QCOMPARE(rx.lines(), QStringList{"next"});
+        console.clear();
+        rx.clear();
+        QCOMPARE(rx.store().count(), 0);
+        QCOMPARE(pool.bytesInMemory() + pool.bytesSpilled(), before);
+    }
 };
 
 QTEST_MAIN(LogViewTest)

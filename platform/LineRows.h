@@ -1,0 +1,100 @@
+#pragma once
+// The rows of one log: lines of a LineStore, some of them under a row with
+// their time stamp. Logs that show the same received lines keep them in one
+// store, each with rows of its own.
+//
+// The rows are kept as runs: lines that follow each other in the store, all
+// without a stamp, or all under the same stamp (the lines of one receive
+// notification share their time of arrival). A log costs a few bytes per run
+// (in a chunk store, so they may move out as well) and one checkpoint in
+// memory for every 64 runs; a receive notification adds one run, however
+// many lines it brings.
+
+#include <deque>
+#include <vector>
+
+#include "platform/ChunkStore.h"
+#include "platform/LineStore.h"
+
+class LineRows {
+public:
+    explicit LineRows(SpillPool &pool = SpillPool::shared()) : runs_(pool) {}
+
+    int count() const { return rows_ + tail_.rows(); }
+    bool isEmpty() const { return count() == 0; }
+
+    // A row showing line `line` of the store; lines come in store order.
+    void addLine(int line);
+    // A row showing a time of day, kept as the stamp of the line that
+    // follows it.
+    void addTimeStamp(int msecsSinceMidnight);
+    void clear();
+
+    // What a row shows: a line of the store, or (line < 0) a time stamp.
+    struct Row {
+        int line;
+        int stamp;
+    };
+    Row at(int row) const;
+    // The store lines the rows show, in order.
+    std::vector<LineStore::Range> lineRanges() const;
+
+private:
+    // Lines firstLine.. in order; with a stamp (stamp >= 0) each line is
+    // under a row with it, and a last stamp row may wait for its line.
+    struct Run {
+        int firstLine = 0;
+        int lines = 0;
+        int stamp = -1;
+        bool trailingStamp = false;
+        int rows() const { return stamp < 0 ? lines : 2 * lines + (trailingStamp ? 1 : 0); }
+        Row row(int k) const
+        {
+            if (stamp < 0)
+                return {firstLine + k, 0};
+            return k % 2 == 0 ? Row{-1, stamp} : Row{firstLine + k / 2, 0};
+        }
+    };
+    struct Checkpoint {
+        int row;        // the first row of run number k * kCheckpointEvery
+        qint64 offset;  // where that run starts in runs_
+        int nextLine;   // the line after the run before it
+        int lastStamp;  // the stamp of the last stamped run before it
+    };
+    static constexpr int kCheckpointEvery = 64;
+
+public:
+    // Reads the rows from `first` on, in order.
+    class Reader {
+    public:
+        Reader(const LineRows &rows, int first);
+        int index() const { return row_; }
+        bool next(Row *row);
+
+    private:
+        const LineRows &rows_;
+        int row_;
+        qint64 offset_ = 0; // of the next run in the chunk store
+        int nextLine_ = 0;  // what the next run is told from
+        int lastStamp_ = 0;
+        int inRun_ = 0; // the row's place in its run
+        bool haveRun_ = false;
+        Run run_;
+    };
+
+private:
+
+    // Moves the tail into the chunk store and starts an empty one; the tail
+    // stays when memory cannot be had.
+    void closeTail();
+    // Reads the run at *offset, told from the line and stamp before it.
+    Run decode(qint64 *offset, int *nextLine, int *lastStamp) const;
+
+    ChunkStore runs_;
+    std::deque<Checkpoint> checkpoints_;
+    qint64 runCount_ = 0;
+    int rows_ = 0; // in the chunk store
+    int nextLine_ = 0;
+    int lastStamp_ = 0;
+    Run tail_;
+};
