@@ -16,8 +16,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <linux/capability.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "FormFixture.h"
@@ -32,18 +34,14 @@ namespace {
 
 QString reasonOf(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
 
-// A form with the board's port open and a folder for the files to load. The
-// cyclic timer is slowed down so that only ticks the test gives count.
+// A form with the board's port open and a folder for the files to load. Its
+// timers run on the held clock: only the ticks the test lets come count.
 struct SendFixture {
     FormFixture f;
     QTemporaryDir dir;
     SendFileTab *tab = nullptr;
 
-    SendFixture()
-    {
-        tab = f.form->sendFile;
-        f.form->Timer_Repeat->setInterval(3600 * 1000);
-    }
+    SendFixture() { tab = f.form->sendFile; }
     QString file(const QString &name, const QByteArray &content)
     {
         const QString path = dir.filePath(name);
@@ -57,7 +55,8 @@ struct SendFixture {
         f.ui.fileAnswers << path;
         tab->BtnLoad->click();
     }
-    void tick() { emit f.form->Timer_Repeat->OnTimer(); } // through the guarded connection
+    // The time of one period of "Cyclic" passes: its timer ticks once, if it runs.
+    void tick() { f.clock.advance(f.form->Timer_Repeat->Interval()); }
 };
 
 bool canLock(const QString &path)
@@ -70,11 +69,33 @@ bool canLock(const QString &path)
     return locked;
 }
 
+// For its lifetime this thread reads and writes files as a user does, also
+// when it runs as root: without the capabilities that override permissions.
+class AsAUser {
+public:
+    AsAUser()
+    {
+        header_.version = _LINUX_CAPABILITY_VERSION_3;
+        if (::syscall(SYS_capget, &header_, before_) != 0)
+            qFatal("capget failed");
+        __user_cap_data_struct lowered[2] = {before_[0], before_[1]};
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        if (::syscall(SYS_capset, &header_, lowered) != 0)
+            qFatal("capset failed");
+    }
+    ~AsAUser() { ::syscall(SYS_capset, &header_, before_); }
+    AsAUser(const AsAUser &) = delete;
+    AsAUser &operator=(const AsAUser &) = delete;
+
+private:
+    __user_cap_header_struct header_{};
+    __user_cap_data_struct before_[2]{};
+};
+
 // An odd file to load: how it is made, what happens to it once it is loaded,
 // and how loading and sending it must end.
 struct OddFile {
-    // Makes the file at path; returns why the case cannot be made here, or
-    // an empty text.
+    // Makes the file at path; returns why it could not be made, or an empty text.
     std::function<QString(const QString &path)> make;
     // Done to the file after loading it and before sending it.
     std::function<void(const QString &path)> change;
@@ -447,9 +468,19 @@ private slots:
         QCOMPARE(suppressedErrorCount(), suppressed + 2);
         // The file's bytes went out at each tick before the failure.
         QCOMPARE(s.f.board.read(), QByteArray("AAA"));
-        // The box was closed: the next tick reports again.
+        // The box was answered: the ticks within the next second fail alike
+        // but are held back (the user's hand can reach the switch), and the
+        // first tick a second after the answer reports again.
+        const int interval = s.f.form->Timer_Repeat->Interval();
+        const int held = kRepeatHoldBackMs / interval - 1;
+        const int heldBefore = suppressedErrorCount();
+        for (int i = 0; i < held; ++i)
+            s.tick();
+        QCOMPARE(s.f.errors(), QStringList{message});
+        QCOMPARE(suppressedErrorCount(), heldBefore + held);
         s.tick();
         QCOMPARE(s.f.errors(), (QStringList{message, message}));
+        QCOMPARE(s.f.board.read(), QByteArray(held + 1, 'A'));
         QVERIFY(s.f.form->Timer_Repeat->Enabled());
     }
 
@@ -540,13 +571,9 @@ private slots:
                                                    const QString failed = writeOddContent(path);
                                                    if (!failed.isEmpty())
                                                        return failed;
-                                                   ::chmod(QFile::encodeName(path).constData(), 0);
-                                                   // root and other privileged users read it anyway
-                                                   const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-                                                   if (fd < 0)
-                                                       return QString();
-                                                   ::close(fd);
-                                                   return QStringLiteral("this user can read files without permission");
+                                                   if (::chmod(QFile::encodeName(path).constData(), 0) != 0)
+                                                       return reasonOf(errno);
+                                                   return QString();
                                                },
                                                {}, EACCES, 0, 0, false};
     }
@@ -554,14 +581,14 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(OddFile, odd);
+        const AsAUser user; // (an unreadable file is unreadable to root too)
         SendFixture s;
         QVERIFY(s.f.openPort());
         s.load(s.file(QStringLiteral("first.bin"), "1234"));
         const QString path = QDir::isAbsolutePath(name) ? name : s.dir.filePath(name);
         if (odd.make) {
             const QString cannot = odd.make(path);
-            if (!cannot.isEmpty())
-                QSKIP(qPrintable(cannot));
+            QVERIFY2(cannot.isEmpty(), qPrintable(QStringLiteral("the file could not be made: ") + cannot));
         }
 
         s.load(path);
@@ -600,6 +627,32 @@ private slots:
         QCOMPARE(s.tab->listing().bytes(), content);
         s.tab->BtnSend->click();
         QCOMPARE(s.f.board.readExactly(expected.size()), expected);
+    }
+
+    // A file that holds fewer bytes than its size says (as the system's
+    // attribute files in /sys do: they claim a page and hold a line): the
+    // load fails, and the file loaded before stays, whole.
+    void aFileShorterThanItsSizeIsNotLoaded()
+    {
+        const QString path = QStringLiteral("/sys/devices/system/cpu/online");
+        QFile probe(path);
+        QVERIFY2(probe.open(QIODevice::ReadOnly), qPrintable(path + QStringLiteral(" cannot be read here: ") + probe.errorString()));
+        const qint64 holds = probe.readAll().size();
+        QVERIFY2(holds > 0 && holds < QFileInfo(path).size(),
+                 qPrintable(QStringLiteral("%1 holds %2 bytes of %3").arg(path).arg(holds).arg(QFileInfo(path).size())));
+        probe.close();
+        SendFixture s;
+        QVERIFY(s.f.openPort());
+        s.load(s.file(QStringLiteral("first.bin"), "1234"));
+        s.load(path);
+        QCOMPARE(s.f.errors(), QStringList{errorBoxText(FileMessages::cannotRead(path, FileMessages::endedEarly(holds)))});
+        QCOMPARE(s.tab->QName->text(), "first.bin");
+        QCOMPARE(s.tab->QLen->text(), "4");
+        QCOMPARE(s.tab->QFile->lines(), QStringList{"0x31,0x32,0x33,0x34,"});
+        QVERIFY(canLock(path)); // not kept open
+        s.f.board.drain();
+        s.tab->BtnSend->click();
+        QCOMPARE(s.f.board.read(), QByteArray("1234\r"));
     }
 
     void listingOfMegabytes()

@@ -1,7 +1,10 @@
 #include "FormFixture.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QThread>
@@ -98,6 +101,28 @@ QStringList FormFixture::errors()
 
 void FormFixture::userPick(QComboBox *list, int index)
 {
-    list->setCurrentIndex(index);
-    emit list->activated(index);
+    // A click on the arrow opens the popup; after a moment (no double click)
+    // the user scrolls to the entry and clicks it, which closes the popup.
+    QStyleOptionComboBox option;
+    option.initFrom(list);
+    option.editable = list->isEditable();
+    option.subControls = QStyle::SC_All;
+    const QRect arrow = list->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, list);
+    QTest::mouseClick(list, Qt::LeftButton, {}, arrow.isValid() ? arrow.center() : QPoint(list->width() - 8, list->height() / 2));
+    QAbstractItemView *view = list->view();
+    if (!QTest::qWaitFor([view] { return view->isVisible(); }, 5000))
+        return QTest::qFail("the list's popup did not open", __FILE__, __LINE__);
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    const QModelIndex entry = list->model()->index(index, list->modelColumn(), list->rootModelIndex());
+    if (!entry.isValid())
+        return QTest::qFail(qPrintable(QStringLiteral("the list has no entry %1").arg(index)), __FILE__, __LINE__);
+    view->scrollTo(entry);
+    const QPoint at = view->visualRect(entry).center();
+    QTest::mouseMove(view->viewport(), at);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    if (!QTest::qWaitFor([view] { return !view->isVisible(); }, 5000))
+        return QTest::qFail("the list's popup stayed open after the pick", __FILE__, __LINE__);
+    if (list->currentIndex() != index)
+        QTest::qFail(qPrintable(QStringLiteral("entry %1 was picked, the list shows %2").arg(index).arg(list->currentIndex())),
+                     __FILE__, __LINE__);
 }

@@ -59,6 +59,8 @@ public:
     {
         return form->findChild<W *>(name);
     }
-    // A user's pick in a drop-down list: runs its change handler.
+    // A user's pick in a drop-down list: opens its popup with a click and
+    // clicks the entry there (at a human pace); fails the test when the pick
+    // does not take.
     static void userPick(QComboBox *list, int index);
 };

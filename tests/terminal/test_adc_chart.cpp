@@ -128,6 +128,52 @@ private slots:
         QTRY_VERIFY(f.chart->paintCount() > painted);
     }
 
+    // The drawn lines move left as time passes: a minute spans the plot, so
+    // 15 s move a line by a quarter of its width, whether answers come or not.
+    void theLinesMoveLeftAsTimePasses()
+    {
+        ChartFixture f;
+        QVERIFY(f.onThePage());
+        f.check(3);
+        for (qint64 at = 1000000; at <= 1005000; at += 500)
+            f.answer(at, "ADC_RD_A03=2048");
+        QTRY_COMPARE(f.chart->series(3).size(), 11);
+        const QColor colour = AdcChart::channelColour(3);
+        // Where the line of constant value is drawn: the first and last
+        // column of the row that holds the most of the channel's colour
+        // (more than its square in the legend does).
+        auto drawnColumns = [&](int &first, int &last) {
+            const QImage image = f.chart->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            int most = 0;
+            first = last = -1;
+            for (int y = 0; y < image.height(); ++y) {
+                int count = 0, from = -1, to = -1;
+                for (int x = 0; x < image.width(); ++x)
+                    if (image.pixel(x, y) == colour.rgb()) {
+                        ++count;
+                        from = from < 0 ? x : from;
+                        to = x;
+                    }
+                if (count > most) {
+                    most = count;
+                    first = from;
+                    last = to;
+                }
+            }
+        };
+        int first = 0, last = 0;
+        drawnColumns(first, last);
+        QVERIFY2(last > first + 10, qPrintable(QStringLiteral("drawn in columns %1 to %2").arg(first).arg(last)));
+        f.t += 15000;
+        int movedFirst = 0, movedLast = 0;
+        drawnColumns(movedFirst, movedLast);
+        // The line's 5 s, now drawn whole, give the scale: 15 s are three times them.
+        const int expected = 3 * (movedLast - movedFirst);
+        QVERIFY2(qAbs((first - movedFirst) - expected) <= 6, // (whole pixels, three times the width's rounding)
+                 qPrintable(QStringLiteral("columns %1 to %2 became %3 to %4; %5 expected to the left")
+                                .arg(first).arg(last).arg(movedFirst).arg(movedLast).arg(expected)));
+    }
+
     // A running scan with the chart in sight: the line carries the scan's
     // commands and nothing else.
     void theChartSendsNothing()
@@ -138,15 +184,12 @@ private slots:
         f.adc->ADC_Cyc->click();
         f.answer(1000000, "ADC_RD_A01=0500");
         for (int tick = 0; tick < 3; ++tick) {
-            f.adc->ADC_RepeatTimer();
+            f.clock.advance(f.form->ADC_Repeat->Interval()); // the scan's tick
             f.answer(1000000 + tick * 100, "ADC_RD_A01=0600");
         }
         f.adc->ADC_Cyc->click();
         QTRY_VERIFY(f.chart->paintCount() > 0);
-        const QList<QByteArray> sent = f.received();
-        for (const QByteArray &line : sent)
-            QCOMPARE(line, QByteArray("ADC_RD_A01"));
-        QVERIFY(sent.size() >= 3); // the scan's own timer may have added some
+        QCOMPARE(f.received(), QList<QByteArray>(3, "ADC_RD_A01"));
         QVERIFY(f.silent());
     }
 };

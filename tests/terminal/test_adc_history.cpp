@@ -35,6 +35,40 @@ private slots:
         QVERIFY(h.series(4, now).isEmpty());
     }
 
+    // Whether a channel has anything in the window is told by its newest
+    // sample, also after older ones have left the ring; one exactly 60 s old
+    // is still in it.
+    void theNewestSampleTellsWhetherAChannelHasSamples_data()
+    {
+        QTest::addColumn<qint64>("now");
+        QTest::addColumn<bool>("has");
+        QTest::newRow("the newest 59 s old") << qint64(129000) << true;
+        QTest::newRow("the newest exactly 60 s old") << qint64(130000) << true;
+        QTest::newRow("the newest just gone") << qint64(130001) << false;
+    }
+    void theNewestSampleTellsWhetherAChannelHasSamples()
+    {
+        QFETCH(qint64, now);
+        QFETCH(bool, has);
+        AdcHistory h;
+        h.add(5, 0, 1);
+        h.add(5, 1000, 2);
+        h.add(5, 70000, 3); // the first two leave
+        QCOMPARE(h.hasSamples(5, now), has);
+        QCOMPARE(h.series(5, now), (has ? Samples{{70000, 3}} : Samples{}));
+    }
+
+    // An answer that comes exactly a minute after another keeps it.
+    void anAnswerAMinuteLaterKeepsTheFirst()
+    {
+        AdcHistory h;
+        h.add(7, 0, 1);
+        h.add(7, 60000, 2);
+        QCOMPARE(h.series(7, 60000), (Samples{{0, 1}, {60000, 2}}));
+        h.add(7, 60001, 3);
+        QCOMPARE(h.series(7, 60001), (Samples{{60000, 2}, {60001, 3}}));
+    }
+
     void channelsAreKeptApart()
     {
         AdcHistory h;

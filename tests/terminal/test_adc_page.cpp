@@ -134,7 +134,7 @@ private slots:
         QVERIFY(f.form->ADC_Repeat->Periodic());
         QCOMPARE(f.adc->adcIndex(), 0);
         for (const QByteArray &command : ticks) {
-            f.adc->ADC_RepeatTimer();
+            f.clock.advance(f.form->ADC_Repeat->Interval()); // a tick
             if (command.isEmpty())
                 QVERIFY(f.silent());
             else
@@ -145,7 +145,7 @@ private slots:
         f.adc->ADC_Cyc->setChecked(false);
         QVERIFY(!f.form->ADC_Repeat->Enabled());
         QVERIFY(!f.form->ADC_Repeat->Periodic());
-        f.adc->ADC_RepeatTimer(); // a late tick after stopping
+        f.clock.advance(10 * f.form->ADC_Repeat->Interval()); // no tick comes any more
         QVERIFY(f.silent());
     }
 
@@ -157,13 +157,13 @@ private slots:
             f.adc->ADC[size_t(i)]->setChecked(true);
         f.board.drain();
         f.adc->ADC_Cyc->setChecked(true);
-        f.adc->ADC_RepeatTimer();
-        f.adc->ADC_RepeatTimer();
+        f.clock.advance(f.form->ADC_Repeat->Interval()); // a tick
+        f.clock.advance(f.form->ADC_Repeat->Interval()); // a tick
         QCOMPARE(f.received(), (QList<QByteArray>{"ADC_RD_A05", "ADC_RD_B01"}));
         f.adc->ADC_Cyc->setChecked(false);
         f.adc->ADC_Cyc->setChecked(true);
         QCOMPARE(f.adc->adcIndex(), 0);
-        f.adc->ADC_RepeatTimer();
+        f.clock.advance(f.form->ADC_Repeat->Interval()); // a tick
         QCOMPARE(f.board.read(), QByteArray("ADC_RD_A05\r"));
         f.adc->ADC_Cyc->setChecked(false);
     }
@@ -175,11 +175,11 @@ private slots:
         f.adc->ADC[2]->setChecked(true); // nothing can be sent
         f.adc->ADC[4]->setChecked(true);
         f.adc->ADC_Cyc->setChecked(true);
-        f.adc->ADC_RepeatTimer();
+        f.clock.advance(f.form->ADC_Repeat->Interval()); // a tick
         QCOMPARE(f.adc->adcIndex(), 2);
         QVERIFY(f.openPort());
         f.board.drain();
-        f.adc->ADC_RepeatTimer();
+        f.clock.advance(f.form->ADC_Repeat->Interval()); // a tick
         QCOMPARE(f.board.read(), QByteArray("ADC_RD_A04\r"));
         f.adc->ADC_Cyc->setChecked(false);
     }

@@ -138,7 +138,7 @@ private slots:
         QCOMPARE(f.form->Toggle_Repeat->Interval(), 100);
         const QByteArray expected[] = {"GPIO_HI_B03\r", "GPIO_LO_B03\r", "GPIO_HI_B03\r"};
         for (const QByteArray &bytes : expected) {
-            g->Toggle_RepeatTimer();
+            f.clock.advance(100); // a tick
             QCOMPARE(f.board.read(), bytes);
         }
         QCOMPARE(g->toggleHigh(), 1);
@@ -147,12 +147,12 @@ private slots:
         g->GPIO_Toggle->setChecked(false);
         QVERIFY(!f.form->Toggle_Repeat->Enabled());
         QVERIFY(!f.form->Toggle_Repeat->Periodic());
-        g->Toggle_RepeatTimer(); // a late tick after stopping
+        f.clock.advance(1000); // no tick comes any more
         QVERIFY(f.silent());
         QCOMPARE(g->toggleHigh(), 1);
 
         g->GPIO_Toggle->setChecked(true);
-        g->Toggle_RepeatTimer();
+        f.clock.advance(100);
         QCOMPARE(f.board.read(), QByteArray("GPIO_LO_B03\r"));
     }
 
@@ -161,11 +161,11 @@ private slots:
         TerminalFixture f;
         f.tab->Terminal_EN->setChecked(true);
         f.gpio->GPIO_Toggle->setChecked(true);
-        f.gpio->Toggle_RepeatTimer(); // nothing can be sent, the phase still flips
+        f.clock.advance(f.form->Toggle_Repeat->Interval()); // nothing can be sent, the phase still flips
         QCOMPARE(f.gpio->toggleHigh(), 1);
         QVERIFY(f.openPort());
         f.board.drain();
-        f.gpio->Toggle_RepeatTimer();
+        f.clock.advance(f.form->Toggle_Repeat->Interval());
         QCOMPARE(f.board.read(), QByteArray("GPIO_LO_A00\r"));
     }
 
@@ -181,13 +181,13 @@ private slots:
         QVERIFY(f.form->GPIO_Repeat->Periodic());
         QVERIFY(f.silent()); // nothing at switching on
         for (int tick = 0; tick < 3; ++tick) {
-            g->GPIO_RepeatTimer();
+            f.clock.advance(f.form->GPIO_Repeat->Interval());
             QCOMPARE(f.board.read(), QByteArray("GPIO_RD_C11\r"));
         }
         g->GPIO_Cyc->setChecked(false);
         QVERIFY(!f.form->GPIO_Repeat->Enabled());
         QVERIFY(!f.form->GPIO_Repeat->Periodic());
-        g->GPIO_RepeatTimer();
+        f.clock.advance(10 * f.form->GPIO_Repeat->Interval()); // no tick comes any more
         QVERIFY(f.silent());
     }
 

@@ -63,7 +63,7 @@ private slots:
         QVERIFY(f.ready());
         f.adc->ADC[1]->setChecked(true);
         f.adc->ADC_Cyc->click();
-        f.adc->ADC_RepeatTimer();
+        f.clock.advance(f.form->ADC_Repeat->Interval()); // the scan's first tick
         QCOMPARE(f.received(), QList<QByteArray>({"ADC_IN_A01", "ADC_RD_A01"}));
 
         f.tab->Terminal_EN->click();
@@ -76,7 +76,7 @@ private slots:
         QVERIFY(f.adc->ADC_MW->isEnabledTo(f.tab->Terminal_Main));
         QVERIFY(!f.adc->ADC_MW->isEnabled());
         QVERIFY(f.CBRepeat->isEnabled());
-        f.adc->ADC_RepeatTimer(); // a late tick
+        f.clock.advance(10 * f.form->ADC_Repeat->Interval()); // no tick comes any more
         QVERIFY(f.silent());
 
         f.tab->Terminal_EN->click(); // nothing restarts
@@ -90,7 +90,7 @@ private slots:
         TerminalFixture f;
         QVERIFY(f.ready());
         f.gpio->GPIO_Cyc->click();
-        f.gpio->GPIO_RepeatTimer();
+        f.clock.advance(f.form->GPIO_Repeat->Interval()); // a tick
         QCOMPARE(f.board.read(), QByteArray("GPIO_RD_A00\r"));
 
         f.tab->Terminal_EN->setChecked(false);
@@ -99,7 +99,7 @@ private slots:
         QCOMPARE(f.lockedControls(), QStringList());
         QVERIFY(f.gpio->GPIO_Toggle->isEnabledTo(f.tab->Terminal_Main));
         QVERIFY(f.CBRepeat->isEnabled());
-        f.gpio->GPIO_RepeatTimer();
+        f.clock.advance(10 * f.form->GPIO_Repeat->Interval()); // no tick comes any more
         QVERIFY(f.silent());
     }
 
@@ -108,7 +108,7 @@ private slots:
         TerminalFixture f;
         QVERIFY(f.ready());
         f.gpio->GPIO_Toggle->click();
-        f.gpio->Toggle_RepeatTimer();
+        f.clock.advance(f.form->Toggle_Repeat->Interval()); // a tick
         QCOMPARE(f.board.read(), QByteArray("GPIO_HI_A00\r"));
         const QStringList lockedByToggle = f.lockedControls();
 
@@ -118,7 +118,7 @@ private slots:
         QVERIFY(f.form->Toggle_Repeat->Enabled());
         QCOMPARE(f.lockedControls(), lockedByToggle);
         QVERIFY(!f.CBRepeat->isEnabled());
-        f.gpio->Toggle_RepeatTimer();
+        f.clock.advance(f.form->Toggle_Repeat->Interval()); // a tick
         QCOMPARE(f.board.read(), QByteArray("GPIO_LO_A00\r"));
 
         // Only after enabling the tab again can the user stop it.
@@ -180,11 +180,11 @@ private slots:
         f.gpio->GPIO_Bit->setCurrentIndex(9);
         f.gpio->Mode_3->click();
         f.gpio->GPIO_Toggle->setChecked(true);
-        f.gpio->Toggle_RepeatTimer();
+        f.clock.advance(f.form->Toggle_Repeat->Interval()); // a tick
         f.gpio->GPIO_Toggle->setChecked(false);
         f.adc->ADC[6]->setChecked(true);
         f.adc->ADC_Cyc->setChecked(true);
-        f.adc->ADC_RepeatTimer();
+        f.clock.advance(f.form->ADC_Repeat->Interval()); // a tick
         f.adc->ADC_Cyc->setChecked(false);
         QCOMPARE(f.adc->adcIndex(), 6);
         f.board.drain();
