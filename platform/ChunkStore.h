@@ -2,10 +2,11 @@
 // An append-only sequence of bytes of any length, kept in fixed 1 MiB chunks
 // that never move and are never copied as it grows: the storage under the
 // logs' lines and the capture. Its chunks belong to a SpillPool, which may
-// move full chunks to the store's temporary file to keep memory within its
-// limit. Reading such a chunk loads it into a small cache of the store: the
-// rows in sight of a view lie in one or two chunks, and reading everything in
-// order loads each chunk once.
+// move full chunks to the store's temporary file, compressed (SpillCodec), to
+// keep memory within its limit. Reading such a chunk loads the 16 KiB frame
+// that is asked for into a small cache of the store: the rows in sight of a
+// view lie in one or two frames, and reading everything in order loads each
+// frame once.
 
 #include <QtGlobal>
 #include <array>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/SpillCodec.h"
 #include "platform/SpillFile.h"
 #include "platform/SpillPool.h"
 
@@ -72,10 +74,13 @@ public:
     }
     unsigned char at(qint64 offset) const
     {
-        return static_cast<unsigned char>(chunk(int(offset >> kChunkBits))[offset & kChunkMask]);
+        const char *p = chunks_[size_t(offset >> kChunkBits)].get();
+        qint64 length = 0;
+        return static_cast<unsigned char>(p ? p[offset & kChunkMask] : *readBack(offset, &length));
     }
-    // The bytes from offset to the end of its chunk (or of the store); valid
-    // until this store reads another moved-out chunk or any store grows.
+    // The bytes from offset to the end of its chunk (or of the store), or of
+    // its frame in a moved-out chunk; valid until this store reads another
+    // moved-out chunk or any store grows.
     const char *piece(qint64 offset, qint64 *length) const;
 
     // Makes sure that the next n bytes (at most a chunk) can be appended
@@ -94,6 +99,9 @@ public:
 
     int chunkCount() const { return int(chunks_.size()); }
     int spilledChunkCount() const { return spilled_; }
+    bool inFile(int index) const { return !chunks_[size_t(index)] && !dropped_[size_t(index)]; }
+    // What the moved-out chunks take in the file.
+    qint64 fileBytes() const { return fileBytes_; }
 
 private:
     friend class SpillPool;
@@ -102,6 +110,7 @@ private:
         int index = -1;
         std::unique_ptr<char[]> data;
         quint64 used = 0;
+        quint64 frames = 0; // the frames read back, a bit each
     };
 
     void appendSlow(const char *a, qint64 na, const char *b, qint64 nb);
@@ -111,16 +120,17 @@ private:
     void takeSpare();
     // Moves a full chunk to the file; it stays in memory when writing fails.
     void spill(int index);
-    const char *chunk(int index) const
-    {
-        const char *p = chunks_[size_t(index)].get();
-        return p ? p : cached(index);
-    }
-    const char *cached(int index) const;
+    // A moved-out chunk's bytes from offset to the end of their frame, read
+    // back into the cache.
+    const char *readBack(qint64 offset, qint64 *length) const;
+    Cached &slotFor(int index) const;
 
     SpillPool &pool_;
-    std::vector<std::unique_ptr<char[]>> chunks_; // null: in the file at index * kChunkSize, or dropped
+    std::vector<std::unique_ptr<char[]>> chunks_; // null: in the file, or dropped
     std::vector<bool> dropped_;
+    std::vector<SpilledChunk> inFile_; // where each moved-out chunk lies
+    qint64 fileEnd_ = 0;
+    qint64 fileBytes_ = 0;
     std::unique_ptr<char[]> spare_;               // the next chunk, taken ahead by reserve()
     char *tail_ = nullptr;
     qint64 room_ = 0;

@@ -10,6 +10,8 @@
 
 bool SpillFile::open()
 {
+    if (fd_ >= 0)
+        return true;
     QByteArray dir = qgetenv("TMPDIR");
     if (dir.isEmpty())
         dir = "/tmp";

@@ -25,7 +25,9 @@ public:
     void close();
     bool isOpen() const { return fd_ >= 0; }
 
-private:
+    // Creates the file unless it is open; false when it cannot be created.
     bool open();
+
+private:
     int fd_ = -1;
 };

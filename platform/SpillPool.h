@@ -12,6 +12,8 @@
 #include <deque>
 #include <utility>
 
+#include "platform/SpillCodec.h"
+
 class ChunkStore;
 
 class SpillPool {
@@ -28,16 +30,29 @@ public:
     qint64 limit() const { return limit_; }
     // Takes effect at once: full chunks beyond the new limit move out now.
     void setLimit(qint64 bytes);
-    // Over all stores: bytes of chunks in memory, and bytes moved to files.
+    // Over all stores: bytes of chunks in memory, bytes moved to files, and
+    // what these take in the files (compressed).
     qint64 bytesInMemory() const { return inMemory_; }
     qint64 bytesSpilled() const { return spilled_; }
+    qint64 bytesInFiles() const { return inFiles_; }
+    // Of the bytes in memory: what compressing and reading back holds.
+    qint64 codecBytes() const { return codecHeld_; }
 
 private:
     friend class ChunkStore;
     void taken(qint64 bytes) { inMemory_ += bytes; }
     void released(qint64 bytes) { inMemory_ -= bytes; }
-    void movedOut(qint64 bytes) { spilled_ += bytes; }
-    void droppedFromFile(qint64 bytes) { spilled_ -= bytes; }
+    void movedOut(qint64 bytes, qint64 stored)
+    {
+        spilled_ += bytes;
+        inFiles_ += stored;
+    }
+    void droppedFromFile(qint64 bytes, qint64 stored);
+    // The codec writes and reads back the chunks in the files; the memory it
+    // holds for that counts in the budget, as long as anything is in a file.
+    bool writeChunk(SpillFile &file, qint64 offset, const char *chunk, SpilledChunk *where);
+    bool readFrame(const SpillFile &file, const SpilledChunk &where, int f, char *out);
+    void countCodec();
     // The store's chunk is full: from now on it may move out, oldest first.
     void filled(ChunkStore *store, int index);
     // The store drops all its chunks (cleared or destroyed), or one of them.
@@ -51,4 +66,7 @@ private:
     qint64 limit_;
     qint64 inMemory_ = 0;
     qint64 spilled_ = 0;
+    qint64 inFiles_ = 0;
+    SpillCodec codec_; // the stores spill and read back one at a time
+    qint64 codecHeld_ = 0;
 };
