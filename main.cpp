@@ -6,6 +6,7 @@
 #include "app/AppContext.h"
 #include "app/CommandLine.h"
 #include "app/QtGerman.h"
+#include "app/SettingsStore.h"
 #include "app/TForm1.h"
 #include "platform/ErrorBox.h"
 
@@ -29,6 +30,7 @@ int main(int argc, char *argv[])
     AppContext context(AppContext::Demo::Offered); // "Demo-Board (simuliert)" at the end of the port list
     TForm1 form;
     form.setStartPort(line.start);
+    form.setSettingsPath(SettingsStore::defaultPath()); // "Einstellungen merken"
     form.show();
     return app.exec();
 }

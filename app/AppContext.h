@@ -1,12 +1,17 @@
 #pragma once
-// The application's context: the platform's state (dialog seam, virtual
-// ports, port list source) and, when the program offers it, the demo board.
-// main() creates one before the main window; each test fixture its own.
+// The application's context: the part of each floor below (the clock, the
+// error reporter and the frames; the spill pool; the virtual ports and the
+// port list's source; the dialog seam, the error box and the progress
+// display) and, when the program offers it, the demo board. main() creates
+// one before the main window; each test fixture its own.
 
 #include <optional>
 
 #include "app/DemoBoard.h"
-#include "platform/PlatformContext.h"
+#include "platform/BaseContext.h"
+#include "platform/SerialContext.h"
+#include "platform/StoreContext.h"
+#include "platform/WidgetsContext.h"
 
 class AppContext {
 public:
@@ -14,9 +19,13 @@ public:
     explicit AppContext(Demo demo = Demo::NotOffered)
     {
         if (demo == Demo::Offered)
-            demoBoard.emplace(platform);
+            demoBoard.emplace(serial);
     }
 
-    PlatformContext platform;
+    // From the ground up: a part may use the parts made before it.
+    BaseContext base;
+    StoreContext store;
+    SerialContext serial;
+    WidgetsContext widgets;
     std::optional<DemoBoard> demoBoard; // "Demo-Board (simuliert)" at the end of the port list
 };

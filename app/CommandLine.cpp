@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/AppInfo.h"
+#include "platform/StandardRates.h"
 
 namespace {
 
@@ -60,8 +61,10 @@ CommandLine CommandLine::parse(const QStringList &arguments, Pass pass)
         QStringLiteral("path"));
     const QCommandLineOption baud(
         QStringLiteral("baud"),
-        QStringLiteral("Baud rate for --port: a standard rate (4800, 9600, 14400, 19200, 38400, 57600, "
-                       "115200) or any other positive whole number as a user-defined rate. Default 115200."),
+        QStringLiteral("Baud rate for --port: a standard rate (%1) or any other positive whole number as a "
+                       "user-defined rate. Default %2.")
+            .arg(StandardRates::listed())
+            .arg(StandardRates::kDefault),
         QStringLiteral("rate"));
     parser.addOptions({port, baud});
 

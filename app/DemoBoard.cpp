@@ -5,7 +5,7 @@
 #include "board/FirmwareHost.h"
 #include "board/PseudoTerminal.h"
 #include "platform/KError.h"
-#include "platform/PlatformContext.h"
+#include "platform/SerialContext.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ struct DemoBoard::Running {
     }
 };
 
-DemoBoard::DemoBoard(PlatformContext &context) : context_(context)
+DemoBoard::DemoBoard(SerialContext &context) : context_(context)
 {
     context_.virtualPorts.add(portName(), {[this] { return open(); }, [this] { board_.reset(); }});
 }

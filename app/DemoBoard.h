@@ -10,7 +10,7 @@
 #include <QString>
 #include <memory>
 
-class PlatformContext;
+class SerialContext;
 
 class DemoBoard {
 public:
@@ -18,7 +18,7 @@ public:
 
     // Offers the port in the context's virtual ports, for as long as the
     // demo board lives; create it before the main window.
-    explicit DemoBoard(PlatformContext &context);
+    explicit DemoBoard(SerialContext &context);
     ~DemoBoard();
     DemoBoard(const DemoBoard &) = delete;
     DemoBoard &operator=(const DemoBoard &) = delete;
@@ -30,6 +30,6 @@ private:
     struct Running;
     QString open();
 
-    PlatformContext &context_;
+    SerialContext &context_;
     std::unique_ptr<Running> board_;
 };

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "app/IntegerFieldMark.h"
+#include "app/SettingsKeeper.h"
 #include "filexfer/ReceiveFileTab.h"
 #include "filexfer/SendFileTab.h"
 #include "link/ComSettingsTab.h"
@@ -129,6 +130,7 @@ void TForm1::wireReception()
 
     connect(ComPort, &TComPortN::RxChar, this, [this](int count) { guarded([this, count] { rx_->ComPortRxChar(count); }); });
     comSettings->onClosed = [this] { rx_->clearLine(); };
+    debug->onRxLineEnd = [this](RxLineEnd end) { rx_->setLineEnd(end); };
 }
 
 void TForm1::wireInterlocks()
@@ -140,6 +142,12 @@ void TForm1::wireInterlocks()
         terminal->ADC_Cyc->setEnabled(enabled);
     };
     terminal->setCBRepeatEnabled = [this](bool enabled) { sendFile->CBRepeat->setEnabled(enabled); };
+    // A board that restarted under a reconnect is told again what the
+    // terminal had set up.
+    connect(comSettings, &ComSettingsTab::reopenedByItself, terminal, [this] {
+        guarded([this] { terminal->boardMayHaveRestarted(); });
+    });
+    connect(comSettings, &ComSettingsTab::openedByUser, terminal, [this] { terminal->portOpenedByUser(); });
 }
 
 void TForm1::wireFieldMarks()
@@ -171,6 +179,9 @@ void TForm1::ensureStarted()
         return;
     started_ = true;
     FormActivate();
+    // What the user asked to keep, over the defaults.
+    if (!settingsPath_.isEmpty())
+        guarded([this] { SettingsKeeper::restore(*this, settingsPath_); });
     // The port given on the command line is opened from the event loop, once
     // the window is up: a failure's message box then belongs to a shown window.
     if (!startPort_.empty())
@@ -192,6 +203,8 @@ void TForm1::showEvent(QShowEvent *event)
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
+    if (started_ && !settingsPath_.isEmpty())
+        guarded([this] { SettingsKeeper::keepOrForget(*this, settingsPath_); });
     ComPort->Close();
     event->accept();
 }

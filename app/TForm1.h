@@ -75,6 +75,10 @@ public:
     // A port to open once the start-up defaults are set (the command line's
     // --port and --baud); set it before the window is shown.
     void setStartPort(const StartPort &start) { startPort_ = start; }
+    // Where the settings are kept while "Einstellungen merken" is checked
+    // (the program's is SettingsStore::defaultPath()); set it before the
+    // window is shown. Without one nothing is read or kept.
+    void setSettingsPath(const QString &path) { settingsPath_ = path; }
 
 protected:
     bool event(QEvent *event) override;
@@ -92,4 +96,5 @@ private:
     std::unique_ptr<RxDispatcher> rx_;
     bool started_ = false;
     StartPort startPort_;
+    QString settingsPath_;
 };

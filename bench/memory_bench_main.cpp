@@ -24,6 +24,7 @@
 #include "BenchUi.h"
 #include "BoardTraffic.h"
 #include "EveryConsumer.h"
+#include "app/AppContext.h"
 #include "app/TForm1.h"
 #include "filexfer/HexListView.h"
 #include "filexfer/ReceiveFileTab.h"
@@ -70,8 +71,9 @@ int main(int argc, char *argv[])
     const qint64 megabytes = mbAt > 0 && mbAt + 1 < args.size() ? args[mbAt + 1].toLongLong() : 512;
     const int keepAt = args.indexOf(QStringLiteral("--keep"));
     const int limitAt = args.indexOf(QStringLiteral("--limit-mb"));
+    AppContext context;
     if (limitAt > 0 && limitAt + 1 < args.size())
-        SpillPool::shared().setLimit(args[limitAt + 1].toLongLong() << 20);
+        context.store.spillPool().setLimit(args[limitAt + 1].toLongLong() << 20);
     QTemporaryDir temp;
     const QString dir = keepAt > 0 && keepAt + 1 < args.size() ? args[keepAt + 1] : temp.path();
 
@@ -118,7 +120,7 @@ int main(int argc, char *argv[])
             QFile::remove(seam.answer);
     }
     const double peak = statusMB("VmHWM:");
-    const SpillPool &pool = SpillPool::shared();
+    const SpillPool &pool = context.store.spillPool();
     std::printf("rss0_mb=%.1f peak_after_receive_mb=%.1f peak_after_save_mb=%.1f growth_mb=%.1f "
                 "pool_in_memory_mb=%.1f pool_in_file_mb=%.1f pool_file_disk_mb=%.1f disk_per_byte=%.3f "
                 "pool_limit_mb=%.1f\n",

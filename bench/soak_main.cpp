@@ -24,6 +24,7 @@
 
 #include <cstdio>
 
+#include "app/AppContext.h"
 #include "app/TForm1.h"
 #include "filexfer/ReceiveFileTab.h"
 #include "filexfer/SendFileTab.h"
@@ -122,6 +123,7 @@ int main(int argc, char *argv[])
     const int seconds = option("--seconds", 600);
     const int fileBytes = option("--file-bytes", 2000);
 
+    AppContext context;
     SoakUi soakUi;
     setUi(&soakUi);
     QTemporaryDir dir;

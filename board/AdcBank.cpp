@@ -82,6 +82,13 @@ int AdcBank::channelIndex(const QByteArray &code)
 
 QByteArray AdcBank::channelCode(int channel) { return QByteArray(kCodes[channel]); }
 
+void AdcBank::enable(int channel)
+{
+    enabled_[size_t(channel)] = true;
+    if (hardware_)
+        hardware_->enable(channel);
+}
+
 void AdcBank::reset()
 {
     enabled_.fill(false);
@@ -104,7 +111,11 @@ int AdcBank::read(int channel) const
     const int samples = 1 << averaging_;
     const qint64 endUs = clock_() * 1000;
     qint64 sum = 0;
-    for (int k = 0; k < samples; ++k)
-        sum += sample(channel, endUs - k * kSampleSpacingUs);
+    for (int k = 0; k < samples; ++k) {
+        const int value = hardware_ ? hardware_->convert(channel) : sample(channel, endUs - k * kSampleSpacingUs);
+        if (value < 0)
+            return -1;
+        sum += value;
+    }
     return int((sum + samples / 2) / samples);
 }

@@ -42,11 +42,16 @@ int directPin(const QByteArray &word)
 
 } // namespace
 
-bool AwlProgram::compile(const QList<QByteArray> &lines, QByteArray *error)
+void AwlProgram::clear()
 {
     variables_.clear();
     names_.clear();
     code_.clear();
+}
+
+bool AwlProgram::compile(const QList<QByteArray> &lines, QByteArray *error)
+{
+    clear();
     Section section = Section::None;
     bool inDeclaration = false;
     for (int i = 0; i < lines.size(); ++i) {
@@ -260,6 +265,15 @@ QList<int> AwlProgram::outputPins() const
     QList<int> pins;
     for (const Variable &v : variables_)
         if (v.kind == Kind::Output)
+            pins << v.pin;
+    return pins;
+}
+
+QList<int> AwlProgram::pins() const
+{
+    QList<int> pins;
+    for (const Variable &v : variables_)
+        if (v.pin >= 0)
             pins << v.pin;
     return pins;
 }

@@ -36,6 +36,10 @@ public:
 
     int instructionCount() const { return int(code_.size()); }
     QList<int> outputPins() const;
+    // Every pin the program reads or drives.
+    QList<int> pins() const;
+    // Forgets the program.
+    void clear();
 
 private:
     enum class Op { And, AndNot, Or, OrNot, Xor, XorNot, Not, Assign, Set, Reset };

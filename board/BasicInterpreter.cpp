@@ -1,6 +1,9 @@
 #include "board/BasicInterpreter.h"
 
+#include "board/MemoryBudget.h"
+
 #include <cctype>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -10,7 +13,26 @@ constexpr int kPrintZone = 8;
 constexpr int kMaxOpenLine = 256;
 
 bool isNameChar(char ch) { return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_'; }
+
+QByteArray memoryFull() { return "BASIC memory full (" + QByteArray::number(MemoryBudget::kBasicBytes) + " bytes)"; }
 } // namespace
+
+class BasicInterpreter::Nesting {
+public:
+    explicit Nesting(int &depth) : depth_(++depth) {}
+    ~Nesting() { --depth_; }
+    // False, with the error set, when this level is one too many.
+    bool allowed(QByteArray *error) const
+    {
+        if (depth_ <= kMaxNesting)
+            return true;
+        *error = "nested too deeply (more than " + QByteArray::number(kMaxNesting) + " levels)";
+        return false;
+    }
+
+private:
+    int &depth_;
+};
 
 // Reads a statement from left to right: blanks are skipped before every
 // token; keywords and names are matched without regard to case.
@@ -34,9 +56,12 @@ public:
     bool take(const char *two)
     {
         skipBlanks();
-        if (!t_.mid(pos_).startsWith(two))
+        // In place: a copy of the rest of a long line for every operator
+        // tried would cost the chip its memory.
+        const int n = int(qstrlen(two));
+        if (pos_ + n > t_.size() || std::memcmp(t_.constData() + pos_, two, size_t(n)) != 0)
             return false;
-        pos_ += int(qstrlen(two));
+        pos_ += n;
         return true;
     }
     bool takeWord(const char *word)
@@ -122,14 +147,28 @@ bool BasicInterpreter::storeLine(const QByteArray &line, QByteArray *error)
         return false;
     }
     const QByteArray statement = c.rest().trimmed();
-    if (statement.isEmpty())
+    const auto old = lines_.constFind(int(number));
+    const int freed = old == lines_.constEnd() ? 0 : MemoryBudget::cost(int(old->size()));
+    if (statement.isEmpty()) {
         lines_.remove(int(number));
-    else
-        lines_.insert(int(number), statement);
+        programBytes_ -= freed;
+        return true;
+    }
+    const int bytes = programBytes_ - freed + MemoryBudget::cost(int(statement.size()));
+    if (bytes + variableBytes_ > MemoryBudget::kBasicBytes) {
+        *error = memoryFull();
+        return false;
+    }
+    lines_.insert(int(number), statement);
+    programBytes_ = bytes;
     return true;
 }
 
-void BasicInterpreter::clear() { lines_.clear(); }
+void BasicInterpreter::clear()
+{
+    lines_.clear();
+    programBytes_ = 0;
+}
 
 QList<QByteArray> BasicInterpreter::listing() const
 {
@@ -139,11 +178,41 @@ QList<QByteArray> BasicInterpreter::listing() const
     return out;
 }
 
+void BasicInterpreter::list(QByteArray &out) const
+{
+    // One block for the whole listing: the chip has no room for it twice.
+    qsizetype size = out.size();
+    for (auto it = lines_.constBegin(); it != lines_.constEnd(); ++it)
+        size += QByteArray::number(it.key()).size() + 1 + it.value().size() + 2;
+    out.reserve(size);
+    for (auto it = lines_.constBegin(); it != lines_.constEnd(); ++it) {
+        out += QByteArray::number(it.key());
+        out += ' ';
+        out += it.value();
+        out += "\r\n";
+    }
+}
+
+bool BasicInterpreter::assign(const QByteArray &name, qint64 value, QByteArray *error)
+{
+    if (!variables_.contains(name)) {
+        const int bytes = variableBytes_ + MemoryBudget::cost(int(name.size()));
+        if (programBytes_ + bytes > MemoryBudget::kBasicBytes) {
+            *error = memoryFull();
+            return false;
+        }
+        variableBytes_ = bytes;
+    }
+    variables_.insert(name, value);
+    return true;
+}
+
 void BasicInterpreter::start()
 {
     order_ = lines_.keys();
     pc_ = 0;
     variables_.clear();
+    variableBytes_ = 0;
     loops_.clear();
     returns_.clear();
     openLine_.clear();
@@ -193,7 +262,8 @@ void BasicInterpreter::finishLine(QByteArray &out)
 {
     if (openLine_.isEmpty())
         return;
-    out += openLine_ + "\r\n";
+    out += openLine_;
+    out += "\r\n";
     openLine_.clear();
 }
 
@@ -263,7 +333,8 @@ BasicInterpreter::Flow BasicInterpreter::execute(const QByteArray &statement, QB
                 loops_.erase(loops_.begin() + i, loops_.end());
                 break;
             }
-        variables_[var] = from;
+        if (!assign(var, from, error))
+            return Flow::End;
         loops_.append({var, limit, step, pc_ + 1});
         return Flow::Next;
     }
@@ -298,8 +369,13 @@ BasicInterpreter::Flow BasicInterpreter::execute(const QByteArray &statement, QB
         qint64 target = 0;
         if (c.number(&target) != 1 || !c.atEnd())
             return syntax();
-        if (gosub)
+        if (gosub) {
+            if (returns_.size() >= kMaxGosubDepth) {
+                *error = "GOSUB nested too deeply (more than " + QByteArray::number(kMaxGosubDepth) + " levels)";
+                return Flow::End;
+            }
             returns_.append(pc_ + 1);
+        }
         return jumpTo(target, error);
     }
     if (c.takeWord("RETURN")) {
@@ -324,6 +400,9 @@ BasicInterpreter::Flow BasicInterpreter::execute(const QByteArray &statement, QB
             return c.atEnd() ? jumpTo(target, error) : syntax();
         if (n < 0)
             return syntax();
+        const Nesting nested(nesting_);
+        if (!nested.allowed(error))
+            return Flow::End;
         return execute(c.rest(), out, error);
     }
     if (c.takeWord("CMD")) {
@@ -341,7 +420,8 @@ BasicInterpreter::Flow BasicInterpreter::execute(const QByteArray &statement, QB
     qint64 value = 0;
     if (var.isEmpty() || !c.take('=') || !expression(c, &value, error))
         return syntax();
-    variables_[var] = value;
+    if (!assign(var, value, error))
+        return Flow::End;
     return done(Flow::Next);
 }
 
@@ -378,7 +458,10 @@ void BasicInterpreter::print(Cursor &c, QByteArray &out, QByteArray *error)
         }
     }
     if (newline) {
-        out += line + "\r\n";
+        // The line end goes onto the line, which then moves into out without
+        // a copy (a long PRINT line would not fit twice on the chip).
+        line += "\r\n";
+        out += line;
         openLine_.clear();
         return;
     }
@@ -471,22 +554,25 @@ bool BasicInterpreter::term(Cursor &c, qint64 *value, QByteArray *error)
 
 bool BasicInterpreter::factor(Cursor &c, qint64 *value, QByteArray *error)
 {
-    if (c.take('-')) {
+    const char opening = c.take('-') ? '-' : c.take('+') ? '+' : c.take('(') ? '(' : '\0';
+    if (opening) {
+        // A sign or a parenthesis: one level deeper.
+        const Nesting nested(nesting_);
+        if (!nested.allowed(error))
+            return false;
+        if (opening == '(') {
+            if (!expression(c, value, error))
+                return false;
+            if (!c.take(')')) {
+                *error = "')' missing";
+                return false;
+            }
+            return true;
+        }
         if (!factor(c, value, error))
             return false;
-        if (__builtin_sub_overflow(qint64(0), *value, value)) {
+        if (opening == '-' && __builtin_sub_overflow(qint64(0), *value, value)) {
             *error = "overflow";
-            return false;
-        }
-        return true;
-    }
-    if (c.take('+'))
-        return factor(c, value, error);
-    if (c.take('(')) {
-        if (!expression(c, value, error))
-            return false;
-        if (!c.take(')')) {
-            *error = "')' missing";
             return false;
         }
         return true;

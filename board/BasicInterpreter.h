@@ -10,6 +10,12 @@
 // IF <condition> THEN <line or statement>, END, STOP, and CMD 1 (the serial
 // port as output device, the only one the board has). Numbers are 64-bit
 // integers; names are not case-sensitive; keywords may be in any case.
+//
+// The program and the variables share the board's BASIC memory
+// (MemoryBudget::kBasicBytes): a line that would not fit is refused, a
+// variable that would not fit ends the program with an error. GOSUBs nest
+// up to kMaxGosubDepth deep; parentheses, signs and IF .. THEN statements up
+// to kMaxNesting (the chip's stack is small).
 
 #include <QByteArray>
 #include <QList>
@@ -17,6 +23,9 @@
 
 class BasicInterpreter {
 public:
+    static constexpr int kMaxGosubDepth = 100;
+    static constexpr int kMaxNesting = 32;
+
     // A program line "<number> <statement>" is stored (replacing a line of
     // the same number); "<number>" alone deletes that line. Returns false
     // with a message when the text is not a program line.
@@ -26,6 +35,10 @@ public:
     bool isEmpty() const { return lines_.isEmpty(); }
     // The program as listed: "<number> <statement>", in line order.
     QList<QByteArray> listing() const;
+    // Appends the listing to out, each line ended with CR LF.
+    void list(QByteArray &out) const;
+    // Bytes of BASIC memory the program and the variables take.
+    int memoryUsed() const { return programBytes_ + variableBytes_; }
 
     // Starts the program from its first line with no variables set.
     void start();
@@ -61,8 +74,16 @@ private:
     bool term(Cursor &c, qint64 *value, QByteArray *error);
     bool factor(Cursor &c, qint64 *value, QByteArray *error);
     void end(QByteArray &out);
+    // Sets a variable; false with an error when a new one does not fit.
+    bool assign(const QByteArray &name, qint64 value, QByteArray *error);
+    // Counts one level of nesting for as long as it lives.
+    class Nesting;
+
 
     QMap<int, QByteArray> lines_; // line number -> statement
+    int programBytes_ = 0;
+    int variableBytes_ = 0;
+    int nesting_ = 0;
     // While running: the program's lines in order, the index of the next one.
     QList<int> order_;
     int pc_ = 0;

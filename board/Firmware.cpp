@@ -1,5 +1,12 @@
 #include "board/Firmware.h"
 
+#include "board/MemoryBudget.h"
+
+// The first line of HELP: the chip's build with real pins names itself.
+#ifndef KESTREL_BOARD_TITLE
+#define KESTREL_BOARD_TITLE "Kestrel demo board (simulated)"
+#endif
+
 namespace {
 
 void say(QByteArray &out, const QByteArray &line) { out += line + "\r\n"; }
@@ -18,7 +25,7 @@ QByteArray withoutComment(const QByteArray &line)
 
 // The command list, as HELP prints it.
 const char *const kHelp[] = {
-    "Kestrel demo board (simulated), commands:",
+    KESTREL_BOARD_TITLE ", commands:",
     "  GPIO_OUT_<pin>       pin as output              (pin: A00 .. I15)",
     "  GPIO_IN_WO_<pin>     pin as input, no pull resistor",
     "  GPIO_IN_PU_<pin>     pin as input with pull-up",
@@ -200,8 +207,14 @@ void Firmware::command(const QByteArray &text, QByteArray &out)
 int Firmware::pinOrError(const QByteArray &code, QByteArray &out)
 {
     const int pin = GpioBank::pinIndex(code);
-    if (pin < 0)
+    if (pin < 0) {
         say(out, "ERROR: no pin " + quoted(code) + " (A00 .. I15)");
+        return -1;
+    }
+    if (const char *owner = gpio_.reservedFor(pin)) {
+        say(out, "ERROR: pin " + GpioBank::pinCode(pin) + " is reserved for " + owner);
+        return -1;
+    }
     return pin;
 }
 
@@ -262,7 +275,12 @@ void Firmware::adcRead(const QByteArray &code, QByteArray &out)
         say(out, "ERROR: ADC channel " + name + " not enabled (ADC_IN_" + name + ")");
         return;
     }
-    say(out, "ADC_RD_" + name + '=' + QByteArray::number(adc_.read(channel)).rightJustified(4, '0'));
+    const int value = adc_.read(channel);
+    if (value < 0) {
+        say(out, "ERROR: ADC channel " + name + " did not convert in time");
+        return;
+    }
+    say(out, "ADC_RD_" + name + '=' + QByteArray::number(value).rightJustified(4, '0'));
 }
 
 void Firmware::adcAveraging(const QByteArray &digit, QByteArray &out)
@@ -284,8 +302,11 @@ void Firmware::awlBegin(const QByteArray &text)
         awl_.stop(gpio_);
     plcRunning_ = false;
     plcLoaded_ = false;
+    // The old program cannot be started again: its memory goes to the new one.
+    awl_.clear();
     capturingAwl_ = true;
     awlText_ = {text};
+    awlBytes_ = MemoryBudget::cost(int(text.size()));
 }
 
 void Firmware::awlLine(const QByteArray &text, QByteArray &out)
@@ -297,28 +318,41 @@ void Firmware::awlLine(const QByteArray &text, QByteArray &out)
         say(out, "SPS_OFFLINE");
         return;
     }
-    awlText_.append(text);
-    if (upper != "END_AWL") {
-        if (awlText_.size() >= kMaxAwlLines) {
-            capturingAwl_ = false;
-            awlText_.clear();
-            say(out, "AWL ERROR: more than " + QByteArray::number(kMaxAwlLines) + " lines without END_AWL");
-            say(out, "SPS_OFFLINE");
-        }
+    awlBytes_ += MemoryBudget::cost(int(text.size()));
+    if (awlBytes_ > MemoryBudget::kAwlBytes) {
+        capturingAwl_ = false;
+        awlText_.clear();
+        say(out, "AWL ERROR: program larger than " + QByteArray::number(MemoryBudget::kAwlBytes) + " bytes");
+        say(out, "SPS_OFFLINE");
         return;
     }
+    awlText_.append(text);
+    if (upper != "END_AWL")
+        return;
     capturingAwl_ = false;
     QByteArray error;
     const bool ok = awl_.compile(awlText_, &error);
     awlText_.clear();
-    if (!ok) {
-        say(out, "AWL ERROR " + error);
+    if (!ok || !pinsFree(&error)) {
+        say(out, (ok ? "AWL ERROR: " : "AWL ERROR ") + error);
         say(out, "SPS_OFFLINE");
         return;
     }
     plcLoaded_ = true;
     say(out, "AWL OK: " + QByteArray::number(awl_.instructionCount()) + " instructions");
     plcStart(out);
+}
+
+bool Firmware::pinsFree(QByteArray *error)
+{
+    for (const int pin : awl_.pins())
+        if (const char *owner = gpio_.reservedFor(pin)) {
+            *error = "pin P" + GpioBank::pinCode(pin).left(1) + QByteArray::number(pin % GpioBank::kBitsPerPort) +
+                     " is reserved for " + owner;
+            awl_.clear();
+            return false;
+        }
+    return true;
 }
 
 void Firmware::plcStop(QByteArray &out)
@@ -361,11 +395,9 @@ void Firmware::basicRun(QByteArray &out)
 
 void Firmware::basicList(QByteArray &out)
 {
-    const QList<QByteArray> lines = basic_.listing();
-    if (lines.isEmpty())
+    if (basic_.isEmpty())
         say(out, "(no program)");
-    for (const QByteArray &l : lines)
-        say(out, l);
+    basic_.list(out);
 }
 
 void Firmware::basicNew(QByteArray &out)

@@ -21,6 +21,9 @@
 //    (every byte comes back) until the line ECHO_OFF. Any other line gets an
 //    "ERROR: ..." line.
 //
+// What the board holds keeps to the chip's memory (board/MemoryBudget.h):
+// an upload or a program that would not fit gets an error answer.
+//
 // A running BASIC program advances only through service(), a slice at a
 // time, so the host can go on feeding input in between.
 
@@ -40,8 +43,6 @@ public:
     static constexpr int kSliceStatements = 200;
     // Longer input lines are refused as a whole.
     static constexpr int kMaxLineLength = 4096;
-    // Lines an AWL upload may have.
-    static constexpr int kMaxAwlLines = 2000;
 
     explicit Firmware(BoardClock clock = steadyBoardClock());
 
@@ -101,6 +102,9 @@ private:
     bool refuseWhileRunning(QByteArray &out);
     int pinOrError(const QByteArray &code, QByteArray &out);
     int channelOrError(const QByteArray &code, QByteArray &out);
+    // False, with a message, when the compiled AWL program uses a pin the
+    // board keeps for itself.
+    bool pinsFree(QByteArray *error);
 
     GpioBank gpio_;
     AdcBank adc_;
@@ -116,6 +120,7 @@ private:
     bool plcLoaded_ = false, plcRunning_ = false;
     bool capturingAwl_ = false;
     QList<QByteArray> awlText_;
+    int awlBytes_ = 0; // what awlText_ costs of the budget
     bool loading_ = false; // between LOAD and END
     int loadedLines_ = 0;
 };

@@ -26,7 +26,19 @@ QByteArray GpioBank::pinCode(int pin)
 
 void GpioBank::reset() { pins_.fill(Pin{}); }
 
-void GpioBank::setMode(int pin, PinMode mode) { pins_[size_t(pin)].mode = mode; }
+void GpioBank::setMode(int pin, PinMode mode)
+{
+    pins_[size_t(pin)].mode = mode;
+    if (hardware_ && !hardware_->reservedFor(pin))
+        hardware_->setMode(pin, mode);
+}
+
+void GpioBank::setOutput(int pin, bool high)
+{
+    pins_[size_t(pin)].latch = high;
+    if (hardware_ && !hardware_->reservedFor(pin))
+        hardware_->setOutput(pin, high);
+}
 
 bool GpioBank::userButtonPressed() const
 {
@@ -35,6 +47,8 @@ bool GpioBank::userButtonPressed() const
 
 bool GpioBank::level(int pin) const
 {
+    if (hardware_)
+        return !hardware_->reservedFor(pin) && hardware_->level(pin);
     const Pin &p = pins_[size_t(pin)];
     if (p.mode == PinMode::Output)
         return p.latch;

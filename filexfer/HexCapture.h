@@ -21,7 +21,7 @@
 
 class HexCapture : public HexLines {
 public:
-    explicit HexCapture(SpillPool &pool = SpillPool::shared()) : bytes_(pool), shortLines_(pool) {}
+    explicit HexCapture(SpillPool &pool) : bytes_(pool), shortLines_(pool) {}
 
     // Appends a byte; true when it completed a line of 8 entries. When memory
     // cannot be had it throws std::bad_alloc and nothing has changed.

@@ -21,6 +21,7 @@
 #include "platform/Handlers.h"
 #include "platform/IntConv.h"
 #include "platform/KError.h"
+#include "platform/StoreContext.h"
 #include "platform/UiSeam.h"
 #include "platform/Widgets.h"
 
@@ -56,7 +57,7 @@ void saveBinary(const HexCapture &capture, const QString &path)
 }
 } // namespace
 
-ReceiveFileTab::ReceiveFileTab(TFileDialog &saveDialog, QWidget *parent) : QWidget(parent), SaveDialog1(saveDialog)
+ReceiveFileTab::ReceiveFileTab(TFileDialog &saveDialog, QWidget *parent) : QWidget(parent), SaveDialog1(saveDialog), rfCapture_(StoreContext::current().spillPool())
 {
     RFile = new HexListView(QStringLiteral("RFile"), rfCapture_);
     Label_RFBlock = named(new QLabel, "Label_RFBlock");

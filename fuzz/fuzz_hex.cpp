@@ -60,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size == 0)
         return 0;
     const unsigned char endByte = data[0];
-    HexCapture capture;
+    SpillPool pool;
+    HexCapture capture(pool);
     int fullLines = 0;
     for (size_t i = 1; i < size; ++i) {
         const unsigned char b = data[i];

@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <cstdint>
 
+#include "app/AppContext.h"
 #include "app/TForm1.h"
 #include "filexfer/ReceiveFileTab.h"
 #include "link/DebugTab.h"
@@ -39,6 +40,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     static char name[] = "fuzz_rx";
     static char *argv[] = {name, nullptr};
     new QApplication(argc, argv); // lives as long as the process
+    new AppContext;               // the same, and made before the window as in main()
     form = new TForm1;
     form->show();
     QApplication::processEvents();

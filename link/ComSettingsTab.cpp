@@ -1,6 +1,7 @@
 #include "link/ComSettingsTab.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -12,22 +13,18 @@
 
 #include "link/OpenFailure.h"
 #include "link/PortList.h"
+#include "link/WaitingLamp.h"
+#include "platform/Clock.h"
 #include "platform/ErrorBox.h"
 #include "platform/Handlers.h"
 #include "platform/IntConv.h"
 #include "platform/PortReconnect.h"
+#include "platform/StandardRates.h"
 #include "platform/TComPortN.h"
 #include "platform/TLedCheck.h"
 #include "platform/TStatusBar.h"
 #include "platform/UiSeam.h"
 #include "platform/Widgets.h"
-
-namespace {
-
-// Positions of CB_Baud and the standard rate each one sets.
-constexpr int kStandardRates[] = {4800, 9600, 14400, 19200, 38400, 57600, 115200};
-
-} // namespace
 
 ComSettingsTab::ComSettingsTab(TComPortN &port, TLedCheck &portLamp, TStatusBar &statusBar, QWidget *parent)
     : QWidget(parent), ComPort(port), LED_Comport(portLamp), StatusBar(statusBar)
@@ -45,7 +42,7 @@ ComSettingsTab::ComSettingsTab(TComPortN &port, TLedCheck &portLamp, TStatusBar 
     RB_Std = named(new QRadioButton(QStringLiteral("standard")), "RB_Std");
     RB_Std->setChecked(true);
     CB_Baud = named(new QComboBox, "CB_Baud");
-    for (int rate : kStandardRates)
+    for (int rate : StandardRates::kRates) // a position of CB_Baud for each
         CB_Baud->addItem(QStringLiteral("%1 bd").arg(rate));
     CB_Baud->setCurrentIndex(kDefaultBaudPosition);
     RB_User = named(new QRadioButton(QStringLiteral("user defined")), "RB_User");
@@ -94,10 +91,13 @@ ComSettingsTab::ComSettingsTab(TComPortN &port, TLedCheck &portLamp, TStatusBar 
     defLayout->addWidget(Label18, 1, 2);
     defLayout->setColumnStretch(3, 1);
 
+    CB_Remember = named(new QCheckBox(QStringLiteral("Einstellungen merken")), "CB_Remember");
+
     auto *left = new QVBoxLayout;
     left->addWidget(portGroup);
     left->addWidget(baudGroup);
     left->addWidget(ifaceGroup);
+    left->addWidget(CB_Remember);
     left->addStretch(1);
     auto *right = new QVBoxLayout;
     right->addWidget(infoGroup);
@@ -110,16 +110,35 @@ ComSettingsTab::ComSettingsTab(TComPortN &port, TLedCheck &portLamp, TStatusBar 
     onUserSelect(RB_Std, [this] { RB_StdClick(); });
     onUserSelect(RB_User, [this] { RB_UserClick(); });
     onClick(Btn_ComOpen, [this] { Btn_ComOpenClick(); });
+    onReturn(CB_ComPort->lineEdit(), [this] { Btn_ComOpenClick(); }); // Return in the port field: "Open"
     onClick(Btn_ComCLose, [this] { Btn_ComCLoseClick(); });
     onCheckChange(CB_Reconnect, [this] { CB_ReconnectClick(); });
 
     reconnect_ = new PortReconnect(ComPort, this);
+    waitingLamp_ = std::make_unique<WaitingLamp>(LED_Comport);
     connect(&ComPort, &TComPortN::Lost, this, [this] { portLost(); });
     connect(reconnect_, &PortReconnect::waitingFor, this, [this](const QString &name) {
-        LED_Comport.setChecked(false);
-        StatusBar.setPanelText(0, waitingText(name));
+        LED_Comport.setChecked(false); // the port is closed; the lamp's look tells the waiting
+        const int since = Clock::current().msecsSinceMidnight();
+        StatusBar.setPanelText(0, waitingText(name), waitingToolTip(name, since));
+        waitingLamp_->start(name, since);
     });
-    connect(reconnect_, &PortReconnect::reopened, this, [this](const QString &name) { markOpen(name); });
+    connect(reconnect_, &PortReconnect::reopened, this, [this](const QString &name) {
+        markOpen(name);
+        emit reopenedByItself();
+    });
+}
+
+ComSettingsTab::~ComSettingsTab() = default;
+
+QString ComSettingsTab::waitingText(const QString &name)
+{
+    return QString::fromUtf8("warte auf Gerät %1").arg(QFileInfo(name).fileName());
+}
+
+QString ComSettingsTab::waitingToolTip(const QString &name, int sinceMsecsSinceMidnight)
+{
+    return QStringLiteral("Comport = %1 / ").arg(name) + WaitingLamp::toolTip(name, sinceMsecsSinceMidnight);
 }
 
 void ComSettingsTab::RB_StdClick()
@@ -136,12 +155,14 @@ void ComSettingsTab::RB_UserClick()
 
 void ComSettingsTab::markClosed()
 {
+    waitingLamp_->stop();
     StatusBar.setPanelText(0, closedText());
     LED_Comport.setChecked(false);
 }
 
 void ComSettingsTab::markOpen(const QString &name)
 {
+    waitingLamp_->stop();
     StatusBar.setPanelText(0, QStringLiteral("Comport = %1 / %2").arg(name, openedBaudText_));
     LED_Comport.setChecked(true);
 }
@@ -167,6 +188,8 @@ void ComSettingsTab::CB_ReconnectClick()
 void ComSettingsTab::Btn_ComOpenClick()
 {
     reconnect_->stop();
+    if (waitingLamp_->active()) // the waiting ends here, whatever the open brings
+        markClosed();
     // The chosen entry's text, or the name the user typed.
     const QString name = CB_ComPort->chosenName();
 
@@ -178,8 +201,8 @@ void ComSettingsTab::Btn_ComOpenClick()
     QString baudText;
     if (RB_Std->isChecked()) {
         const int pos = CB_Baud->currentIndex();
-        if (pos >= 0 && pos < int(std::size(kStandardRates)))
-            ComPort.setBaudRate(kStandardRates[pos]);
+        if (pos >= 0 && pos < StandardRates::kCount)
+            ComPort.setBaudRate(StandardRates::kRates[pos]);
         baudText = CB_Baud->currentText();
     } else {
         ComPort.setCustomBaudRate(StrToInt(ED_UserBaud->text()));
@@ -200,6 +223,7 @@ void ComSettingsTab::Btn_ComOpenClick()
         markOpen(name);
         CB_ComPort->keep(name); // a typed name that opened stays in the list
         reconnect_->noteOpened();
+        emit openedByUser();
         return;
     }
     ComPort.Close();

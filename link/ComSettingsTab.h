@@ -4,6 +4,9 @@
 
 #include <QWidget>
 #include <functional>
+#include <memory>
+
+#include "platform/StandardRates.h"
 
 class PortList;
 class PortReconnect;
@@ -16,11 +19,13 @@ class QRadioButton;
 class TComPortN;
 class TLedCheck;
 class TStatusBar;
+class WaitingLamp;
 
 class ComSettingsTab : public QWidget {
     Q_OBJECT
 public:
     ComSettingsTab(TComPortN &port, TLedCheck &portLamp, TStatusBar &statusBar, QWidget *parent = nullptr);
+    ~ComSettingsTab() override;
 
     // "Port" group
     PortList *CB_ComPort;
@@ -28,7 +33,7 @@ public:
     // "Baudrate" group
     QRadioButton *RB_Std;
     QComboBox *CB_Baud;
-    static constexpr int kDefaultBaudPosition = 6; // "115200 bd"
+    static constexpr int kDefaultBaudPosition = StandardRates::positionOf(StandardRates::kDefault);
     QRadioButton *RB_User;
     QLineEdit *ED_UserBaud;
     QLabel *Label16;
@@ -36,6 +41,9 @@ public:
     QPushButton *Btn_ComOpen;
     QPushButton *Btn_ComCLose;
     QCheckBox *CB_Reconnect;
+    // "Einstellungen merken": the settings are kept at exit and restored at
+    // the next start. Unchecked at a first start.
+    QCheckBox *CB_Remember;
     // "Definitionen (String send + receive)" group
     QLabel *Label17;
     QLineEdit *ED_EZ;
@@ -53,8 +61,18 @@ public:
     // "Close" drops the partly received line (wired to the receive dispatcher).
     std::function<void()> onClosed;
 
+signals:
+    // The port is open again after its device came back (Auto-Reconnect).
+    void reopenedByItself();
+    // The user opened the port ("Open", Return in the port field).
+    void openedByUser();
+
+public:
     static QString closedText() { return QStringLiteral("Comport = closed"); }
-    static QString waitingText(const QString &name) { return QString::fromUtf8("Comport = %1 / warte auf Gerät").arg(name); }
+    // While a lost device is waited for: short enough for panel 1, with the
+    // whole story in the panel's tooltip and on the blinking port lamp.
+    static QString waitingText(const QString &name);
+    static QString waitingToolTip(const QString &name, int sinceMsecsSinceMidnight);
 
 private:
     void markClosed();
@@ -62,6 +80,7 @@ private:
     void portLost();
 
     PortReconnect *reconnect_;
+    std::unique_ptr<WaitingLamp> waitingLamp_;
     QString openedBaudText_; // the baud text of the last successful "Open"
 
     TComPortN &ComPort;

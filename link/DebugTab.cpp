@@ -1,6 +1,7 @@
 #include "link/DebugTab.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -13,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "link/SerialLink.h"
+#include "platform/Clock.h"
 #include "platform/Widgets.h"
 #include "platform/Handlers.h"
 #include "platform/LogFile.h"
@@ -33,6 +35,26 @@ QGroupBox *logGroup(const QString &caption, TLogView *log, std::initializer_list
     layout->addLayout(row);
     return group;
 }
+// A list of line ends, the first ("CR") chosen.
+QComboBox *lineEndList(const char *name, const QStringList &items, const QString &accessibleName)
+{
+    auto *list = named(new QComboBox, name);
+    list->addItems(items);
+    list->setCurrentIndex(0);
+    list->setAccessibleName(accessibleName);
+    return list;
+}
+
+// "Zeilenende" before a list.
+QHBoxLayout *labelled(QComboBox *list)
+{
+    auto *label = new QLabel(QStringLiteral("Zeilenende"));
+    label->setBuddy(list);
+    auto *row = new QHBoxLayout;
+    row->addWidget(label);
+    row->addWidget(list, 1);
+    return row;
+}
 } // namespace
 
 DebugTab::DebugTab(SerialLink &link, TFileDialog &saveDialog, QWidget *parent)
@@ -47,11 +69,17 @@ DebugTab::DebugTab(SerialLink &link, TFileDialog &saveDialog, QWidget *parent)
     commandLayout->addWidget(Edit_TX);
     commandLayout->addWidget(Btn_Send);
     commandLayout->addWidget(Label70);
+    CB_TxEol = lineEndList("CB_TxEol", LineEnds::txItems(), QString::fromUtf8("Zeilenende (Senden)"));
+    commandLayout->addLayout(labelled(CB_TxEol));
 
     CB_RX_TS = named(new QCheckBox(QStringLiteral("RX-Timestamp")), "CB_RX_TS");
+    CB_RxEol = lineEndList("CB_RxEol", LineEnds::rxItems(), QString::fromUtf8("Zeilenende (Empfang)"));
     auto *settingsGroup = new QGroupBox(QStringLiteral("Settings"));
     auto *settingsLayout = new QVBoxLayout(settingsGroup);
     settingsLayout->addWidget(CB_RX_TS);
+    settingsLayout->addLayout(labelled(CB_RxEol));
+    CB_TX_in_RX = named(new QCheckBox(QStringLiteral("TX im Empfangs-Puffer")), "CB_TX_in_RX");
+    settingsLayout->addWidget(CB_TX_in_RX);
 
     Memo_TX = new TLogView(QStringLiteral("Memo_TX"));
     CB_TX_en = named(new QCheckBox(QStringLiteral("enable")), "CB_TX_en");
@@ -87,10 +115,19 @@ DebugTab::DebugTab(SerialLink &link, TFileDialog &saveDialog, QWidget *parent)
     page->addWidget(Label71);
 
     link_.setTransmitLog(CB_TX_en, Memo_TX);
+    link_.addSentLineObserver([this](const QString &text) { logSentLine(text); });
     onClick(Btn_Send, [this] { Btn_SendClick(); });
     onReturn(Edit_TX, [this] { Btn_SendClick(); });
     QObject::connect(Edit_TX, &QLineEdit::textEdited, this, [this] { history_.endWalk(); });
     Edit_TX->installEventFilter(this);
+    // Chosen by the user or restored from the settings, a line end takes
+    // effect from the next line on.
+    connect(CB_TxEol, &QComboBox::currentIndexChanged, this,
+            [this](int at) { link_.setLineEnd(LineEnds::txAt(at)); });
+    connect(CB_RxEol, &QComboBox::currentIndexChanged, this, [this](int at) {
+        if (onRxLineEnd)
+            onRxLineEnd(LineEnds::rxAt(at));
+    });
     onClick(Btn_TX_CLR, [this] { Btn_TX_CLRClick(); });
     onClick(Btn_RX_CLR, [this] { Btn_RX_CLRClick(); });
     onClick(Btn_RX_Save, [this] { Btn_RX_SaveClick(); });
@@ -134,6 +171,15 @@ void DebugTab::takeLine(const QByteArray &line, const RxArrival &arrival)
     if (CB_RX_TS->isChecked())
         Memo_RX->appendTimeStamp(arrival.msecsSinceMidnight());
     Memo_RX->appendStored(arrival.keptIn(Memo_RX->store(), line), line);
+}
+
+void DebugTab::logSentLine(const QString &text)
+{
+    if (!CB_TX_in_RX->isChecked() || !CB_RX_en->isChecked())
+        return;
+    if (CB_RX_TS->isChecked())
+        Memo_RX->appendTimeStamp(Clock::current().msecsSinceMidnight());
+    Memo_RX->appendLatin1("> " + text.toLatin1());
 }
 
 void DebugTab::Btn_RX_SaveClick()

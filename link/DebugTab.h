@@ -6,11 +6,14 @@
 // receive log can also be written to a log file as it grows ("Log-Datei").
 
 #include <QWidget>
+#include <functional>
 
 #include "link/CommandHistory.h"
+#include "link/LineEnds.h"
 #include "link/RxSink.h"
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -29,8 +32,13 @@ public:
     QLineEdit *Edit_TX;
     QPushButton *Btn_Send;
     QLabel *Label70;
+    QComboBox *CB_TxEol; // "Zeilenende" of the lines sent: "CR" at start, "LF", "CR LF"
     // "Settings"
     QCheckBox *CB_RX_TS;
+    QComboBox *CB_RxEol; // "Zeilenende" of the lines received: "CR" at start, "LF", "CR oder LF"
+    // "TX im Empfangs-Puffer": every command line sent also goes into the
+    // receive log, as "> " + the text, in time order with the answers.
+    QCheckBox *CB_TX_in_RX;
     // "Sende-Puffer"
     TLogView *Memo_TX;
     QCheckBox *CB_TX_en;
@@ -55,6 +63,14 @@ public:
     void takeLine(const QByteArray &line, const RxArrival &arrival) override;
 
     const CommandHistory &history() const { return history_; }
+
+    // Which received bytes end a line, whenever CB_RxEol changes (wired to
+    // the receive dispatcher).
+    std::function<void(RxLineEnd)> onRxLineEnd;
+
+    // A command line went out: into the receive log while CB_TX_in_RX and
+    // CB_RX_en are checked, under its time stamp while CB_RX_TS is checked.
+    void logSentLine(const QString &text);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

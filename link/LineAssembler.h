@@ -1,7 +1,8 @@
 #pragma once
 // Assembles received bytes into lines: the bytes 0x20..0x7E are added to the
-// line, CR completes it, every other byte is dropped. Empty lines are never
-// reported. The line survives across calls until CR or clear().
+// line, a line end (CR unless another rule is set) completes it, every other
+// byte is dropped. Empty lines are never reported. The line survives across
+// calls until its end or clear().
 //
 // Bytes come in stretches that reach at most up to the next line end
 // (stretchEnd(), the one place that looks for line ends): the printable runs
@@ -11,18 +12,24 @@
 #include <QByteArray>
 #include <cstring>
 
+#include "link/LineEnds.h"
 #include "platform/Printable.h"
 
 class LineAssembler {
 public:
-    static constexpr char kLineEnd = '\r';
-
     // The length of the stretch at data that ends with the next line end, or
     // n when there is none in the n bytes.
-    static qsizetype stretchEnd(const char *data, qsizetype n)
+    qsizetype stretchEnd(const char *data, qsizetype n) const
     {
-        const void *end = n > 0 ? std::memchr(data, kLineEnd, size_t(n)) : nullptr;
-        return end ? static_cast<const char *>(end) - data + 1 : n;
+        const char *end = nullptr;
+        if (n > 0 && end_.ends(0x0D))
+            end = static_cast<const char *>(std::memchr(data, 0x0D, size_t(n)));
+        if (n > 0 && end_.ends(0x0A)) {
+            const qsizetype before = end ? end - data : n; // the first of the two
+            if (const void *lf = std::memchr(data, 0x0A, size_t(before)))
+                end = static_cast<const char *>(lf);
+        }
+        return end ? end - data + 1 : n;
     }
 
     // Takes a stretch as stretchEnd() cuts them (a line end, if any, is its
@@ -35,7 +42,7 @@ public:
             line_.resize(0); // keeps the capacity: no allocation per line
             done_ = false;
         }
-        const bool endsLine = n > 0 && data[n - 1] == kLineEnd;
+        const bool endsLine = n > 0 && end_.ends(static_cast<unsigned char>(data[n - 1]));
         const char *p = data;
         const char *const body = data + (endsLine ? n - 1 : n);
         while (p < body) {
@@ -61,6 +68,9 @@ public:
     const QByteArray &line() const { return line_; }
     // The line being assembled (empty right after a completed line).
     QByteArray pending() const { return done_ ? QByteArray() : line_; }
+    // Which bytes end a line from the next byte on; the line being
+    // assembled stays.
+    void setLineEnd(RxLineEnd end) { end_ = RxLineEndRule(end); }
     void clear()
     {
         line_.clear();
@@ -70,4 +80,5 @@ public:
 private:
     QByteArray line_;
     bool done_ = false;
+    RxLineEndRule end_;
 };

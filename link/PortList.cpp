@@ -1,6 +1,5 @@
 #include "link/PortList.h"
 
-#include <QCompleter>
 #include <QLineEdit>
 
 #include "link/PortListing.h"
@@ -11,10 +10,10 @@ PortList::PortList(QWidget *parent) : QComboBox(parent)
 {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert); // "Open" decides what is kept
-    // Completion that never changes the typed text: "/dev/pts/1" must not
-    // become "/dev/pts/12" because that one is listed.
-    completer()->setCompletionMode(QCompleter::PopupCompletion);
-    completer()->setCaseSensitivity(Qt::CaseSensitive);
+    // No completion: inline completion would turn a typed "/dev/pts/1" into
+    // a listed "/dev/pts/12", and a completion popup takes the first click
+    // meant for "Open". The list is one click away.
+    setCompleter(nullptr);
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     setMinimumContentsLength(16);
     connect(this, &QComboBox::currentIndexChanged, this, &PortList::showEntryToolTip);

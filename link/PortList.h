@@ -3,6 +3,7 @@
 // name (any device node, a pseudo-terminal, a /dev/serial/by-id/ link). Each
 // time it drops down it lists the ports afresh, keeping the chosen or typed
 // text; a name typed and opened stays in the list for the rest of the run.
+// Typing completes nothing, so nothing pops up over the buttons beside it.
 
 #include <QComboBox>
 #include <QStringList>

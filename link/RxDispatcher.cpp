@@ -62,7 +62,7 @@ void RxDispatcher::dispatch(QByteArrayView bytes)
                     wanting_.push_back(sink);
             }
             const bool lines = assemblingLines();
-            qsizetype end = lines ? at + LineAssembler::stretchEnd(data + at, n - at) : n;
+            qsizetype end = lines ? at + rxLine_.stretchEnd(data + at, n - at) : n;
             if (wanting_.size() > 1)
                 end = at + 1; // each byte to every byte consumer before the next byte
             for (RxByteSink *sink : wanting_) {

@@ -54,6 +54,8 @@ public:
     // The time of arrival that the lines routed next report.
     RxArrival &arrival() { return arrival_; }
 
+    // Which received bytes end a line ("Zeilenende" on "Debug").
+    void setLineEnd(RxLineEnd end) { rxLine_.setLineEnd(end); }
     // "Close" drops a partly received line.
     void clearLine() { rxLine_.clear(); }
     QByteArray rxLine() const { return rxLine_.pending(); }

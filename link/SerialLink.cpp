@@ -30,9 +30,11 @@ void SerialLink::sendV24(const QString &text)
     txIndication();
     const QByteArray bytes = text.toLatin1();
     write(bytes.constData(), int(bytes.size()));
-    writeByte('\r');
+    write(lineEnd_.constData(), int(lineEnd_.size()));
     if (CB_TX_en && Memo_TX && CB_TX_en->isChecked())
         Memo_TX->appendLine(text);
+    for (const auto &observer : sentLineObservers_)
+        observer(text);
 }
 
 void SerialLink::setTransmitLog(QCheckBox *enable, TLogView *log)

@@ -5,7 +5,10 @@
 // transmit log.
 
 #include <QString>
+#include <functional>
+#include <vector>
 
+#include "link/LineEnds.h"
 #include "platform/SendProgress.h"
 #include "platform/TPrecTimer.h"
 
@@ -33,10 +36,19 @@ public:
     // takes a while shows its progress.
     SendProgress trackSend(qint64 total) { return SendProgress(ComPort, total); }
 
-    // Sends text + CR when the text is not empty and the port lamp is on, and
-    // logs the text when the transmit log is enabled.
+    // Sends text + its line end (CR unless another is chosen) when the text
+    // is not empty and the port lamp is on, and logs the text when the
+    // transmit log is enabled.
     void sendV24(const QString &text);
+    void setLineEnd(TxLineEnd end) { lineEnd_ = LineEnds::txBytes(end); }
     void setTransmitLog(QCheckBox *enable, TLogView *log);
+    // Called with the text of every command line sendV24 wrote, after the
+    // write (the receive log's copy of what was sent, what a restarted board
+    // is told again).
+    void addSentLineObserver(std::function<void(const QString &text)> observer)
+    {
+        sentLineObservers_.push_back(std::move(observer));
+    }
 
     // Tick of Timer_Tx.
     void Timer_TxTimer();
@@ -46,4 +58,6 @@ private:
     TLedCheck &LED_TxD;
     QCheckBox *CB_TX_en = nullptr;
     TLogView *Memo_TX = nullptr;
+    std::vector<std::function<void(const QString &)>> sentLineObservers_;
+    QByteArray lineEnd_ = LineEnds::txBytes(TxLineEnd::Cr);
 };

@@ -3,45 +3,45 @@
 #include <QCursor>
 #include <QGuiApplication>
 
+#include "platform/Clock.h"
+#include "platform/WidgetsContext.h"
+
 namespace {
-BusyProgress::Display &display()
-{
-    static BusyProgress::Display d;
-    return d;
-}
-int g_showAfterMs = 300;
 constexpr int kRefreshMs = 100; // about ten updates a second are plenty to read
 } // namespace
 
 BusyProgress::BusyProgress(const QString &what, qint64 total, const QString &unit, int showAfterMs)
-    : what_(what), unit_(unit), total_(total), showAfterMs_(showAfterMs)
+    : context_(WidgetsContext::current()), clock_(Clock::current().frames()), what_(what), unit_(unit),
+      total_(total), showAfterMs_(showAfterMs >= 0 ? showAfterMs : context_.progressShowAfterMs()),
+      startMs_(clock_.nowMs())
 {
-    running_.start();
 }
+
+qint64 BusyProgress::elapsedMs() const { return clock_.nowMs() - startMs_; }
 
 BusyProgress::~BusyProgress()
 {
     if (shownAtMs_ < 0)
         return; // nothing was shown
-    if (display())
-        display()(QString());
+    if (const Display &display = context_.progressDisplay())
+        display(QString());
     if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         QGuiApplication::restoreOverrideCursor();
 }
 
-void BusyProgress::setDisplay(Display d) { display() = std::move(d); }
+void BusyProgress::setDisplay(Display display) { WidgetsContext::current().setProgressDisplay(std::move(display)); }
 
-void BusyProgress::setShowAfterMs(int ms) { g_showAfterMs = ms; }
+void BusyProgress::setShowAfterMs(int ms) { WidgetsContext::current().setProgressShowAfterMs(ms); }
 
 void BusyProgress::report(qint64 done)
 {
-    const qint64 now = running_.elapsed();
-    if (now < (showAfterMs_ >= 0 ? showAfterMs_ : g_showAfterMs) || (shownAtMs_ >= 0 && now - shownAtMs_ < kRefreshMs))
+    const qint64 now = elapsedMs();
+    if (now < showAfterMs_ || (shownAtMs_ >= 0 && now - shownAtMs_ < kRefreshMs))
         return;
     if (shownAtMs_ < 0 && qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     shownAtMs_ = now;
     const int percent = total_ > 0 ? int(100 * done / total_) : 100;
-    if (display())
-        display()(QStringLiteral("%1: %2 von %3 %4 (%5 %)").arg(what_).arg(done).arg(total_).arg(unit_).arg(percent));
+    if (const Display &display = context_.progressDisplay())
+        display(QStringLiteral("%1: %2 von %3 %4 (%5 %)").arg(what_).arg(done).arg(total_).arg(unit_).arg(percent));
 }

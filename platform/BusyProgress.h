@@ -3,11 +3,16 @@
 // capture, a long send) is working: once it has taken a moment, the wait
 // cursor and its progress in the status bar. A quick one changes nothing, not
 // even the cursor (a cyclic send every 10 ms would make it flicker). The progress is painted during the
-// operation, since the event loop does not run until it has ended.
+// operation, since the event loop does not run until it has ended. Where the
+// text goes and how long an operation runs before it is shown are the
+// settings of the context it runs in (WidgetsContext); its time is the
+// display time of that context's clock (the frames).
 
-#include <QElapsedTimer>
 #include <QString>
 #include <functional>
+
+class Clock;
+class WidgetsContext;
 
 class BusyProgress {
 public:
@@ -28,18 +33,23 @@ public:
     // For large steps: looks at the clock at every call.
     void report(qint64 done);
 
-    // Where the progress text goes (the main window's status bar); an empty
-    // text clears it again. Without a display only the cursor changes.
+    // Where the progress text goes in the current context (the main window's
+    // status bar); an empty text clears it again. Without a display only the
+    // cursor changes.
     using Display = std::function<void(const QString &text)>;
     static void setDisplay(Display display);
-    // How long an operation runs before its progress is shown.
+    // How long an operation runs before its progress is shown, in the current context.
     static void setShowAfterMs(int ms);
 
 private:
+    qint64 elapsedMs() const;
+
+    WidgetsContext &context_;
+    Clock &clock_;
     QString what_, unit_;
     qint64 total_;
     int showAfterMs_;
     qint64 calls_ = 0;
     qint64 shownAtMs_ = -1;
-    QElapsedTimer running_;
+    qint64 startMs_;
 };

@@ -24,7 +24,7 @@ public:
     static constexpr qint64 kChunkSize = qint64(1) << kChunkBits;
     static constexpr qint64 kChunkMask = kChunkSize - 1;
 
-    explicit ChunkStore(SpillPool &pool = SpillPool::shared()) : pool_(pool) {}
+    explicit ChunkStore(SpillPool &pool) : pool_(pool) {}
     ~ChunkStore() { clear(); }
     ChunkStore(const ChunkStore &) = delete;
     ChunkStore &operator=(const ChunkStore &) = delete;

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <ctime>
 
-#include "platform/PlatformContext.h"
+#include "platform/BaseContext.h"
 
 namespace {
 
@@ -48,25 +48,12 @@ public:
     }
 };
 
-SystemClock g_system;
-quint64 g_generation = 0;
+SystemClock g_system; // holds no state
 
 } // namespace
 
-Clock &Clock::current()
-{
-    Clock *installed = PlatformContext::current().clock;
-    return installed ? *installed : g_system;
-}
+Clock &Clock::current() { return BaseContext::current().clock(); }
 
-void Clock::install(Clock *clock)
-{
-    PlatformContext::current().clock = clock;
-    clockChanged();
-}
-
-void Clock::clockChanged() { ++g_generation; }
-
-quint64 Clock::generation() { return g_generation; }
+void Clock::install(Clock *clock) { BaseContext::current().setClock(clock); }
 
 Clock &Clock::system() { return g_system; }

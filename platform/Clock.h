@@ -1,8 +1,11 @@
 #pragma once
-// Where the program's time comes from: the ticks of its timers (TPrecTimer),
-// the frame clock of the displays and of reception (FrameThrottle) and the time
-// of day of the receive log's stamps. Everything that waits or stamps asks the
-// installed clock; the program runs on the system clock. A test installs a
+// Where the program's time comes from: the ticks of its timers (TPrecTimer,
+// the reconnector's tries, the log file's flushes), the time of the ADC chart
+// and of the error box's hold-back, the frame clock of the displays and of
+// reception (FrameThrottle), the steps of a search and the progress display
+// (on the frames), and the time of day of the receive log's stamps.
+// Everything that waits or stamps asks the installed clock; the program runs
+// on the system clock. A test installs a
 // SteppedClock instead, which holds time still until the test steps it, so that
 // every tick comes exactly when the test delivers it and a loaded machine
 // cannot slip one in between two steps of a test.
@@ -48,17 +51,11 @@ public:
     virtual Clock &frames() { return *this; }
 
     // The clock in use: the system clock unless the current application
-    // context holds another one (a context made inside another starts with
-    // the outer one's clock, and its own ends with it).
+    // context (BaseContext) holds another one (a context made inside another
+    // starts with the outer one's clock, and its own ends with it).
     static Clock &current();
     // Installs a clock (not owned) in the current context; nullptr restores
     // the system clock.
     static void install(Clock *clock);
-    // Counts installations, so that a user holding on to a clock's timer can
-    // tell that another clock took over (which may live at the same address).
-    static quint64 generation();
-    // Counts a change of the clock in use that came without install(): an
-    // application context that held another clock has ended.
-    static void clockChanged();
     static Clock &system();
 };

@@ -85,9 +85,9 @@ void TWriteFile::write(const char *data, qint64 size)
     buffer_.append(data, size);
 }
 
-void TWriteFile::writeLine(const QByteArray &latin1)
+void TWriteFile::writeLine(const char *latin1, qint64 size)
 {
-    write(latin1.constData(), latin1.size());
+    write(latin1, size);
     write("\r\n", 2);
 }
 

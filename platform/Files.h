@@ -3,6 +3,7 @@
 // closed inside the handler that uses them.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 // Messages shared by every handler that opens or creates files.
@@ -36,8 +37,10 @@ public:
 
     void write(const char *data, qint64 size);
     void write(const QByteArray &bytes) { write(bytes.constData(), bytes.size()); }
-    // Writes the line's Latin-1 bytes and CR LF.
-    void writeLine(const QByteArray &latin1);
+    // Writes the line's Latin-1 bytes and CR LF: a line as every file of
+    // lines holds it (a saved log, a log file).
+    void writeLine(const char *latin1, qint64 size);
+    void writeLine(QByteArrayView latin1) { writeLine(latin1.data(), latin1.size()); }
     // Writes what is buffered.
     void flush() { flushBuffer(); }
     // Flushes and closes; the destructor closes without reporting.

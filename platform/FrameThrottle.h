@@ -5,11 +5,14 @@
 // share one frame clock, so any number of logs, lists and fields cost one
 // wake-up per frame together, and a board that sends thousands of answers a
 // second costs one widget update per frame, while a single answer is still
-// shown right after its notification. The frames come from the installed
-// clock's frame source (platform/Clock.h).
+// shown right after its notification. The frames come from the frame
+// scheduler of the context the throttle is made in (FrameScheduler.h), on the
+// frame source of that context's clock (platform/Clock.h).
 
 #include <QObject>
 #include <functional>
+
+class FrameScheduler;
 
 class FrameThrottle : public QObject {
 public:
@@ -32,10 +35,12 @@ public:
     static constexpr int kNumberFieldFrames = 6;
 
 private:
-    friend class FrameClock;
+    friend class FrameScheduler;
     void tick();
     void run();
+    FrameScheduler &scheduler();
 
+    FrameScheduler *scheduler_; // nullptr once its context has ended
     std::function<void()> update_;
     int every_ = 1;
     qint64 lastRunMs_ = -1; // on the frame clock; -1: never ran

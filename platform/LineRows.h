@@ -18,7 +18,7 @@
 
 class LineRows {
 public:
-    explicit LineRows(SpillPool &pool = SpillPool::shared()) : runs_(pool) {}
+    explicit LineRows(SpillPool &pool) : runs_(pool) {}
 
     int count() const { return rows_ + tail_.rows(); }
     bool isEmpty() const { return count() == 0; }

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/TLineView.h"
+#include "platform/LineSource.h"
 
 namespace {
 // Latin-1 case folding: A-Z and the accented capitals (but not the

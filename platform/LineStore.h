@@ -26,7 +26,7 @@
 
 class LineStore {
 public:
-    explicit LineStore(SpillPool &pool = SpillPool::shared()) : data_(pool), groupStart_(pool) {}
+    explicit LineStore(SpillPool &pool) : data_(pool), groupStart_(pool) {}
 
     static constexpr int kGroup = 64;
 

@@ -4,7 +4,8 @@
 
 #include <cstring>
 
-#include "platform/ErrorBox.h"
+#include "platform/Clock.h"
+#include "platform/Errors.h"
 #include "platform/Files.h"
 #include "platform/KError.h"
 #include "platform/LineStore.h"
@@ -55,8 +56,7 @@ void TLogFile::write(const char *latin1, int size)
     if (!file_)
         return;
     try {
-        file_->write(latin1, size);
-        file_->write("\r\n", 2);
+        file_->writeLine(latin1, size);
     } catch (const KError &e) {
         return fail(e.message());
     }

@@ -5,13 +5,13 @@
 #include <QSerialPortInfo>
 #include <algorithm>
 
-#include "platform/PlatformContext.h"
+#include "platform/SerialContext.h"
 
 namespace portinventory {
 
 namespace {
 
-Source &installedSource() { return PlatformContext::current().portSource; }
+Source &installedSource() { return SerialContext::current().portSource; }
 
 // The by-id links point at the devices; map each device back to its link.
 QString byIdLinkFor(const QString &systemPath)

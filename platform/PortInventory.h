@@ -26,7 +26,7 @@ using Source = std::function<QList<PortRecord>()>;
 QList<PortRecord> systemPorts();
 
 // Replaces where systemPorts() takes its records from (in the current
-// PlatformContext); an empty source restores the system's own list.
+// SerialContext); an empty source restores the system's own list.
 void setSource(Source source);
 
 // The records the system reports, without any installed source.

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include "platform/Clock.h"
 #include "platform/KError.h"
 #include "platform/SerialDevice.h"
 #include "platform/TComPortN.h"
@@ -22,19 +23,24 @@ bool sameUsbDevice(const PortRecord &a, const PortRecord &b)
 
 } // namespace
 
-PortReconnect::PortReconnect(TComPortN &port, QObject *parent) : QObject(parent), port_(port)
+PortReconnect::PortReconnect(TComPortN &port, QObject *parent)
+    : QObject(parent), port_(port), retry_(Clock::current().timer([this] { retry(); }))
 {
-    retry_.setInterval(kRetryMs);
-    connect(&retry_, &QTimer::timeout, this, &PortReconnect::retry);
     connect(&port_, &TComPortN::Lost, this, &PortReconnect::onLost);
 }
+
+PortReconnect::~PortReconnect() = default;
+
+bool PortReconnect::waiting() const { return retry_->isActive(); }
+
+void PortReconnect::stop() { retry_->stop(); }
 
 void PortReconnect::setArmed(bool on)
 {
     armed_ = on;
     port_.setReportLoss(!on);
     if (!on)
-        retry_.stop();
+        retry_->stop();
     else if (port_.Connected())
         noteOpened();
 }
@@ -57,7 +63,7 @@ void PortReconnect::onLost()
 {
     if (!armed_)
         return;
-    retry_.start();
+    retry_->start(kRetryMs);
     emit waitingFor(port_.Port());
 }
 
@@ -92,6 +98,6 @@ void PortReconnect::retry()
         port_.setPort(before); // not there yet (or not ready): the next try
         return;
     }
-    retry_.stop();
+    retry_->stop();
     emit reopened(name);
 }

@@ -2,15 +2,17 @@
 // Waits for a lost device and opens it again. Armed, it turns the port's loss
 // reports off (the user is told through the status bar instead); when the
 // port reports Lost() it tries to reopen the same port with the same settings
-// every kRetryMs, on a timer, until the open succeeds or stop() is called. A
+// every kRetryMs, on a timer of the installed clock, until the open succeeds or stop() is called. A
 // USB device that comes back under another path (ttyACM0 → ttyACM1, after a
 // board reset) is found by its VID:PID and serial number, noted when the port
 // was opened.
 
 #include <QObject>
-#include <QTimer>
+#include <memory>
 
 #include "platform/PortInventory.h"
+
+class ClockTimer;
 
 class TComPortN;
 
@@ -18,15 +20,16 @@ class PortReconnect : public QObject {
     Q_OBJECT
 public:
     explicit PortReconnect(TComPortN &port, QObject *parent = nullptr);
+    ~PortReconnect() override;
 
     void setArmed(bool on);
     bool armed() const { return armed_; }
-    bool waiting() const { return retry_.isActive(); }
+    bool waiting() const;
 
     // The port was opened (by the user): the device it is, to find it again.
     void noteOpened();
     // Ends the waiting; the port stays as it is.
-    void stop() { retry_.stop(); }
+    void stop();
 
     static constexpr int kRetryMs = 250;
 
@@ -45,7 +48,7 @@ private:
     QString currentName() const;
 
     TComPortN &port_;
-    QTimer retry_;
+    std::unique_ptr<ClockTimer> retry_;
     bool armed_ = false;
     PortRecord identity_; // hasUsbIds false when the device has none (or none was noted)
 };

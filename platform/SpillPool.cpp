@@ -4,12 +4,6 @@
 
 #include "platform/ChunkStore.h"
 
-SpillPool &SpillPool::shared()
-{
-    static SpillPool pool;
-    return pool;
-}
-
 void SpillPool::setLimit(qint64 bytes)
 {
     limit_ = bytes;

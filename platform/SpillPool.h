@@ -6,7 +6,8 @@
 // chunks, whichever store they belong to, to that store's temporary file.
 // Only full chunks move: the chunk a store writes into and the few chunks it
 // has read back stay in memory (and count). Reading a moved-out chunk for the
-// first time in a cache slot makes room the same way.
+// first time in a cache slot makes room the same way. The program's pool
+// belongs to its context (StoreContext).
 
 #include <QtGlobal>
 #include <deque>
@@ -23,9 +24,6 @@ public:
     explicit SpillPool(qint64 limit = kDefaultLimit) : limit_(limit) {}
     SpillPool(const SpillPool &) = delete;
     SpillPool &operator=(const SpillPool &) = delete;
-
-    // The pool of the program's stores.
-    static SpillPool &shared();
 
     qint64 limit() const { return limit_; }
     // Takes effect at once: full chunks beyond the new limit move out now.

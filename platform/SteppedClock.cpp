@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/BaseContext.h"
+
 class SteppedClock::Timer : public ClockTimer {
 public:
     Timer(SteppedClock *clock, std::function<void()> tick) : clock_(clock), tick_(std::move(tick))
@@ -63,8 +65,10 @@ SteppedClock::~SteppedClock()
 {
     for (Timer *t : timers_)
         t->clock_ = nullptr; // timers that outlive the clock never tick again
-    if (&Clock::current() == this)
-        Clock::install(nullptr);
+    // Uninstalls itself from the current context (one that ended has let it go).
+    BaseContext *context = BaseContext::find();
+    if (context && context->installedClock() == this)
+        context->setClock(nullptr);
 }
 
 std::unique_ptr<ClockTimer> SteppedClock::timer(std::function<void()> tick)

@@ -13,15 +13,15 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include "platform/ErrorBox.h"
+#include "platform/Errors.h"
 #include "platform/FrameThrottle.h"
 #include "platform/KError.h"
-#include "platform/PlatformContext.h"
+#include "platform/SerialContext.h"
 #include "platform/SerialDevice.h"
 
 namespace {
 
-VirtualPorts &virtualPorts() { return PlatformContext::current().virtualPorts; }
+VirtualPorts &virtualPorts() { return SerialContext::current().virtualPorts; }
 
 QString writeFailed(int code)
 {
@@ -37,9 +37,11 @@ QString readFailed(int code)
 // pseudo-terminal closed.
 constexpr int kDeviceGone[] = {EIO, ENXIO, ENODEV};
 
-bool meansDeviceGone(int error)
+// The one rule for a lost device: a read or write failed with one of those,
+// or (error 0) a read met the end of the file or the line reported a hang-up.
+bool deviceIsGone(int error)
 {
-    return std::find(std::begin(kDeviceGone), std::end(kDeviceGone), error) != std::end(kDeviceGone);
+    return error == 0 || std::find(std::begin(kDeviceGone), std::end(kDeviceGone), error) != std::end(kDeviceGone);
 }
 
 // Poll results that say the line hung up.
@@ -154,7 +156,7 @@ void TComPortN::Write(const char *data, int count)
             continue;
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
             const int error = errno;
-            if (meansDeviceGone(error))
+            if (deviceIsGone(error))
                 loseDevice(writeFailed, error);
             raise(writeFailed(error));
         }
@@ -199,7 +201,7 @@ void TComPortN::takeWhileWriting()
         rxPending_ = true;
     if (got >= 0)
         return;
-    if (error == 0 || meansDeviceGone(error))
+    if (deviceIsGone(error))
         loseDevice(writeFailed, error);
     raise(readFailed(error));
 }
@@ -300,7 +302,7 @@ void TComPortN::readingFailed(int error)
     // Noticed by the port itself, between handlers: its own notification fails.
     UnpromptedScope notification;
     guarded([&] {
-        if (error == 0 || meansDeviceGone(error))
+        if (deviceIsGone(error))
             loseDevice(readFailed, error);
         // Any other failure would wake us up without end: said once, and the
         // line is not watched any more.

@@ -41,6 +41,7 @@
 #include <QStringList>
 #include <functional>
 
+#include "platform/StandardRates.h"
 #include "platform/VirtualPorts.h"
 
 class FrameThrottle;
@@ -56,7 +57,7 @@ public:
     // Stored; takes effect at the next Open().
     void setPort(const QString &name) { port_ = name; }
     QString Port() const { return port_; }
-    // One of 4800, 9600, 14400, 19200, 38400, 57600, 115200.
+    // One of StandardRates::kRates (platform/StandardRates.h).
     void setBaudRate(int standardRate) { baud_ = standardRate; custom_ = false; }
     // Any integer; the driver decides at Open() whether it accepts it.
     void setCustomBaudRate(int rate) { baud_ = rate; custom_ = true; }
@@ -97,7 +98,7 @@ public:
     void setWriteObserver(std::function<void()> observer) { writeObserver_ = std::move(observer); }
     static constexpr int kWriteWaitSliceMs = 100;
 
-    // Virtual ports of the current PlatformContext, looked up by name at Open().
+    // Virtual ports of the current SerialContext, looked up by name at Open().
     using VirtualPort = ::VirtualPort;
     static void registerVirtualPort(const QString &name, VirtualPort port);
     static QStringList virtualPortNames();
@@ -153,7 +154,7 @@ private:
     QByteArray rx_;   // received bytes not yet taken; the first rxHead_ are taken
     qsizetype rxHead_ = 0;
     QString port_ = QStringLiteral("COM1");
-    int baud_ = 115200;
+    int baud_ = StandardRates::kDefault;
     bool custom_ = false;
     std::function<void()> virtualClose_;
     bool rxScheduled_ = false;

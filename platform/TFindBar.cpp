@@ -1,17 +1,19 @@
 #include "platform/TFindBar.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
 
-#include "platform/ErrorBox.h"
+#include "platform/Clock.h"
+#include "platform/Errors.h"
 #include "platform/TLineView.h"
 
-TFindBar::TFindBar(TLineView &view) : QWidget(&view), view_(view)
+TFindBar::TFindBar(TLineView &view)
+    : QWidget(&view), view_(view), frames_(Clock::current().frames()),
+      steps_(frames_.timer([this] { continueSearch(); }))
 {
     const QString name = view.objectName();
     setObjectName(name + QStringLiteral("_FindBar"));
@@ -46,10 +48,11 @@ TFindBar::TFindBar(TLineView &view) : QWidget(&view), view_(view)
         status_->clear();
     });
     connect(closeButton, &QToolButton::clicked, this, &TFindBar::close);
-    steps_.setInterval(0);
-    connect(&steps_, &QTimer::timeout, this, &TFindBar::continueSearch);
+    steps_->setSingleShot(true);
     hide();
 }
+
+TFindBar::~TFindBar() = default;
 
 const QString &TFindBar::notFoundText()
 {
@@ -96,7 +99,7 @@ void TFindBar::close()
 void TFindBar::cancelSearch()
 {
     search_.cancel();
-    steps_.stop();
+    steps_->stop();
 }
 
 bool TFindBar::eventFilter(QObject *watched, QEvent *event)
@@ -126,7 +129,7 @@ bool TFindBar::eventFilter(QObject *watched, QEvent *event)
 
 void TFindBar::begin(LineSearch::Direction direction)
 {
-    steps_.stop();
+    steps_->stop();
     if (!view_.source())
         return finish(LineSearch::Outcome::NotFound);
     search_.start(*view_.source(), field_->text(), view_.currentRow(), direction);
@@ -137,8 +140,7 @@ void TFindBar::continueSearch()
 {
     // Steps of about kStepMs: the rows per step follow the machine's speed,
     // at most doubling from one step to the next.
-    QElapsedTimer clock;
-    clock.start();
+    const qint64 startMs = frames_.nowMs();
     const int before = search_.examined();
     // Rows moved out of memory are read back from a file, which can fail:
     // that ends the search and goes to the error box.
@@ -155,19 +157,19 @@ void TFindBar::continueSearch()
     }
     const qint64 rows = search_.examined() - before;
     if (rows >= kMinRowsPerStep) { // too few rows say nothing about the speed
-        const qint64 fitting = rows * kStepMs / qMax<qint64>(1, clock.elapsed());
+        const qint64 fitting = rows * kStepMs / qMax<qint64>(1, frames_.nowMs() - startMs);
         rowsPerStep_ = int(qBound(qint64(kMinRowsPerStep), qMin(fitting, 2 * qint64(rowsPerStep_)),
                                   qint64(kMaxRowsPerStep)));
     }
     if (outcome != LineSearch::Outcome::Running)
         return finish(outcome);
     status_->setText(searchingText());
-    steps_.start();
+    steps_->start(0);
 }
 
 void TFindBar::finish(LineSearch::Outcome outcome)
 {
-    steps_.stop();
+    steps_->stop();
     using O = LineSearch::Outcome;
     switch (outcome) {
     case O::Found:

@@ -4,16 +4,19 @@
 // case), Shift+Return the previous one; the search wraps around and says so,
 // and says when nothing matches; Escape closes the bar and gives the focus
 // back to the view. Over a long source the search runs in steps, one per
-// event-loop pass, so the window keeps answering.
+// event-loop pass, so the window keeps answering; the steps and their
+// measured time follow the installed clock's frames (platform/Clock.h).
 //
 // Its widgets are named after the view: <view>_FindBar, the field <view>_Find
 // and the status <view>_FindStatus.
 
-#include <QTimer>
 #include <QWidget>
+#include <memory>
 
 #include "platform/LineSearch.h"
 
+class Clock;
+class ClockTimer;
 class QLabel;
 class QLineEdit;
 class TLineView;
@@ -22,10 +25,13 @@ class TFindBar : public QWidget {
     Q_OBJECT
 public:
     explicit TFindBar(TLineView &view);
+    ~TFindBar() override;
 
     QLineEdit *field() const { return field_; }
     QLabel *status() const { return status_; }
     bool searching() const { return search_.running(); }
+    // Rows the running (or last) search has examined.
+    int examinedRows() const { return search_.examined(); }
 
     // Shows the bar with the focus in the field and its text selected.
     void open();
@@ -50,6 +56,7 @@ private:
     void finish(LineSearch::Outcome outcome);
 
     TLineView &view_;
+    Clock &frames_;
     QLineEdit *field_;
     QLabel *status_;
     LineSearch search_;
@@ -57,5 +64,7 @@ private:
     static constexpr int kMinRowsPerStep = 10000;
     static constexpr int kMaxRowsPerStep = 1000000;
     int rowsPerStep_ = LineSearch::kRowsPerStep;
-    QTimer steps_; // one step of a long search per event-loop pass
+    // One step of a long search per event-loop pass: a display's pace, on
+    // the installed clock's frames.
+    std::unique_ptr<ClockTimer> steps_;
 };

@@ -23,6 +23,14 @@ void TLedCheck::setChecked(bool on)
     update();
 }
 
+void TLedCheck::setLook(Look look)
+{
+    if (look == look_)
+        return;
+    look_ = look;
+    update();
+}
+
 QSize TLedCheck::sizeHint() const
 {
     const QFontMetrics fm(font());
@@ -33,8 +41,20 @@ void TLedCheck::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     const int top = (height() - kLampH) / 2;
-    p.setPen(QColor(0, 60, 0));
-    p.setBrush(on_ ? QColor(0, 255, 0) : QColor(0, 100, 0));
+    switch (look_) {
+    case Look::Plain:
+        p.setPen(QColor(0, 60, 0));
+        p.setBrush(on_ ? QColor(0, 255, 0) : QColor(0, 100, 0));
+        break;
+    case Look::AmberBright:
+        p.setPen(QColor(90, 60, 0));
+        p.setBrush(QColor(255, 176, 0));
+        break;
+    case Look::AmberDim:
+        p.setPen(QColor(90, 60, 0));
+        p.setBrush(QColor(120, 80, 0));
+        break;
+    }
     p.drawRect(0, top, kLampW, kLampH);
     p.setPen(palette().color(QPalette::WindowText));
     p.drawText(QRect(kLampW + kGap, 0, width() - kLampW - kGap, height()),

@@ -1,6 +1,9 @@
 #pragma once
 // A lamp: a small rectangle, bright green when on and dark green when off, with
 // its caption to the right. Display only: clicks change nothing.
+//
+// Its look can tell more than on and off without changing its state: amber
+// (bright or dim, for a blink) while something is awaited.
 
 #include <QWidget>
 
@@ -13,6 +16,11 @@ public:
     void setChecked(bool on);
     QString caption() const { return caption_; }
 
+    enum class Look { Plain, AmberBright, AmberDim };
+    // Plain: green by the state. Checked() is the same in every look.
+    void setLook(Look look);
+    Look look() const { return look_; }
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -22,4 +30,5 @@ protected:
 private:
     QString caption_;
     bool on_ = false;
+    Look look_ = Look::Plain;
 };

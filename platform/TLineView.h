@@ -12,18 +12,7 @@
 #include <QString>
 
 #include "platform/FrameThrottle.h"
-
-class TLineSource {
-public:
-    virtual ~TLineSource() = default;
-    virtual int rowCount() const = 0;
-    virtual QString rowText(int row) const = 0;
-    // The row's Latin-1 bytes, without a copy where the source can (valid
-    // until the source changes); for searching.
-    virtual QByteArray rowLatin1(int row) const { return rowText(row).toLatin1(); }
-    // The longest row in characters (for the horizontal scroll range).
-    virtual int maxRowLength() const = 0;
-};
+#include "platform/LineSource.h"
 
 class TFindBar;
 

@@ -8,6 +8,7 @@
 #include "platform/ErrorBox.h"
 #include "platform/TFindBar.h"
 #include "platform/TLineView.h"
+#include "platform/WidgetsContext.h"
 
 namespace {
 
@@ -267,14 +268,14 @@ void TLineViewAccessible::install()
 }
 
 namespace {
-TLineViewAccessible::AnnouncementHook announcementHook = nullptr;
+TLineViewAccessible::AnnouncementHook announcementHook() { return WidgetsContext::current().announcementHook(); }
 
-bool listening() { return QAccessible::isActive() || announcementHook; }
+bool listening() { return QAccessible::isActive() || announcementHook(); }
 
 void send(QAccessibleEvent &event)
 {
-    if (announcementHook)
-        announcementHook(&event);
+    if (TLineViewAccessible::AnnouncementHook hook = announcementHook())
+        hook(&event);
     QAccessible::updateAccessibility(&event);
 }
 
@@ -286,7 +287,10 @@ void announce(TLineView *view, QAccessible::Event type, int row)
 }
 } // namespace
 
-void TLineViewAccessible::setAnnouncementHook(AnnouncementHook hook) { announcementHook = hook; }
+void TLineViewAccessible::setAnnouncementHook(AnnouncementHook hook)
+{
+    WidgetsContext::current().setAnnouncementHook(hook);
+}
 
 void TLineViewAccessible::announceSelection(TLineView *view, int previousRow)
 {

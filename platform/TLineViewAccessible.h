@@ -18,7 +18,8 @@ void announceSelection(TLineView *view, int previousRow);
 // The view's source was reset: the rows a reader knew are gone.
 void announceReset(TLineView *view);
 // Receives every announcement as well (tests listen here: Qt sends nothing
-// while no platform reader is active); null removes it.
+// while no platform reader is active); null removes it. The hook belongs to
+// the current context (WidgetsContext).
 using AnnouncementHook = void (*)(QAccessibleEvent *event);
 void setAnnouncementHook(AnnouncementHook hook);
 } // namespace TLineViewAccessible

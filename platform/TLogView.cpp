@@ -5,6 +5,7 @@
 
 #include "platform/BusyProgress.h"
 #include "platform/Files.h"
+#include "platform/StoreContext.h"
 
 // Reads a log's rows in order: the store lines they show and their stamps.
 class TLogView::Cursor {
@@ -35,7 +36,9 @@ private:
 };
 
 TLogView::TLogView(const QString &name, QWidget *parent)
-    : TLineView(name, parent), store_(std::make_shared<LineStore>())
+    : TLineView(name, parent),
+      store_(std::make_shared<LineStore>(StoreContext::current().spillPool())),
+      rows_(StoreContext::current().spillPool())
 {
     setSource(this);
 }
@@ -125,8 +128,7 @@ void TLogView::saveToFile(const QString &path) const
     BusyProgress busy(QStringLiteral("Speichern"), count(), QStringLiteral("Zeilen"));
     Cursor cursor(*this, 0);
     for (QByteArrayView text; cursor.next(&text);) {
-        file.write(text.data(), text.size());
-        file.write("\r\n", 2);
+        file.writeLine(text);
         busy.step(cursor.index());
     }
     file.close();

@@ -6,7 +6,8 @@
 // share one store, each with its own rows, so a line both show is kept once.
 // Appends are stored at once (lines(), count() and save see them
 // immediately) and reach the screen batched, at most once per frame, after
-// which the log shows its last line.
+// which the log shows its last line. The lines count in the spill pool of
+// the context the log is made in.
 
 #include <algorithm>
 #include <memory>

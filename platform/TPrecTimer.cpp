@@ -1,6 +1,6 @@
 #include "platform/TPrecTimer.h"
 
-#include "platform/ErrorBox.h"
+#include "platform/Errors.h"
 
 TPrecTimer::TPrecTimer(const QString &name, int intervalMs, bool periodic, QObject *parent)
     : QObject(parent), timer_(Clock::current().timer([this] {

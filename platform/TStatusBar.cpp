@@ -63,13 +63,18 @@ QString TStatusBar::shownText(int index) const
 
 void TStatusBar::setPanelText(int index, const QString &text)
 {
+    setPanelText(index, text, text); // the whole text where the panel is too narrow
+}
+
+void TStatusBar::setPanelText(int index, const QString &text, const QString &toolTip)
+{
     if (showingProgress_ && index == panels_.size() - 1) {
         ownText_ = text;
         return;
     }
     if (index >= 0 && index < panels_.size()) {
         panels_[index]->setText(text);
-        panels_[index]->setToolTip(text); // the whole text where the panel is too narrow
+        panels_[index]->setToolTip(toolTip);
         panels_[index]->update();
     }
 }

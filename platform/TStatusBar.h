@@ -20,6 +20,8 @@ public:
     // What the panel shows at its present width.
     QString shownText(int index) const;
     void setPanelText(int index, const QString &text);
+    // A short text with a longer tooltip of its own.
+    void setPanelText(int index, const QString &text, const QString &toolTip);
     // Shows a passing text (the progress of a long operation) in the last
     // panel and paints it at once; an empty text gives the panel back its own.
     void showProgress(const QString &text);

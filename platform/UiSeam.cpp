@@ -5,11 +5,11 @@
 #include <QMessageBox>
 #include <QPointer>
 
-#include "platform/PlatformContext.h"
+#include "platform/WidgetsContext.h"
 
 namespace {
 
-QWidget *dialogParent() { return PlatformContext::current().uiParent; }
+QWidget *dialogParent() { return WidgetsContext::current().uiParent(); }
 
 class QtUi : public UiSeam {
 public:
@@ -56,13 +56,11 @@ QtUi g_qtUi; // holds no state
 
 bool TFileDialog::Execute() { return ui().runFileDialog(*this); }
 
-UiSeam &ui()
-{
-    UiSeam *installed = PlatformContext::current().ui;
-    return installed ? *installed : g_qtUi;
-}
-void setUi(UiSeam *seam) { PlatformContext::current().ui = seam; }
-void setUiParent(QWidget *parent) { PlatformContext::current().uiParent = parent; }
+UiSeam &qtUiSeam() { return g_qtUi; }
+
+UiSeam &ui() { return WidgetsContext::current().ui(); }
+void setUi(UiSeam *seam) { WidgetsContext::current().setUi(seam); }
+void setUiParent(QWidget *parent) { WidgetsContext::current().setUiParent(parent); }
 
 QString qtFilterFrom(const QString &filter)
 {

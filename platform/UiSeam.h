@@ -42,8 +42,10 @@ public:
     virtual bool runFileDialog(TFileDialog &dialog) = 0;
 };
 
+// The Qt dialogs.
+UiSeam &qtUiSeam();
 // The seam in use (the Qt implementation unless a test installed another one),
-// kept in the current PlatformContext.
+// kept in the current WidgetsContext.
 UiSeam &ui();
 // Installs a seam (not owned) in the current context; nullptr restores the Qt
 // implementation.

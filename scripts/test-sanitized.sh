@@ -2,7 +2,9 @@
 # The hardening run: builds the tests and the fuzz targets with clang,
 # AddressSanitizer and UndefinedBehaviorSanitizer into build-san/ (or
 # $KESTREL_SAN_BUILD_DIR), runs every test there (any sanitizer report fails
-# it), then every fuzz target for a bounded time (scripts/fuzz.sh).
+# it), then every fuzz target for a bounded time (scripts/fuzz.sh). The tests
+# against the emulated chip stay with scripts/test.sh: the firmware has no
+# sanitizers.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KESTREL_SAN_BUILD_DIR:-$root/build-san}
@@ -10,7 +12,7 @@ build=${KESTREL_SAN_BUILD_DIR:-$root/build-san}
 source "$root/scripts/sanitizer-env.sh"
 
 CXX=${KESTREL_SAN_CXX:-clang++} cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=${KESTREL_SAN_BUILD_TYPE:-Debug} \
-  -DKESTREL_SANITIZE=ON -DKESTREL_FUZZ=ON -DKESTREL_EXTRAS=OFF >/dev/null
+  -DKESTREL_SANITIZE=ON -DKESTREL_FUZZ=ON -DKESTREL_EXTRAS=OFF -DKESTREL_CHIP_TESTS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)"
 (cd "$build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)")
 "$root/scripts/fuzz.sh" "$build"

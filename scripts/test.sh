@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing (also clang for the hardening run,
-# scripts/test-sanitized.sh), builds, and runs every test (headless).
+# scripts/test-sanitized.sh), builds the program and the board's firmware
+# image (scripts/firmware.sh, with the cross compiler and QEMU), and runs
+# every test (headless), also those against the emulated chip.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KESTREL_BUILD_DIR:-$root/build}
@@ -9,6 +11,7 @@ build=${KESTREL_BUILD_DIR:-$root/build}
 # they can be had; without them it checks the rest.
 "$root/scripts/install-deps.sh" desktop-file-utils appstream ||
   echo "test.sh: desktop-file-utils and appstream not installed; the install check will not validate"
+"$root/scripts/firmware.sh"
 "$root/scripts/build.sh"
 cd "$build"
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)"

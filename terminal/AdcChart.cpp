@@ -34,9 +34,14 @@ QColor AdcChart::channelColour(int channel) { return QColor(kColours[size_t(chan
 
 void AdcChart::addValue(int channel, int value)
 {
-    history_.add(channel, clock_(), value);
+    history_.add(channel, now(), value);
     if (channel >= 0 && channel < kChannels && shown_[size_t(channel)])
         throttle_->request();
+}
+
+void AdcChart::breakLine(int channel)
+{
+    history_.addGap(channel, now());
 }
 
 void AdcChart::setChannelShown(int channel, bool shown)
@@ -168,9 +173,18 @@ void AdcChart::redrawStrip(qint64 nowMs)
     // highest value there, so the whole minute costs no more than the width.
     for (int c = 0; c < kChannels; ++c) {
         drawnAny_[size_t(c)] = false;
+        penUp_[size_t(c)] = false;
         if (!shown_[size_t(c)])
             continue;
+        p.setPen(QPen(channelColour(c), 1)); // one pixel, no smoothing: the painter's fastest lines
         line_.clear();
+        auto drawSegment = [&] {
+            if (line_.size() == 1)
+                p.drawPoint(line_.first());
+            else if (line_.size() > 1)
+                p.drawPolyline(line_);
+            line_.clear();
+        };
         int column = INT_MIN;
         int low = 0, high = 0, last = 0; // pixel rows: the lowest value has the largest y
         auto flushColumn = [&] {
@@ -183,11 +197,19 @@ void AdcChart::redrawStrip(qint64 nowMs)
                 line_.append(QPoint(column, last));
         };
         history_.forEach(c, nowMs, [&](qint64 ms, int value) {
+            drawnUpTo_[size_t(c)] = ms;
+            drawnAny_[size_t(c)] = true;
+            if (value == AdcHistory::kGap) { // the line breaks here
+                flushColumn();
+                drawSegment();
+                column = INT_MIN;
+                penUp_[size_t(c)] = true;
+                return;
+            }
+            penUp_[size_t(c)] = false;
             const int x = stripX(ms);
             const int y = stripY(value);
-            drawnUpTo_[size_t(c)] = ms;
             drawnValue_[size_t(c)] = value;
-            drawnAny_[size_t(c)] = true;
             if (x != column) {
                 flushColumn();
                 column = x;
@@ -199,13 +221,7 @@ void AdcChart::redrawStrip(qint64 nowMs)
             last = y;
         });
         flushColumn();
-        if (line_.isEmpty())
-            continue;
-        p.setPen(QPen(channelColour(c), 1)); // one pixel, no smoothing: the painter's fastest lines
-        if (line_.size() == 1)
-            p.drawPoint(line_.first());
-        else
-            p.drawPolyline(line_);
+        drawSegment();
     }
 }
 
@@ -237,14 +253,21 @@ void AdcChart::advanceStrip(qint64 nowMs)
         history_.forEachFrom(c, from, nowMs, [&](qint64 ms, int value) {
             if (ms > edge)
                 return;
+            if (value == AdcHistory::kGap) {
+                drawnUpTo_[size_t(c)] = ms;
+                drawnAny_[size_t(c)] = true;
+                penUp_[size_t(c)] = true;
+                return;
+            }
             const QPoint to(stripX(ms), stripY(value));
-            if (drawnAny_[size_t(c)])
+            if (drawnAny_[size_t(c)] && !penUp_[size_t(c)])
                 p.drawLine(QPoint(stripX(drawnUpTo_[size_t(c)]), stripY(drawnValue_[size_t(c)])), to);
             else
                 p.drawPoint(to);
             drawnUpTo_[size_t(c)] = ms;
             drawnValue_[size_t(c)] = value;
             drawnAny_[size_t(c)] = true;
+            penUp_[size_t(c)] = false;
         });
     }
 }
@@ -252,7 +275,7 @@ void AdcChart::advanceStrip(qint64 nowMs)
 void AdcChart::paintEvent(QPaintEvent *event)
 {
     ++paints_;
-    const qint64 nowMs = clock_();
+    const qint64 nowMs = now();
     if (backgroundStale_)
         drawBackground();
     QPainter p(this);

@@ -19,7 +19,7 @@
 #include <array>
 
 #include "platform/FrameThrottle.h"
-#include "platform/SteadyClock.h"
+#include "platform/Clock.h"
 #include "terminal/AdcHistory.h"
 
 class AdcChart : public QWidget {
@@ -35,15 +35,18 @@ public:
 
     // A decoded answer of the channel, stamped with the chart's clock.
     void addValue(int channel, int value);
+    // No answers came for a while: the channel's line does not join its last
+    // value to the next one.
+    void breakLine(int channel);
     // Whether the channel is drawn (its box is checked).
     void setChannelShown(int channel, bool shown);
     bool channelShown(int channel) const { return shown_[size_t(channel)]; }
 
-    // The channel's values within the last 60 s, oldest first.
-    QList<AdcHistory::Sample> series(int channel) const { return history_.series(channel, clock_()); }
-    // The time of the chart (SteadyClock unless a test gives its own).
-    void setClock(MsClock clock) { clock_ = std::move(clock); }
-    qint64 now() const { return clock_(); }
+    // The channel's values within the last 60 s, oldest first; a break in
+    // its line is a sample of the value AdcHistory::kGap.
+    QList<AdcHistory::Sample> series(int channel) const { return history_.series(channel, now()); }
+    // The time of the chart: the installed clock's when the chart was made.
+    qint64 now() const { return clock_.nowMs(); }
 
     static QColor channelColour(int channel);
     // How many times the chart was drawn (for tests of the redraw rule).
@@ -74,7 +77,7 @@ private:
 
     AdcHistory history_;
     std::array<bool, kChannels> shown_{};
-    MsClock clock_ = SteadyClock::clock();
+    Clock &clock_ = Clock::current();
     FrameThrottle *throttle_;
     QPixmap background_;
     bool backgroundStale_ = true;
@@ -85,6 +88,7 @@ private:
     std::array<qint64, kChannels> drawnUpTo_{}; // the last answer drawn, per channel
     std::array<int, kChannels> drawnValue_{};
     std::array<bool, kChannels> drawnAny_{};
+    std::array<bool, kChannels> penUp_{}; // the last thing drawn was a break
     QPolygon line_; // reused by every full drawing: no allocation per frame
     int paints_ = 0;
 };

@@ -63,6 +63,14 @@ void AdcHistory::add(int channel, qint64 ms, int value)
     ++ring->count;
 }
 
+void AdcHistory::addGap(int channel, qint64 ms)
+{
+    const Ring *ring = ringOf(channel);
+    if (!ring || ring->count == 0 || ring->at(ring->count - 1).value == kGap)
+        return;
+    add(channel, ms, kGap);
+}
+
 void AdcHistory::clear()
 {
     for (auto &ring : rings_)

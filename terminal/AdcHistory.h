@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <array>
+#include <limits>
 #include <memory>
 
 class AdcHistory {
@@ -14,6 +15,10 @@ public:
     static constexpr int kChannels = 16;
     static constexpr qint64 kWindowMs = 60000;
     static constexpr int kCapacity = 65536;
+
+    // The value of a gap: the channel's line is broken there (no answers
+    // came for a while).
+    static constexpr int kGap = std::numeric_limits<int>::min();
 
     struct Sample {
         qint64 ms;
@@ -24,6 +29,9 @@ public:
     // Times never go back (the clock is monotonic); a channel outside 0..15
     // is ignored.
     void add(int channel, qint64 ms, int value);
+    // A break in the channel's line at ms; a second one in a row, or one
+    // before any sample, adds nothing.
+    void addGap(int channel, qint64 ms);
     void clear();
 
     // The channel's samples within the window that ends at nowMs, oldest

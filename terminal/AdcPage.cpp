@@ -12,6 +12,7 @@
 #include "link/SerialLink.h"
 #include "platform/Handlers.h"
 #include "platform/TPrecTimer.h"
+#include "terminal/AdcChannelMenu.h"
 #include "terminal/AdcChart.h"
 #include "terminal/TerminalWidgets.h"
 
@@ -76,6 +77,7 @@ AdcPage::AdcPage(SerialLink &link, QWidget *parent)
 
     for (QCheckBox *box : ADC)
         onCheckChange(box, [this, box] { setADC(box); });
+    channelMenu = new AdcChannelMenu(*this, ADC);
     // The chart draws the checked channels; it sends nothing.
     for (int i = 0; i < kChannels; ++i)
         connect(ADC[size_t(i)], &QCheckBox::toggled, ADC_Chart, [this, i](bool on) { ADC_Chart->setChannelShown(i, on); });
@@ -130,16 +132,29 @@ void AdcPage::ADC_RepeatTimer()
     if (!ADC_Cyc->isChecked())
         return;
     searchNext();
-    if (ADC[size_t(adcIndex_)]->isChecked())
-        link_.sendV24(QLatin1String(tp::kAdcRead) + tp::channelCode(adcIndex_));
+    if (!ADC[size_t(adcIndex_)]->isChecked())
+        return;
+    if (stale_.asked(adcIndex_)) // counted also while the port is closed: nothing renews the value
+        setStale(adcIndex_, true);
+    link_.sendV24(QLatin1String(tp::kAdcRead) + tp::channelCode(adcIndex_));
 }
 
-void AdcPage::searchNext()
+std::array<bool, AdcPage::kChannels> AdcPage::tickedChannels() const
 {
     std::array<bool, kChannels> checked{};
     for (int i = 0; i < kChannels; ++i)
         checked[size_t(i)] = ADC[size_t(i)]->isChecked();
-    adcIndex_ = tp::searchNext(adcIndex_, checked);
+    return checked;
+}
+
+void AdcPage::searchNext() { adcIndex_ = tp::searchNext(adcIndex_, tickedChannels()); }
+
+void AdcPage::setStale(int channel, bool stale)
+{
+    setStaleLook(Value[size_t(channel)], stale);
+    setStaleLook(ProgressBar[size_t(channel)], stale);
+    if (stale)
+        ADC_Chart->breakLine(channel); // no line across the time without answers
 }
 
 void AdcPage::showADC(const QByteArray &line)
@@ -147,6 +162,7 @@ void AdcPage::showADC(const QByteArray &line)
     const auto reading = tp::decodeAdc(line);
     if (!reading)
         return;
+    stale_.answered(reading->channel); // the grey goes when the value is shown
     reading_[size_t(reading->channel)] = reading->value;
     changed_ |= 1u << reading->channel;
     display_->request();
@@ -165,6 +181,8 @@ void AdcPage::showReadings()
         const QString text = QString::number(reading_[size_t(i)]);
         if (Value[size_t(i)]->text() != text) // a field set to its own text still relayouts
             Value[size_t(i)]->setText(text);
+        if (!stale_.stale(i))
+            setStale(i, false);
     }
     changed_ = 0;
 }

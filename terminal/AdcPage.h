@@ -11,8 +11,10 @@
 
 #include "platform/FrameThrottle.h"
 #include "platform/TPrecTimer.h"
+#include "terminal/StaleWatch.h"
 #include "terminal/TerminalProtocol.h"
 
+class AdcChannelMenu;
 class AdcChart;
 class QCheckBox;
 class QComboBox;
@@ -43,6 +45,8 @@ public:
     QCheckBox *ADC_Cyc;
     QComboBox *ADC_Time;
     AdcChart *ADC_Chart;
+    // Right-click on the page: "Alle" / "Keine" ticks or unticks every channel.
+    AdcChannelMenu *channelMenu;
 
     // Enables or disables the switches of the other cyclic activities
     // (CBRepeat, GPIO_Cyc, GPIO_Toggle) while the scan runs.
@@ -57,6 +61,12 @@ public:
     // A received "ADC_RD_" line; a value that is not a number throws.
     void showADC(const QByteArray &line);
 
+    // Whether the channel's bar and value are greyed: the scan asked for it
+    // twice in a row without an answer.
+    bool valueStale(int channel) const { return stale_.stale(channel); }
+    // The ticked channels, by index.
+    std::array<bool, kChannels> tickedChannels() const;
+
     // The channel index of the last scan step.
     int adcIndex() const { return adcIndex_; }
     void startupDefaults();
@@ -66,11 +76,13 @@ public:
 
 private:
     void showReadings();
+    void setStale(int channel, bool stale);
 
     SerialLink &link_;
     int adcIndex_ = 0;
     // The last decoded value of each channel not yet on screen.
     std::array<int, 16> reading_{};
     quint32 changed_ = 0; // one bit per channel
+    StaleWatch stale_{kChannels};
     FrameThrottle *display_;
 };

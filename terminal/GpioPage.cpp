@@ -193,6 +193,8 @@ void GpioPage::GPIO_RepeatTimer()
 {
     if (!GPIO_Cyc->isChecked())
         return;
+    if (stale_.asked(0))
+        setStaleLook(GPIO_Val, true);
     sendCommand(tp::kGpioRead);
 }
 
@@ -221,6 +223,7 @@ void GpioPage::Toggle_TimeChange()
 void GpioPage::showGPIO(const QByteArray &line)
 {
     if (const auto level = tp::gpioLevel(line)) {
+        stale_.answered(0); // the grey goes when the level is shown
         level_ = *level;
         display_->request();
     }
@@ -233,4 +236,6 @@ void GpioPage::showLevel()
     const QString text{QLatin1Char(level_)};
     if (GPIO_Val->text() != text) // a field set to its own text still relayouts
         GPIO_Val->setText(text);
+    if (!stale_.stale(0))
+        setStaleLook(GPIO_Val, false);
 }

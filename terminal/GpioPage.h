@@ -10,6 +10,7 @@
 
 #include "platform/FrameThrottle.h"
 #include "platform/TPrecTimer.h"
+#include "terminal/StaleWatch.h"
 
 class QCheckBox;
 class QComboBox;
@@ -76,6 +77,9 @@ public:
     // A received "GPIO_RD_" line: a 13-character one shows its level.
     void showGPIO(const QByteArray &line);
 
+    // Whether the level is greyed: the cyclic read got no answer twice in a row.
+    bool levelStale() const { return stale_.stale(0); }
+
     // The toggle's phase: 1 when the last toggle tick sent "GPIO_HI_".
     int toggleHigh() const { return toggleHigh_; }
     void startupDefaults();
@@ -98,5 +102,6 @@ private:
     QString gpioCmd;
     int toggleHigh_ = 0;
     char level_ = 0; // the last decoded level not yet on screen
+    StaleWatch stale_{1};
     FrameThrottle *display_;
 };

@@ -6,6 +6,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "link/SerialLink.h"
 #include "platform/Handlers.h"
 #include "terminal/AdcPage.h"
 #include "terminal/GpioPage.h"
@@ -15,7 +16,7 @@ namespace {
 constexpr int kGpioPage = 0;
 }
 
-TerminalTab::TerminalTab(SerialLink &link, QWidget *parent) : QWidget(parent)
+TerminalTab::TerminalTab(SerialLink &link, QWidget *parent) : QWidget(parent), link_(link)
 {
     TabSheet5 = new GpioPage(link);
     TabSheet5->setObjectName(QStringLiteral("TabSheet5"));
@@ -41,12 +42,19 @@ TerminalTab::TerminalTab(SerialLink &link, QWidget *parent) : QWidget(parent)
     Label9 = new QLabel(
         QString::fromUtf8("Hinweis : zum benutzen muß im STM32F4 die \"Terminal Library\" aktiviert sein."));
     Label9->setObjectName(QStringLiteral("Label9"));
+    Terminal_Error = new QLabel;
+    Terminal_Error->setObjectName(QStringLiteral("Terminal_Error"));
+    Terminal_Error->setTextInteractionFlags(Qt::TextSelectableByMouse); // to copy it into a report
+    QPalette red = Terminal_Error->palette();
+    red.setColor(QPalette::WindowText, QColor(0xB0, 0, 0));
+    Terminal_Error->setPalette(red);
 
     auto *frame = new QGridLayout;
     frame->addWidget(Terminal_Main, 0, 0);
     frame->addWidget(Terminal_EN, 0, 0, Qt::AlignTop | Qt::AlignRight);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(frame, 1);
+    layout->addWidget(Terminal_Error);
     layout->addWidget(Label9);
 
     // Each page locks the other page's switches and the file sender's.
@@ -61,6 +69,21 @@ TerminalTab::TerminalTab(SerialLink &link, QWidget *parent) : QWidget(parent)
     };
 
     onCheckChange(Terminal_EN, [this] { Terminal_ENClick(); });
+    link_.addSentLineObserver([this](const QString &line) { restore_.sent(line); });
+}
+
+void TerminalTab::takeLine(const QByteArray &line, const RxArrival &arrival)
+{
+    command(line);
+    if (errorNotice_.take(line, arrival.msecsSinceMidnight()))
+        Terminal_Error->setText(errorNotice_.text());
+}
+
+void TerminalTab::boardMayHaveRestarted()
+{
+    // Before the next scan tick: the commands go out now, in one handler.
+    for (const QString &command : restore_.commands(TabSheet6->tickedChannels()))
+        link_.sendV24(command);
 }
 
 void TerminalTab::setCBRepeat(bool enabled)

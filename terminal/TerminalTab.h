@@ -7,6 +7,8 @@
 #include <functional>
 
 #include "link/RxSink.h"
+#include "terminal/BoardErrorNotice.h"
+#include "terminal/BoardRestore.h"
 
 class AdcPage;
 class GpioPage;
@@ -24,6 +26,8 @@ public:
     GpioPage *TabSheet5; // "GPIO"
     AdcPage *TabSheet6;  // "ADC"
     QCheckBox *Terminal_EN;
+    // The board's last "ERROR" answer, under the pages; empty until one comes.
+    QLabel *Terminal_Error;
     QLabel *Label9;
 
     // The cyclic switches of the two pages, for the interlocks across tabs.
@@ -38,10 +42,22 @@ public:
     // The terminal decoder: every completed received line while enabled.
     // A value answer that cannot be converted throws.
     void command(const QByteArray &line);
-    // Reception: each line to command while Terminal_EN is checked.
-    void takeLine(const QByteArray &line, const RxArrival &) override { command(line); }
+    // Reception: each line to command while Terminal_EN is checked; an
+    // error answer also to the line under the pages.
+    void takeLine(const QByteArray &line, const RxArrival &arrival) override;
     void startupDefaults();
+
+    // The port was opened again by itself after the device came back: the
+    // board may have restarted, so it is told again what it must know for
+    // what was running (BoardRestore).
+    void boardMayHaveRestarted();
+    // The user opened the port: what earlier boards were told is forgotten.
+    void portOpenedByUser() { restore_.forget(); }
 
 private:
     void setCBRepeat(bool enabled);
+
+    SerialLink &link_;
+    BoardRestore restore_;
+    BoardErrorNotice errorNotice_;
 };

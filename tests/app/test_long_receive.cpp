@@ -72,11 +72,11 @@ QString copyRow(TLineView *view, int rowOnScreen)
 class LongReceiveTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { SpillPool::shared().setLimit(kLimit); }
-
     void spilledLinesAreShownCopiedAndSaved()
     {
         FormFixture f;
+        SpillPool &pool = f.context.store.spillPool();
+        pool.setLimit(kLimit);
         QTemporaryDir dir;
         QVERIFY(f.openPort());
         DebugTab *debug = f.form->debug;
@@ -91,7 +91,6 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(receive->rfCapture().size(), qint64(sent.size()), 30000);
         QTRY_COMPARE_WITH_TIMEOUT(debug->Memo_RX->count(), 2 * kLines, 30000);
 
-        const SpillPool &pool = SpillPool::shared();
         QVERIFY2(pool.bytesSpilled() >= 2 * ChunkStore::kChunkSize, qPrintable(QString::number(pool.bytesSpilled())));
         QVERIFY2(pool.bytesInMemory() <= kLimit, qPrintable(QString::number(pool.bytesInMemory())));
         QVERIFY(debug->Memo_RX->store().chunks().spilledChunkCount() > 0);

@@ -10,9 +10,11 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <memory>
+#include <optional>
 
 #include "FakeUi.h"
 #include "PtyPair.h"
+#include "app/AppContext.h"
 #include "app/CommandLine.h"
 #include "app/TForm1.h"
 #include "link/ComSettingsTab.h"
@@ -71,7 +73,12 @@ void settle()
 
 class StartPortTest : public QObject {
     Q_OBJECT
+    std::optional<AppContext> context_; // as main() makes it, anew for each test
+
 private slots:
+    void init() { context_.emplace(); }
+    void cleanup() { context_.reset(); }
+
     void opensThePortAtStart_data()
     {
         QTest::addColumn<QStringList>("baudOption");

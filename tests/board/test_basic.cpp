@@ -11,6 +11,23 @@ using Lines = QList<QByteArray>;
 // this interpreter are tested with the console's table, in tests/e2e.)
 const Lines kCountingProgram = {"10 REM count", "20 FOR i=1 to 3", "30 PRINT i", "40 NEXT i", "50 END"};
 
+// PRINT of 7 inside n parentheses, after n minus signs, or after n IF .. THEN.
+QByteArray parenthesised(int n) { return "PRINT " + QByteArray(n, '(') + '7' + QByteArray(n, ')'); }
+QByteArray negated(int n) { return "PRINT " + QByteArray(n, '-') + '7'; }
+QByteArray ifChain(int n)
+{
+    QByteArray statement;
+    for (int i = 0; i < n; ++i)
+        statement += "IF 1 THEN ";
+    return statement + "PRINT 7";
+}
+// A subroutine that calls itself until it is n deep, then returns all the way.
+Lines gosubsDeep(int n)
+{
+    return {"10 GOSUB 100", "20 PRINT D", "30 END", "100 D=D+1",
+            "110 IF D<" + QByteArray::number(n) + " THEN GOSUB 100", "120 RETURN"};
+}
+
 // Enters a program afresh and runs it; returns what RUN printed between the
 // mode markers (or everything, when they are missing).
 Lines runProgram(BoardDriver &d, const Lines &program)
@@ -101,6 +118,11 @@ private slots:
         QTest::newRow("CMD 1") << Lines{"10 CMD 1", "20 PRINT 1"} << Lines{"1"};
         QTest::newRow("keywords in any case") << Lines{"10 for i=1 To 2", "20 print i", "30 next I"}
                                               << Lines{"1", "2"};
+        const int deepest = BasicInterpreter::kMaxNesting;
+        QTest::newRow("parentheses as deep as allowed") << Lines{"10 " + parenthesised(deepest)} << Lines{"7"};
+        QTest::newRow("signs as deep as allowed") << Lines{"10 " + negated(deepest)} << Lines{"7"};
+        QTest::newRow("IF .. THEN as deep as allowed") << Lines{"10 " + ifChain(deepest)} << Lines{"7"};
+        QTest::newRow("GOSUB as deep as allowed") << gosubsDeep(BasicInterpreter::kMaxGosubDepth) << Lines{"100"};
     }
     void statements()
     {
@@ -127,6 +149,18 @@ private slots:
         QTest::newRow("overflow") << Lines{"10 PRINT 9223372036854775807+1"} << Lines{"ERROR in line 10: overflow"};
         QTest::newRow("open line kept") << Lines{"10 PRINT 5;", "20 PRINT 1/0"}
                                         << Lines{"5", "ERROR in line 20: division by zero"};
+        // The chip's stack holds so many levels; one more is an error, not a crash.
+        const int tooDeep = BasicInterpreter::kMaxNesting + 1;
+        const QByteArray nested = "ERROR in line 10: nested too deeply (more than 32 levels)";
+        QTest::newRow("parentheses too deep") << Lines{"10 " + parenthesised(tooDeep)} << Lines{nested};
+        QTest::newRow("signs too deep") << Lines{"10 " + negated(tooDeep)} << Lines{nested};
+        QTest::newRow("IF .. THEN too deep") << Lines{"10 " + ifChain(tooDeep)} << Lines{nested};
+        QTest::newRow("IF .. THEN and parentheses together too deep")
+            << Lines{"10 " + ifChain(tooDeep - 2) + "+((1))"} << Lines{nested};
+        QTest::newRow("GOSUB too deep") << gosubsDeep(BasicInterpreter::kMaxGosubDepth + 1)
+                                        << Lines{"ERROR in line 110: GOSUB nested too deeply (more than 100 levels)"};
+        QTest::newRow("GOSUB without end") << Lines{"10 GOSUB 10"}
+                                           << Lines{"ERROR in line 10: GOSUB nested too deeply (more than 100 levels)"};
     }
     void runtimeErrors()
     {
@@ -158,6 +192,9 @@ private slots:
         QTest::newRow("PRINT") << QByteArray("PRINT 6*7") << Lines{"42"};
         QTest::newRow("PRINT string") << QByteArray("print \"Hallo\"") << Lines{"Hallo"};
         QTest::newRow("LET") << QByteArray("LET a=1") << Lines{"OK"};
+        QTest::newRow("PRINT nested too deep")
+            << parenthesised(BasicInterpreter::kMaxNesting + 1)
+            << Lines{"ERROR: nested too deeply (more than 32 levels)"};
     }
     void directCommands()
     {

@@ -1,8 +1,11 @@
 #pragma once
 // The kestrel-board program running beside the test, on a pseudo-terminal of
 // its own; the program under test opens that pseudo-terminal as its port.
+// KESTREL_BOARD_PROGRAM names another board program that prints its path
+// the same way: tools/qemu-board, the firmware on the emulated chip.
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -16,10 +19,34 @@ class BoardProcess {
 public:
     BoardProcess()
     {
-        process_.start(qEnvironmentVariable("KESTREL_BUILD_DIR") + QStringLiteral("/tools/kestrel-board/kestrel-board"),
-                       QStringList{});
-        if (process_.waitForStarted(3000) && process_.waitForReadyRead(3000))
-            path_ = QString::fromLocal8Bit(process_.readLine()).trimmed();
+        process_.start(program(), QStringList{});
+        // The emulator may take a while to boot on a loaded machine.
+        QElapsedTimer waited;
+        waited.start();
+        if (process_.waitForStarted(10000))
+            while (!process_.canReadLine() && waited.elapsed() < 60000 && process_.state() == QProcess::Running)
+                process_.waitForReadyRead(1000);
+        path_ = QString::fromLocal8Bit(process_.readLine()).trimmed();
+    }
+
+    static QString program()
+    {
+        const QString chosen = qEnvironmentVariable("KESTREL_BOARD_PROGRAM");
+        return chosen.isEmpty()
+                   ? qEnvironmentVariable("KESTREL_BUILD_DIR") + QStringLiteral("/tools/kestrel-board/kestrel-board")
+                   : chosen;
+    }
+    // Why the board program cannot run here (a board program that knows
+    // --check says so with status 77), or an empty string.
+    static QString unavailable()
+    {
+        if (qEnvironmentVariable("KESTREL_BOARD_PROGRAM").isEmpty())
+            return {};
+        QProcess check;
+        check.start(program(), {QStringLiteral("--check")});
+        if (!check.waitForFinished(10000))
+            return {};
+        return check.exitCode() == 77 ? QString::fromLocal8Bit(check.readAll()).trimmed() : QString();
     }
     ~BoardProcess()
     {

@@ -39,6 +39,15 @@ QStringList oneToTen()
 class TabsWithBoard : public QObject {
     Q_OBJECT
 private slots:
+    // Against the emulated chip (KESTREL_BOARD_PROGRAM): skipped, with the
+    // reason, where QEMU or the firmware image is missing.
+    void initTestCase()
+    {
+        const QString why = BoardProcess::unavailable();
+        if (!why.isEmpty())
+            QSKIP(qPrintable(QStringLiteral("no emulated chip: ") + why));
+    }
+
     // Terminal, page GPIO: a pull-up pin reads 1, a pull-down pin 0, shown in "Pegel".
     void gpioReadShowsLevel()
     {

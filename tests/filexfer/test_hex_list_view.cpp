@@ -6,6 +6,9 @@
 
 #include <QAccessible>
 #include <QLineEdit>
+#include <optional>
+
+#include "GroundContext.h"
 
 #include "filexfer/HexListView.h"
 #include "filexfer/HexListing.h"
@@ -43,9 +46,16 @@ void showActive(QWidget &w)
 
 class HexListViewTest : public QObject {
     Q_OBJECT
+    std::optional<GroundContext> context_;
+
 private slots:
-    void initTestCase() { TLineViewAccessible::setAnnouncementHook(recordAnnouncement); }
-    void init() { announcements.clear(); }
+    void init()
+    {
+        context_.emplace();
+        TLineViewAccessible::setAnnouncementHook(recordAnnouncement);
+        announcements.clear();
+    }
+    void cleanup() { context_.reset(); }
 
     void findsInAHexListing()
     {

@@ -172,7 +172,8 @@ private slots:
         QFETCH(QList<int>, script);
         QFETCH(QStringList, lines);
         QFETCH(QString, pending);
-        HexCapture capture;
+        SpillPool pool;
+        HexCapture capture(pool);
         feed(capture, script);
         QCOMPARE(linesOf(capture), lines);
         QCOMPARE(QString::fromLatin1(capture.pendingLine()), pending);
@@ -186,7 +187,8 @@ private slots:
 
     void appendReportsCompletedLines()
     {
-        HexCapture capture;
+        SpillPool pool;
+        HexCapture capture(pool);
         for (int i = 0; i < 7; ++i)
             QVERIFY(!capture.append(0x55));
         QVERIFY(capture.append(0x55));
@@ -275,7 +277,8 @@ private slots:
 
     void clearGivesAnEmptyCapture()
     {
-        HexCapture capture;
+        SpillPool pool;
+        HexCapture capture(pool);
         feed(capture, {1, 2, 3, -1, 4, 5});
         capture.clear();
         QCOMPARE(capture.size(), 0);
@@ -311,7 +314,8 @@ private slots:
     // nor in the listing, and capturing goes on once memory is there again.
     void failedGrowthChangesNothing()
     {
-        HexCapture capture;
+        SpillPool pool;
+        HexCapture capture(pool);
         const int chunk = 1 << 20;
         for (int i = 0; i < chunk - 3; ++i)
             capture.append(0x11);
@@ -343,7 +347,8 @@ private slots:
     // fit before it are in the buffer and in the listing, the rest is not.
     void failedGrowthInAStretchKeepsWhatFits()
     {
-        HexCapture capture;
+        SpillPool pool;
+        HexCapture capture(pool);
         const int chunk = 1 << 20;
         const QByteArray first(chunk - 13, char(0x11));
         QCOMPARE(capture.append(first.constData(), first.size()), (chunk - 13) / 8);

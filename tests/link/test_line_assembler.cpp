@@ -39,13 +39,46 @@ private slots:
         LineAssembler stretches;
         got.clear();
         for (qsizetype at = 0; at < bytes.size();) {
-            const qsizetype n = LineAssembler::stretchEnd(bytes.constData() + at, bytes.size() - at);
+            const qsizetype n = stretches.stretchEnd(bytes.constData() + at, bytes.size() - at);
             if (stretches.take(bytes.constData() + at, n))
                 got.append(stretches.line());
             at += n;
         }
         QCOMPARE(got, lines);
         QCOMPARE(stretches.pending(), pending);
+    }
+
+    // Under each line-end rule, stretches cut at the line ends give the lines
+    // that byte after byte gives.
+    void stretchesUnderEachLineEnd_data()
+    {
+        QTest::addColumn<int>("end");
+        QTest::addColumn<QList<QByteArray>>("lines");
+        QTest::newRow("CR") << int(RxLineEnd::Cr) << QList<QByteArray>{"A", "BC", "D", "EF"};
+        QTest::newRow("LF") << int(RxLineEnd::Lf) << QList<QByteArray>{"AB", "C", "D"};
+        QTest::newRow("CR or LF") << int(RxLineEnd::CrOrLf) << QList<QByteArray>{"A", "B", "C", "D", "EF"};
+    }
+    void stretchesUnderEachLineEnd()
+    {
+        QFETCH(int, end);
+        QFETCH(QList<QByteArray>, lines);
+        const QByteArray bytes("A\rB\nC\r\nD\n\rE\tF\r");
+        LineAssembler bytewise, stretches;
+        bytewise.setLineEnd(RxLineEnd(end));
+        stretches.setLineEnd(RxLineEnd(end));
+        QList<QByteArray> one, other;
+        for (char c : bytes)
+            if (bytewise.feed(static_cast<unsigned char>(c)))
+                one.append(bytewise.line());
+        for (qsizetype at = 0; at < bytes.size();) {
+            const qsizetype n = stretches.stretchEnd(bytes.constData() + at, bytes.size() - at);
+            if (stretches.take(bytes.constData() + at, n))
+                other.append(stretches.line());
+            at += n;
+        }
+        QCOMPARE(one, lines);
+        QCOMPARE(other, lines);
+        QCOMPARE(stretches.pending(), bytewise.pending());
     }
 
     // Printable runs are found a word at a time: a byte that is not printable

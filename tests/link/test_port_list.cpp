@@ -9,8 +9,10 @@
 #include <QPushButton>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "FormFixture.h"
+#include "GroundContext.h"
 #include "link/ComSettingsTab.h"
 #include "link/DebugTab.h"
 #include "link/OpenFailure.h"
@@ -89,15 +91,17 @@ void dropDown(QComboBox *list)
 class PortListTest : public QObject {
     Q_OBJECT
     QList<PortRecord> ports_;
+    std::optional<GroundContext> context_;
 
 private slots:
-    void initTestCase()
+    void init()
     {
+        context_.emplace();
         TComPortN::registerVirtualPort(kVirtual, {[] { return QString(); }, [] {}});
         portinventory::setSource([this] { return ports_; });
+        ports_ = {stlink(), onboard()};
     }
-    void init() { ports_ = {stlink(), onboard()}; }
-    void cleanupTestCase() { portinventory::setSource({}); }
+    void cleanup() { context_.reset(); }
 
     void toolTip_data()
     {

@@ -1,7 +1,8 @@
 // "Auto-Reconnect" on "COM-Settings": a device that goes away is waited for
 // and opened again, through a link whose target comes back, or under another
 // path for a USB device with the same identity. Unchecked, a lost device is
-// reported once and the port closed.
+// reported once and the port closed. The tries come on the window's held
+// clock: the test steps it.
 
 #include <QtTest>
 
@@ -16,6 +17,7 @@
 #include "link/ComSettingsTab.h"
 #include "link/DebugTab.h"
 #include "platform/PortInventory.h"
+#include "platform/PortReconnect.h"
 #include "platform/TLedCheck.h"
 #include "platform/TStatusBar.h"
 
@@ -47,8 +49,6 @@ void sendHelp(FormFixture &f)
 class ReconnectTest : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { portinventory::setSource({}); }
-
     void boxBesideOpenAndClose()
     {
         FormFixture f;
@@ -76,16 +76,20 @@ private slots:
         QCOMPARE(panel1(f), ComSettingsTab::waitingText(link.path()));
         const qint64 cpuMs = cpuMsWhileIdling(1000);
         QVERIFY2(cpuMs < 200, qPrintable(QStringLiteral("%1 ms CPU in 1 s of waiting").arg(cpuMs)));
+        f.clock.advance(4 * PortReconnect::kRetryMs); // tries while the target is away
         QVERIFY(!f.form->LED_Comport->Checked());
 
         PtyPair second;
         link.pointAt(second);
-        QTRY_VERIFY(f.form->LED_Comport->Checked());
+        f.clock.advance(PortReconnect::kRetryMs - 1);
+        QVERIFY(!f.form->LED_Comport->Checked());
+        f.clock.advance(1); // the next try
+        QVERIFY(f.form->LED_Comport->Checked());
         QCOMPARE(panel1(f), QStringLiteral("Comport = %1 / 115200 bd").arg(link.path()));
         sendHelp(f);
         QCOMPARE(second.readExactly(5), QByteArray("HELP\r"));
 
-        QTest::qWait(600); // more than two retry periods
+        f.clock.advance(3 * PortReconnect::kRetryMs); // more than two retry periods
         f.form->comSettings->CB_Reconnect->click();
         QVERIFY(!f.form->comSettings->CB_Reconnect->isChecked());
         QVERIFY(f.form->LED_Comport->Checked());
@@ -143,9 +147,8 @@ private slots:
         PtyLink byId(*before);
         QList<PortRecord> present{usbPort(QStringLiteral("ttyACM0"), before->slavePath(), QStringLiteral("K1")),
                                   usbPort(QStringLiteral("ttyACM2"), otherBoard.slavePath(), QStringLiteral("K2"))};
-        portinventory::setSource([&present] { return present; });
-
         FormFixture f;
+        portinventory::setSource([&present] { return present; });
         f.form->comSettings->CB_Reconnect->click();
         const QString opened = byLink ? byId.path() : before->slavePath();
         QVERIFY(f.openPortAt(opened));
@@ -154,13 +157,14 @@ private slots:
         present.removeFirst();
         QTRY_VERIFY(!f.form->LED_Comport->Checked());
         QCOMPARE(panel1(f), ComSettingsTab::waitingText(opened));
-        QTest::qWait(600); // tries while only the other board is there
+        f.clock.advance(2 * PortReconnect::kRetryMs); // tries while only the other board is there
         QVERIFY(!f.form->LED_Comport->Checked());
 
         if (linkFollows)
             byId.pointAt(after); // (the system links first, then lists the device)
         present.append(usbPort(QStringLiteral("ttyACM1"), after.slavePath(), QStringLiteral("K1")));
-        QTRY_VERIFY(f.form->LED_Comport->Checked());
+        f.clock.advance(PortReconnect::kRetryMs);
+        QVERIFY(f.form->LED_Comport->Checked());
         QCOMPARE(panel1(f), QStringLiteral("Comport = %1 / 115200 bd").arg(linkFollows ? byId.path() : after.slavePath()));
         sendHelp(f);
         QCOMPARE(after.readExactly(5), QByteArray("HELP\r"));
@@ -201,7 +205,7 @@ private slots:
             QCOMPARE(f.ui.messages[0].text, QString::fromUtf8("Error : Port konnte nicht geöffnet werden"));
         PtyPair second;
         link.pointAt(second);
-        QTest::qWait(3 * 250);
+        f.clock.advance(3 * PortReconnect::kRetryMs);
         QVERIFY(!f.form->LED_Comport->Checked());
         QCOMPARE(panel1(f), ComSettingsTab::closedText());
         QCOMPARE(f.errors(), QStringList());

@@ -4,6 +4,7 @@
 
 #include <QtTest>
 
+#include "GroundContext.h"
 #include "PtyPair.h"
 #include "link/RxDispatcher.h"
 #include "platform/KError.h"
@@ -53,6 +54,7 @@ struct ByteRecorder : RxByteSink {
 // The dispatcher with a capture and three line consumers, registered as the
 // program registers the receive log, the console and the terminal decoder.
 struct Rx {
+    GroundContext context;
     TComPortN port{QStringLiteral("ComPort")};
     TLedCheck lamp{QStringLiteral("LED_RxD"), QStringLiteral("RxD")};
     RxDispatcher rx{port, lamp};

@@ -4,6 +4,7 @@
 
 #include <QtTest>
 
+#include "GroundContext.h"
 #include "PtyPair.h"
 #include "link/RxDispatcher.h"
 #include "platform/KError.h"
@@ -43,6 +44,7 @@ struct Stretches : RxByteSink {
 };
 
 struct Rx {
+    GroundContext context;
     TComPortN port{QStringLiteral("ComPort")};
     TLedCheck lamp{QStringLiteral("LED_RxD"), QStringLiteral("RxD")};
     RxDispatcher rx{port, lamp};

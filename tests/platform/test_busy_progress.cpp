@@ -6,6 +6,9 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <optional>
+
+#include "GroundContext.h"
 
 #include "platform/BusyProgress.h"
 #include "platform/TLogView.h"
@@ -13,13 +16,15 @@
 
 class BusyProgressTest : public QObject {
     Q_OBJECT
+    std::optional<GroundContext> context_;
+
 private slots:
-    void init() { BusyProgress::setShowAfterMs(0); }
-    void cleanup()
+    void init()
     {
-        BusyProgress::setDisplay(nullptr);
-        BusyProgress::setShowAfterMs(300);
+        context_.emplace();
+        BusyProgress::setShowAfterMs(0);
     }
+    void cleanup() { context_.reset(); } // the display and the setting go with it
 
     void progressOfASaveInTheStatusBar()
     {

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <atomic>
+#include <optional>
 #include <thread>
 
 #include <cerrno>
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include "FakeUi.h"
+#include "GroundContext.h"
 #include "ProcessCpu.h"
 #include "PtyPair.h"
 #include "platform/ErrorBox.h"
@@ -63,11 +65,13 @@ extern "C" ssize_t read(int fd, void *buffer, size_t count)
 
 class ComPortTest : public QObject {
     Q_OBJECT
+    std::optional<GroundContext> context_; // anew for each test
 private slots:
+    void init() { context_.emplace(); }
     void cleanup()
     {
         readsSayTryAgain = -1;
-        setUi(nullptr);
+        context_.reset(); // what a test installed goes with it
     }
 
     // Many times what the pseudo-terminal buffers: the driver takes it in

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "FakeUi.h"
+#include "GroundContext.h"
 #include "platform/ErrorBox.h"
 #include "platform/SteppedClock.h"
 #include "platform/TPrecTimer.h"
@@ -47,8 +48,10 @@ private:
 
 class ErrorBoxTest : public QObject {
     Q_OBJECT
+    std::optional<GroundContext> context_; // anew for each test
 private slots:
-    void cleanup() { setUi(nullptr); }
+    void init() { context_.emplace(); }
+    void cleanup() { context_.reset(); } // what a test installed goes with it
 
     void appendsFullStop_data()
     {

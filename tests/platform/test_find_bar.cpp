@@ -11,7 +11,9 @@
 #include <QLineEdit>
 #include <QMenu>
 
+#include "GroundContext.h"
 #include "platform/TFindBar.h"
+#include "platform/SteppedClock.h"
 #include "platform/TLogView.h"
 
 namespace {
@@ -20,6 +22,7 @@ const int kMarkers[] = {10, 500000, 999990};
 
 // A shown, active log of a million rows with "Marker <row>" at three rows.
 struct MillionRowLog {
+    GroundContext context;
     TLogView log{QStringLiteral("Memo_RX")};
     MillionRowLog()
     {
@@ -219,6 +222,28 @@ private slots:
         f.next();
         QTRY_VERIFY(!f.bar()->searching());
         QCOMPARE(f.log.selectionFirst(), 0);
+    }
+
+    // The steps of a long search come at the pace of the installed clock's
+    // frames: while they are held, the search waits between its steps
+    // however long the event loop runs, and goes on when they go on.
+    void theStepsFollowTheInstalledClock()
+    {
+        MillionRowLog f;
+        SteppedClock clock(SteppedClock::Frames::Held);
+        Clock::install(&clock);
+        QVERIFY(f.ready());
+        f.ctrlF(&f.log);
+        f.type(QStringLiteral("marker 999990"));
+        f.next();
+        QVERIFY(f.bar()->searching());
+        QTest::qWait(50);
+        QVERIFY(f.bar()->searching());
+        QCOMPARE(f.bar()->status()->text(), TFindBar::searchingText());
+        clock.advance(0); // the frames go on: step after step to the end
+        QVERIFY(!f.bar()->searching());
+        clock.advance(FrameThrottle::kFrameMs); // the view's frame
+        QTRY_SELECTED(f, 999990);
     }
 };
 

@@ -4,13 +4,14 @@
 
 #include <QtTest>
 
+#include "platform/BaseContext.h"
 #include "platform/FrameThrottle.h"
 #include "platform/SteppedClock.h"
 
 namespace {
 struct HeldFrames {
     HeldFrames() { Clock::install(&clock); }
-    ~HeldFrames() { Clock::install(nullptr); }
+    BaseContext context; // the clock goes with it
     SteppedClock clock{SteppedClock::Frames::Held};
 };
 } // namespace

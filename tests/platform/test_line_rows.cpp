@@ -64,7 +64,8 @@ private slots:
     {
         QFETCH(QStringList, script);
         QFETCH(QList<LineStore::Range>, ranges);
-        LineRows rows;
+        SpillPool pool;
+        LineRows rows(pool);
         run(rows, script);
         QCOMPARE(rows.count(), script.size());
         for (int i = 0; i < script.size(); ++i)
@@ -130,7 +131,8 @@ private slots:
 
     void clearStartsAfresh()
     {
-        LineRows rows;
+        SpillPool pool;
+        LineRows rows(pool);
         run(rows, {"0", "@5", "1", "7"});
         rows.clear();
         QVERIFY(rows.isEmpty());

@@ -5,7 +5,7 @@
 #include <QtTest>
 
 #include "platform/LineSearch.h"
-#include "platform/TLineView.h"
+#include "platform/LineSource.h"
 
 namespace {
 struct ListSource : TLineSource {

@@ -67,7 +67,8 @@ private slots:
 
     void latin1Bytes()
     {
-        LineStore store;
+        SpillPool pool;
+        LineStore store(pool);
         QByteArray all;
         for (int b = 0; b < 256; ++b)
             all.append(char(b));
@@ -156,7 +157,8 @@ private slots:
 
     void timeStamps()
     {
-        LineStore store;
+        SpillPool pool;
+        LineStore store(pool);
         store.append(QByteArray("before"));
         store.appendTimeStamp(14 * 3600000 + 3 * 60000 + 27 * 1000 + 5);
         store.append(QByteArray("after"));
@@ -217,7 +219,8 @@ private slots:
         QFETCH(int, firstLength);
         QFETCH(int, length);
         QFETCH(int, lines);
-        LineStore store;
+        SpillPool pool;
+        LineStore store(pool);
         store.append(QByteArray(firstLength, 'f'));
         const QByteArray line(length, 'x');
         for (int i = 1; i < lines; ++i)
@@ -246,7 +249,8 @@ private slots:
 
     void clearStartsAfresh()
     {
-        LineStore store;
+        SpillPool pool;
+        LineStore store(pool);
         for (int i = 0; i < 100; ++i)
             store.append(QByteArray::number(i));
         store.clear();

@@ -4,8 +4,11 @@
 
 #include <QtTest>
 
+#include <optional>
+
 #include <QAccessible>
 
+#include "GroundContext.h"
 #include "platform/TLineViewAccessible.h"
 #include "platform/TLogView.h"
 
@@ -79,12 +82,16 @@ struct FocusedLog {
 
 class LineViewAccessibleTest : public QObject {
     Q_OBJECT
+    std::optional<GroundContext> context_; // anew for each test
+
 private slots:
-    void initTestCase()
+    void init()
     {
+        context_.emplace();
         TLineViewAccessible::setAnnouncementHook(recordAnnouncement);
+        announcements.clear();
     }
-    void init() { announcements.clear(); }
+    void cleanup() { context_.reset(); }
 
     void aLogIsAListOfItsRows()
     {

@@ -2,15 +2,24 @@
 
 #include <QtTest>
 
+#include <optional>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QScrollBar>
 
+#include "GroundContext.h"
+#include "platform/StoreContext.h"
 #include "platform/TLogView.h"
 
 class LogViewTest : public QObject {
     Q_OBJECT
+    std::optional<GroundContext> context_; // anew for each test
+
 private slots:
+    void init() { context_.emplace(); }
+    void cleanup() { context_.reset(); }
+
     void appendedLinesAreThereAtOnceAndShownAtTheNextFrame()
     {
         TLogView log(QStringLiteral("Memo_RX"));
@@ -100,7 +109,7 @@ private slots:
     // rest; clearing both frees everything.
     void clearingOneKeepsWhatTheOtherShows()
     {
-        SpillPool &pool = SpillPool::shared();
+        SpillPool &pool = StoreContext::current().spillPool();
         const qint64 before = pool.bytesInMemory() + pool.bytesSpilled();
         TLogView rx(QStringLiteral("Memo_RX"));
         TLogView console(QStringLiteral("SPS_RX"));

@@ -1,16 +1,19 @@
-// The program's state without a control lives in a context: a context made
-// inside another starts with what the outer one holds (the dialog seam,
-// virtual ports, the port list's source), and what it changes is gone when it
-// ends.
+// The program's state without a control lives in the parts of the application
+// context: a part made inside another starts with what the outer one holds
+// (the dialog seam, virtual ports, the port list's source, the clock), and
+// what it changes is gone when it ends.
 
 #include <QtTest>
 
 #include "FakeUi.h"
-#include "platform/PlatformContext.h"
-#include "platform/SteppedClock.h"
-#include "platform/TPrecTimer.h"
+#include "GroundContext.h"
+#include "platform/BusyProgress.h"
+#include "platform/LineStore.h"
 #include "platform/PortInventory.h"
+#include "platform/SteppedClock.h"
 #include "platform/TComPortN.h"
+#include "platform/TLineViewAccessible.h"
+#include "platform/TPrecTimer.h"
 #include "platform/UiSeam.h"
 
 namespace {
@@ -25,16 +28,66 @@ QList<PortRecord> onePort()
 
 class PlatformContextTest : public QObject {
     Q_OBJECT
+    // Outlive every test, so that a test can leave them installed.
+    SteppedClock leftInstalledClock_;
+    FakeUi leftInstalledUi_;
+
 private slots:
+    // What a test changes in its context is gone for the next test of the
+    // binary: the same test twice, each finding what a new context holds and
+    // changing all of it without putting anything back. Any of it kept by
+    // the process fails the second run.
+    void stateStartsAnewInEachTest_data()
+    {
+        QTest::addColumn<int>("run");
+        QTest::newRow("first") << 1;
+        QTest::newRow("second") << 2;
+    }
+    void stateStartsAnewInEachTest()
+    {
+        QCoreApplication::processEvents(); // a box the last test left queued would come now
+        QVERIFY(leftInstalledUi_.errors.isEmpty());
+        GroundContext context;
+        SpillPool &pool = context.store.spillPool();
+        QCOMPARE(pool.limit(), SpillPool::kDefaultLimit);
+        QCOMPARE(pool.bytesInMemory(), 0);
+        QVERIFY(&Clock::current() == &Clock::system());
+        QCOMPARE(suppressedErrorCount(), 0);
+        QVERIFY(!runningUnprompted());
+        QVERIFY(&ui() == &qtUiSeam());
+        QVERIFY(!context.widgets.progressDisplay());
+        QCOMPARE(context.widgets.progressShowAfterMs(), 300);
+        QVERIFY(!context.widgets.announcementHook());
+        QVERIFY(TComPortN::virtualPortNames().isEmpty());
+        QVERIFY(!context.serial.portSource);
+
+        pool.setLimit(ChunkStore::kChunkSize);
+        LineStore leftOver(pool); // counts in the pool while the test runs
+        leftOver.append(QByteArray(1000, 'x'));
+        Clock::install(&leftInstalledClock_);
+        leftInstalledClock_.advance(5000);
+        setUi(&leftInstalledUi_);
+        BusyProgress::setDisplay([](const QString &) {});
+        BusyProgress::setShowAfterMs(0);
+        TLineViewAccessible::setAnnouncementHook([](QAccessibleEvent *) {});
+        TComPortN::registerVirtualPort(QStringLiteral("left over"), {});
+        portinventory::setSource(onePort);
+        reportError(QStringLiteral("queued when the test ends"));
+        reportError(QStringLiteral("counted"));
+        QCOMPARE(suppressedErrorCount(), 1);
+        context.base.errors().enterUnprompted(); // never left: the mark stays for the rest of this context
+        QVERIFY(runningUnprompted());
+    }
+
     void stateEndsWithItsContext()
     {
         FakeUi outerUi;
-        PlatformContext outer;
+        GroundContext outer;
         setUi(&outerUi);
         TComPortN::registerVirtualPort(QStringLiteral("outer"), {});
         {
-            PlatformContext inner;
-            QVERIFY(&PlatformContext::current() == &inner);
+            GroundContext inner;
+            QVERIFY(&SerialContext::current() == &inner.serial);
             QCOMPARE(TComPortN::virtualPortNames(), QStringList{"outer"});
             QVERIFY(&ui() == &outerUi);
             FakeUi innerUi;
@@ -46,10 +99,10 @@ private slots:
             ui().errorBox(QStringLiteral("c"), QStringLiteral("t"));
             QCOMPARE(innerUi.errors.size(), 1);
         }
-        QVERIFY(&PlatformContext::current() == &outer);
+        QVERIFY(&SerialContext::current() == &outer.serial);
         QCOMPARE(TComPortN::virtualPortNames(), QStringList{"outer"});
         QVERIFY(&ui() == &outerUi);
-        QVERIFY(!PlatformContext::current().portSource);
+        QVERIFY(!SerialContext::current().portSource);
     }
 
     // The clock behind the timers belongs to a context too: a timer started
@@ -57,14 +110,14 @@ private slots:
     // context has ended the system clock is back.
     void theClockEndsWithItsContext()
     {
-        PlatformContext outer;
+        BaseContext outer;
         QVERIFY(&Clock::current() == &Clock::system());
         SteppedClock clock; // outlives the context that holds it
         {
-            PlatformContext inner;
+            BaseContext inner;
             Clock::install(&clock);
             {
-                PlatformContext nested; // starts with the clock it is made in
+                BaseContext nested; // starts with the clock it is made in
                 QVERIFY(&Clock::current() == &clock);
             }
             QVERIFY(&Clock::current() == &clock);

@@ -4,6 +4,7 @@
 
 #include <QtTest>
 
+#include "platform/BaseContext.h"
 #include "platform/SteppedClock.h"
 #include "platform/TPrecTimer.h"
 
@@ -16,11 +17,8 @@ struct HeldTimer {
         timer = std::make_unique<TPrecTimer>(QStringLiteral("T"), intervalMs, periodic);
         QObject::connect(timer.get(), &TPrecTimer::OnTimer, [this] { ++ticks; });
     }
-    ~HeldTimer()
-    {
-        timer.reset();
-        Clock::install(nullptr);
-    }
+    ~HeldTimer() { timer.reset(); }
+    BaseContext context; // the clock goes with it
     SteppedClock clock;
     std::unique_ptr<TPrecTimer> timer;
     int ticks = 0;
@@ -118,6 +116,7 @@ private slots:
     // On the system clock the ticks come by themselves.
     void systemClockTicks()
     {
+        BaseContext context;
         TPrecTimer t(QStringLiteral("T"), 5, true);
         int ticks = 0;
         connect(&t, &TPrecTimer::OnTimer, [&ticks] { ++ticks; });

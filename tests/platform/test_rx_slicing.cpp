@@ -4,10 +4,13 @@
 
 #include <QtTest>
 
+#include <optional>
+
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "GroundContext.h"
 #include "PtyPair.h"
 #include "platform/TComPortN.h"
 
@@ -71,7 +74,12 @@ struct Reader {
 
 class RxSlicingTest : public QObject {
     Q_OBJECT
+    std::optional<GroundContext> context_; // anew for each test
+
 private slots:
+    void init() { context_.emplace(); }
+    void cleanup() { context_.reset(); }
+
     void burstArrivesInOrderedSlices_data()
     {
         QTest::addColumn<int>("maxSlice");

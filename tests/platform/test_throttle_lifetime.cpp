@@ -3,13 +3,21 @@
 
 #include <QtTest>
 
+#include <optional>
+
 #include <new>
 
+#include "platform/BaseContext.h"
 #include "platform/FrameThrottle.h"
 
 class ThrottleLifetimeTest : public QObject {
     Q_OBJECT
+    std::optional<BaseContext> context_; // anew for each test
+
 private slots:
+    void init() { context_.emplace(); }
+    void cleanup() { context_.reset(); }
+
     void destroyedWhileDueIsNotCalled()
     {
         // The storage outlives the throttle in it, so that a call through a

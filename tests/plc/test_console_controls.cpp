@@ -129,15 +129,13 @@ private slots:
 
     void panelIsFullHeightBeforeTheStartupDefaults()
     {
+        AppContext context;
         FakeUi ui;
         setUi(&ui);
-        {
-            TForm1 form; // never shown: the start-up defaults have not run
-            QCOMPARE(form.plc->Panel11->height(), 114);
-            form.plc->startupDefaults();
-            QCOMPARE(form.plc->Panel11->height(), 38);
-        }
-        setUi(nullptr);
+        TForm1 form; // never shown: the start-up defaults have not run
+        QCOMPARE(form.plc->Panel11->height(), 114);
+        form.plc->startupDefaults();
+        QCOMPARE(form.plc->Panel11->height(), 38);
     }
 
     void enableSwitchesExactlyTheConsoleControls()

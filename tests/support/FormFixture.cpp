@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QThread>
+#include <QWindow>
 #include <QTest>
 
 #include "link/ComSettingsTab.h"
@@ -15,13 +16,14 @@
 #include "platform/TComPortN.h"
 #include "platform/TLedCheck.h"
 
-FormFixture::FormFixture(Time time, AppContext::Demo demo)
+FormFixture::FormFixture(Time time, AppContext::Demo demo, const QString &settingsPath)
     : context(demo), clock(time == Time::HeldFrames ? SteppedClock::Frames::Held : SteppedClock::Frames::System)
 {
     if (time != Time::System)
         Clock::install(&clock);
     setUi(&ui);
     form = std::make_unique<TForm1>();
+    form->setSettingsPath(settingsPath);
     form->show();
 }
 
@@ -50,6 +52,17 @@ void FormFixture::typeInto(QLineEdit *field, const QString &text)
     QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(field, Qt::Key_Backspace);
     QTest::keyClicks(field, text);
+}
+
+void FormFixture::clickAsUser(QWidget *widget, Qt::MouseButton button, QPoint at)
+{
+    QWindow *window = widget->window()->windowHandle();
+    if (at.isNull())
+        at = widget->rect().center();
+    const QPoint inWindow = window->mapFromGlobal(widget->mapToGlobal(at));
+    QTest::mouseMove(window, inWindow);
+    QTest::mouseClick(window, button, {}, inWindow);
+    QCoreApplication::processEvents();
 }
 
 void FormFixture::boardSends(const QByteArray &bytes)

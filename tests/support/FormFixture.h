@@ -26,7 +26,10 @@ class FormFixture {
 public:
     enum class Time { Held, HeldFrames, System };
     // demo: whether the port list offers the demo board, as the program's does.
-    explicit FormFixture(Time time = Time::Held, AppContext::Demo demo = AppContext::Demo::NotOffered);
+    // settingsPath: where the window keeps its settings ("Einstellungen
+    // merken"); none by default, so a test never reads a user's.
+    explicit FormFixture(Time time = Time::Held, AppContext::Demo demo = AppContext::Demo::NotOffered,
+                         const QString &settingsPath = {});
     explicit FormFixture(AppContext::Demo demo) : FormFixture(Time::Held, demo) {}
     ~FormFixture();
 
@@ -45,6 +48,9 @@ public:
     static void typePortName(QComboBox *list, const QString &name);
     // Clicks into a text field and types text in place of what it holds.
     static void typeInto(QLineEdit *field, const QString &text);
+    // A click as the mouse gives it: through the window system, so that an
+    // open popup (a completion list, a menu) gets it first, as on a desk.
+    static void clickAsUser(QWidget *widget, Qt::MouseButton button = Qt::LeftButton, QPoint at = {});
     // The board sends bytes; returns after the program has read and handled
     // all of them (right away when the port is closed).
     void boardSends(const QByteArray &bytes);

@@ -1,6 +1,6 @@
 // The ADC page's chart against a pty board: the series of the checked
 // channels after a few answers, its window of 60 s on a clock the test
-// steps, no drawing while the page is hidden, and nothing on the line.
+// steps (the window's held clock), no drawing while the page is hidden, and nothing on the line.
 
 #include "TerminalFixture.h"
 
@@ -20,8 +20,13 @@ void clickTab(QTabWidget *tabs, QWidget *page)
 
 struct ChartFixture : TerminalFixture {
     AdcChart *chart = find<AdcChart>(QStringLiteral("ADC_Chart"));
-    qint64 t = 1000000; // the chart's clock, stepped by the test
-    ChartFixture() { chart->setClock([this] { return t; }); }
+    // The chart's time (the fixture's held clock) moves on to `at`; the
+    // timers' ticks that fall due meanwhile wait (as during a long handler).
+    void setTime(qint64 at)
+    {
+        QVERIFY(at >= clock.nowMs());
+        clock.spend(int(at - clock.nowMs()));
+    }
 
     // The ADC page in sight, the port open, the tab enabled.
     bool onThePage()
@@ -40,7 +45,7 @@ struct ChartFixture : TerminalFixture {
     // The board answers at the chart's time `at`; the answer is waited for.
     void answer(qint64 at, const QByteArray &line)
     {
-        t = at;
+        setTime(at);
         boardSends(line + "\r");
     }
 };
@@ -97,13 +102,13 @@ private slots:
         f.answer(1030000, "ADC_RD_A03=2000");
         f.answer(1059000, "ADC_RD_A03=3000");
         QTRY_COMPARE(f.chart->series(3).size(), 3);
-        f.t = 1060000; // the first answer is a minute old
+        f.setTime(1060000); // the first answer is a minute old
         QCOMPARE(f.chart->series(3).size(), 3);
-        f.t = 1060001;
+        f.setTime(1060001);
         QCOMPARE(f.chart->series(3), (Samples{{1030000, 2000}, {1059000, 3000}}));
-        f.t = 1119000;
+        f.setTime(1119000);
         QCOMPARE(f.chart->series(3), (Samples{{1059000, 3000}}));
-        f.t = 1119001;
+        f.setTime(1119001);
         QVERIFY(f.chart->series(3).isEmpty());
     }
 
@@ -126,6 +131,50 @@ private slots:
         QCOMPARE(f.chart->series(5).size(), 11);
         clickTab(f.tab->Terminal_Main, f.adc);
         QTRY_VERIFY(f.chart->paintCount() > painted);
+    }
+
+    // A break in a channel's line (its answers stopped for a while) leaves
+    // the plot empty between the answers before and after it, drawn whole
+    // or bit by bit as the answers come.
+    void aBreakLeavesAGap_data()
+    {
+        QTest::addColumn<bool>("drawnBetween");
+        QTest::newRow("drawn whole") << false;
+        QTest::newRow("drawn as the answers come") << true;
+    }
+    void aBreakLeavesAGap()
+    {
+        QFETCH(bool, drawnBetween);
+        ChartFixture f;
+        QVERIFY(f.onThePage());
+        f.check(0);
+        f.answer(1000000, "ADC_RD_A00=2048");
+        f.answer(1001000, "ADC_RD_A00=2048");
+        if (drawnBetween)
+            (void)f.chart->grab();
+        f.setTime(1002000);
+        f.chart->breakLine(0);
+        f.answer(1040000, "ADC_RD_A00=2048");
+        f.answer(1041000, "ADC_RD_A00=2048");
+        QTRY_COMPARE(f.chart->series(0).size(), 5);
+        if (!drawnBetween) // a new size draws the whole minute afresh
+            f.form->resize(f.form->width() + 20, f.form->height());
+        const QImage picture = f.chart->grab().toImage();
+        // The answers before the break are about 40 s old (a third of the
+        // way from the left), those after it at the right end.
+        const QRgb line = AdcChart::channelColour(0).rgb();
+        auto columnsWithLine = [&](double from, double to) {
+            int found = 0;
+            for (int x = int(picture.width() * from); x < int(picture.width() * to); ++x)
+                for (int y = 0; y < picture.height(); ++y)
+                    if (picture.pixel(x, y) == line) {
+                        ++found;
+                        break;
+                    }
+            return found;
+        };
+        QCOMPARE(columnsWithLine(0.45, 0.85), 0);
+        QVERIFY(columnsWithLine(0.92, 1.0) > 0); // the line after the break is drawn
     }
 
     // The drawn lines move left as time passes: a minute spans the plot, so
@@ -164,7 +213,7 @@ private slots:
         int first = 0, last = 0;
         drawnColumns(first, last);
         QVERIFY2(last > first + 10, qPrintable(QStringLiteral("drawn in columns %1 to %2").arg(first).arg(last)));
-        f.t += 15000;
+        f.setTime(f.clock.nowMs() + 15000);
         int movedFirst = 0, movedLast = 0;
         drawnColumns(movedFirst, movedLast);
         // The line's 5 s, now drawn whole, give the scale: 15 s are three times them.
@@ -182,10 +231,10 @@ private slots:
         QVERIFY(f.onThePage());
         f.check(1);
         f.adc->ADC_Cyc->click();
-        f.answer(1000000, "ADC_RD_A01=0500");
+        f.answer(f.clock.nowMs(), "ADC_RD_A01=0500"); // (the chart's time stays with the scan's)
         for (int tick = 0; tick < 3; ++tick) {
             f.clock.advance(f.form->ADC_Repeat->Interval()); // the scan's tick
-            f.answer(1000000 + tick * 100, "ADC_RD_A01=0600");
+            f.answer(f.clock.nowMs(), "ADC_RD_A01=0600");
         }
         f.adc->ADC_Cyc->click();
         QTRY_VERIFY(f.chart->paintCount() > 0);

@@ -1,0 +1,42 @@
+#pragma once
+// The settings kept from one run to the next while "Einstellungen merken" is
+// checked, and the file that holds them: an INI file in the user's
+// configuration folder ($XDG_CONFIG_HOME, else ~/.config), never beside the
+// program. A file that is missing, damaged, of another program or another
+// version, or holds a value out of its range is not used at all: the
+// program then starts with its defaults.
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+struct KeptSettings {
+    QString port;                         // the chosen or typed port
+    bool standardRate = true;             // "standard", else "user defined"
+    int baudPosition = 6;                 // CB_Baud, 0..6
+    QString userBaud = QStringLiteral("921600");
+    bool reconnect = false;
+    int rxLineEnd = 0;                    // CB_RxEol, 0..2
+    int txLineEnd = 0;                    // CB_TxEol, 0..2
+    QByteArray windowGeometry;            // QWidget::saveGeometry()
+    QByteArray debugSplitter;             // QSplitter::saveState()
+    QByteArray consoleSplitter;
+    bool txLog = false, rxLog = false, capture = false, console = false, terminal = false; // the "enable" boxes
+    bool rxTimeStamp = false;
+    QString openFolder, saveFolder;       // where the file dialogs were used last
+
+    bool operator==(const KeptSettings &o) const;
+};
+
+namespace SettingsStore {
+
+// <configuration folder>/kestrel-terminal/kestrel-terminal.conf
+QString defaultPath();
+// The settings in the file, when it is one of ours and whole.
+std::optional<KeptSettings> read(const QString &path);
+// Writes the file (and its folder); false with the reason when it failed.
+bool write(const QString &path, const KeptSettings &settings, QString *reason);
+// Removes the file when it is one of ours; anything else stays untouched.
+void forget(const QString &path);
+
+} // namespace SettingsStore

@@ -1,0 +1,47 @@
+#include "platform/ErrorReporter.h"
+
+#include "platform/AppInfo.h"
+#include "platform/BaseContext.h"
+#include "platform/Clock.h"
+#include "platform/Errors.h"
+
+ErrorReporter::ErrorReporter(const BaseContext &owner, FailureBox *box) : owner_(owner), box_(box) {}
+
+bool ErrorReporter::repeatsTheAnsweredBox(const QString &message) const
+{
+    // (a time on another clock than the one in use says nothing about now)
+    if (!answeredOn_ || answeredOn_ != &owner_.clock() || message != answered_)
+        return false;
+    const qint64 since = answeredOn_->nowMs() - answeredAtMs_;
+    return since >= 0 && since < kRepeatHoldBackMs;
+}
+
+void ErrorReporter::report(const QString &message)
+{
+    if (busy_ || (unprompted() && repeatsTheAnsweredBox(message))) {
+        ++suppressed_;
+        return;
+    }
+    busy_ = true;
+    QMetaObject::invokeMethod(&queue_, [this, message] { show(message); }, Qt::QueuedConnection);
+}
+
+void ErrorReporter::show(const QString &message)
+{
+    if (box_)
+        box_->show(message);
+    else
+        qWarning("%s: %s", qUtf8Printable(AppInfo::title()), qUtf8Printable(message));
+    answered_ = message;
+    answeredOn_ = &owner_.clock();
+    answeredAtMs_ = answeredOn_->nowMs();
+    busy_ = false;
+}
+
+void reportError(const QString &message) { BaseContext::current().errors().report(message); }
+
+int suppressedErrorCount() { return BaseContext::current().errors().suppressedCount(); }
+
+UnpromptedScope::UnpromptedScope() : reporter_(BaseContext::current().errors()) { reporter_.enterUnprompted(); }
+UnpromptedScope::~UnpromptedScope() { reporter_.leaveUnprompted(); }
+bool runningUnprompted() { return BaseContext::current().errors().unprompted(); }
