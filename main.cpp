@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Kestrel Terminal: a serial terminal for microcontroller evaluation boards.
 
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The application's context: the part of each floor below (the clock, the
 // error reporter and the frames; the spill pool; the virtual ports and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The program's command line: --port PATH [--baud N] opens a port at start;
 // --help and --version answer and end the program.

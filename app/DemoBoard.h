@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The demo board: a simulated board inside the program, offered as one more
 // port, "Demo-Board (simuliert)", at the end of the port list. Opening it

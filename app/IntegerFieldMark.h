@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Marks, while the user types, a text field that must hold an integer: a red
 // frame and a tooltip with the reason when its text is no integer (by the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Qt's own texts (file dialogs, Yes/No buttons, context menus) in German, like
 // the rest of the window: Qt's German translations, from where the system

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Keeps the window's settings from one run to the next while "Einstellungen
 // merken" (CB_Remember) is checked: at exit they go to the settings file; at

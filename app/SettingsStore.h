@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The settings kept from one run to the next while "Einstellungen merken" is
 // checked, and the file that holds them: an INI file in the user's

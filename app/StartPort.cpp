@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/StartPort.h"
 
 #include <QComboBox>

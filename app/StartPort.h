@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A port to open at start, given on the command line. It is chosen on
 // "COM-Settings" the way a user chooses it (the port in the list, the rate as

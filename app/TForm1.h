@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The main window. It owns the port, the two shared file dialogs and the six
 // tabs (with the six timers: each belongs to the part that drives it), and

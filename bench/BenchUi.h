@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Answers every file dialog with one path and swallows message boxes, so the
 // benchmarks can drive the real handlers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Received data as a busy board sends it: ADC and GPIO answers, CR-ended,
 // about 60:40, from a fixed seed (the mix of ../shared/bench/rx_flood.py).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Switches on every consumer of received data in a main window: the file
 // receiver's capture, the receive log with time stamps, the PLC console and

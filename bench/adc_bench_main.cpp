@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kestrel-adc-bench [--chart shown|hidden] [--page adc|gpio] [--answers N] [--seconds S]
 //
 // The CPU the ADC page costs: the real main window (on screen, or offscreen

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file tabs' hot paths: listing a 100 MB file, capturing 50 MB of board
 // traffic, saving a 10 MB capture as text.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Finding text in the logs and listings: one step of the search (the most the
 // window waits for between two events) and a whole search that finds nothing,
 // over a receive log of 10 million board answers and the listing of a 100 MB

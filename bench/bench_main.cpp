@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Entry point of the in-process benchmarks: a headless application around
 // Google Benchmark, so that the real main window can be driven.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Line assembly and routing of received bytes through the real main window,
 // with every consumer switched on: capture, receive log with time stamps,
 // PLC console and terminal decoder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kestrel-memory-bench [--mb N] [--limit-mb L] [--keep DIR]
 //
 // A long session in one process: the real main window with every consumer of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kestrel-rx-bench TTY [--stall-report FILE]
 //
 // Starts the real main window (on screen, or offscreen with

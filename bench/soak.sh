@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A soak before a release (not part of CI): 10 minutes of kestrel-board at its
 # fastest on a pseudo-terminal against the real main window with every consumer
 # of received data on, the board's loopback on, a file sent cyclically every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kestrel-soak TTY [--seconds N] [--file-bytes N]
 //
 // A long run of the real main window against a board on TTY (kestrel-board):

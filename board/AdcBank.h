@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The 16 ADC channels of the simulated board (12 bits, 0 .. 4095). Each
 // channel carries a signal of its own (a sine, a rising or falling ramp, a

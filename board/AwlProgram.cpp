@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "board/AwlProgram.h"
 
 #include "board/GpioBank.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A PLC program in AWL (instruction list) as the simulated board runs it.
 //

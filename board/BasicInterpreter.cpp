@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "board/BasicInterpreter.h"
 
 #include "board/MemoryBudget.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The BASIC interpreter of the simulated board: a program of numbered lines
 // with one statement each, run a slice at a time so that a running program

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The simulated board's sense of time: milliseconds since the board was
 // switched on. Everything that moves on the board (the user button, floating

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "board/Firmware.h"
 
 #include "board/MemoryBudget.h"

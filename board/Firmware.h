@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The firmware of the simulated board: bytes from the serial line in, answer
 // bytes out. Lines end with CR, LF or CR LF; every answer line ends with

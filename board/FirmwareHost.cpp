@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "board/FirmwareHost.h"
 
 #include <QSocketNotifier>

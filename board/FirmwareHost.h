@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Serves the simulated firmware on a file descriptor (the master side of a
 // pseudo-terminal, or a real serial device): reads whatever arrives, hands it

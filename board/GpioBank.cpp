@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "board/GpioBank.h"
 
 GpioBank::GpioBank(BoardClock clock) : clock_(std::move(clock)) {}

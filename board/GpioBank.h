@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The GPIO pins of the simulated board: ports A to I with 16 pins each. A pin
 // is an input (floating, pull-up or pull-down) or an output. An output reads

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the board may hold of what it is sent. The chip has 128 KB of RAM for
 // everything; the simulator on the PC keeps to the same limits, so a program

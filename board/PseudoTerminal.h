@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A pseudo-terminal pair for a simulated board: the board serves the master
 // side, a program opens the slave path as its serial port. Both sides are raw

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # One static library per floor of the house, built from the *.cpp and *.h of
 # the floor's folder. A floor's headers are reachable only through an include
 # root of its own that holds nothing but that folder (a link in the build

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Qt's headers are the bulk of every file's compile time; with KESTREL_PCH
 # they are parsed once per build. Two precompiled headers: one for the
 # program's floors, tools and fuzz targets (Widgets, SerialPort), one for the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "filexfer/ExclusiveFile.h"
 
 #include <QFileInfo>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A file opened for reading with exclusive access: while it is open no other
 // opener that takes the same lock, this program included, can open it. On

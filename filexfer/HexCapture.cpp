@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "filexfer/HexCapture.h"
 
 #include <algorithm>

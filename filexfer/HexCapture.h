@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The file receiver's capture: every captured byte in order, and the hex
 // listing of them cut into blocks. A line enters the listing when it holds 8

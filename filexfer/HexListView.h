@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A list box of hex listing lines (QFile, RFile): the lines are computed from
 // the listing's bytes as they come into sight, in the fixed-pitch font, and

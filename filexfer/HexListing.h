@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Hex listing lines computed from bytes: each byte is one entry "0x", two
 // upper-case hexadecimal digits and ","; a line holds up to 8 entries and no

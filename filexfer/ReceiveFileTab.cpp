@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "filexfer/ReceiveFileTab.h"
 
 #include <QCheckBox>

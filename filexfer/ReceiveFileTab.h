@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The "Receive-File" tab: every received byte, while enabled, goes into a
 // capture buffer and a hex listing, cut into blocks at an end byte or a pause;

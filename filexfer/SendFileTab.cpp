@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "filexfer/SendFileTab.h"
 
 #include <QCheckBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The "Send-File" tab: load any file, show its name, size and hex listing,
 // and send it as raw bytes once or cyclically, with optional end bytes.

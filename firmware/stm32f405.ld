@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* STM32F405: 1 MB of flash at 0x08000000, 128 KB of RAM at 0x20000000 (the
  * 64 KB of core-coupled RAM stay unused: the emulator has none).
  *

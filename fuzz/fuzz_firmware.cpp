@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated board's firmware: arbitrary bytes as they come over the line
 // (commands, AWL and BASIC uploads, BASIC programs that run), in pieces cut
 // where the first input byte says, on a clock that moves 7 ms per piece. A

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The hex listing of a loaded file and the capture's block rules. The first
 // input byte is the capture's end byte; the rest are the received bytes, and a
 // byte that equals the end byte ends a block after it (the end-byte mode), as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The integer conversion of typed numbers and received values: arbitrary
 // bytes as Latin-1 text. Both entry points must agree, StrToInt must fail
 // exactly where the conversion gives nothing, and a value must come back from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console's program text: a loaded file's bytes become CR LF text, the
 // text splits into program lines and joins again. A loaded text holds no lone
 // CR or LF, its lines hold neither, and splitting, joining and splitting again

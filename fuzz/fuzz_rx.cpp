@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The receive path of the real main window: an arbitrary byte stream through
 // the capture, line assembly, the receive log, the PLC console and its status
 // decoder, and the terminal decoder with the GPIO and ADC displays. The first

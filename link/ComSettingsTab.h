@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The "COM-Settings" tab: port list, baud rate (standard or user defined),
 // "Open" and "Close", and the fixed line definitions for reference.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "link/CommandHistory.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The commands sent from the "Debug" tab's command field in this run, for
 // walking back with Up and forward with Down: newest first, the same command

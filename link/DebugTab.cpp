@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "link/DebugTab.h"
 
 #include <QCheckBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Assembles received bytes into lines: the bytes 0x20..0x7E are added to the
 // line, a line end (CR unless another rule is set) completes it, every other

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The line ends a user can choose on "Debug": which received bytes end a
 // line (CR at start; LF for boards that end their lines with LF alone; CR or

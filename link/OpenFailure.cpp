@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "link/OpenFailure.h"
 
 #include <QRegularExpression>

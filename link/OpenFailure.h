@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The detail under "Error : Port konnte nicht geöffnet werden": the port's
 // name with the system's reason, and a hint for the causes a Linux user meets

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The port list of "COM-Settings": a drop-down list that also takes a typed
 // name (any device node, a pseudo-terminal, a /dev/serial/by-id/ link). Each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the port list on "COM-Settings" offers, as pure data: "COM1" …
 // "COM20", then the system's serial ports (each with a tooltip of what the

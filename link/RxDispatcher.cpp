@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "link/RxDispatcher.h"
 
 #include "platform/ErrorBox.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The receive dispatcher: everything that arrives on the port passes through
 // ComPortRxChar. Each byte goes first to the byte consumers (the file

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The consumers of received data, as the receive dispatcher sees them. A
 // consumer registers once; the dispatcher asks before every stretch of bytes

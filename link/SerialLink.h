@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The sending side of the serial link, shared by every tab: the port lamp as
 // the record that the port is open, the transmit indication (TxD lamp and its

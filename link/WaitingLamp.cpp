@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "link/WaitingLamp.h"
 
 #include <QTime>

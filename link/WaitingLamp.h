@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Shows on the port lamp that a lost device is being waited for: the lamp
 // stays off (the port is closed) but blinks amber about once a second, and

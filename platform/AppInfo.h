@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Who the program is: its title, its version, where it comes from and whom to
 // ask. The version and the addresses come from the build (the project's

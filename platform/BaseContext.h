@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The base floor's part of the application context: the clock behind every
 // timer, frame and time stamp, the error reporter that every handler's

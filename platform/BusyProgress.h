@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Shows that an operation which keeps the window busy (saving a large log or
 // capture, a long send) is working: once it has taken a moment, the wait

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // An append-only sequence of bytes of any length, kept in fixed 1 MiB chunks
 // that never move and are never copied as it grows: the storage under the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Where the program's time comes from: the ticks of its timers (TPrecTimer,
 // the reconnector's tries, the log file's flushes), the time of the ADC chart

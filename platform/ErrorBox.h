@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The standard error box: the widgets floor's box for the failures of every
 // handler (see Errors.h for the guard and ErrorReporter.h for when a box is

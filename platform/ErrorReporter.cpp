@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/ErrorReporter.h"
 
 #include "platform/AppInfo.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Where every failure of a handler goes: one reporter per application
 // context (BaseContext), which shows each failure in the box the widgets

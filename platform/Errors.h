@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The guard that every handler runs under, and how a failure is reported.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // File access with the failure messages the user sees. Files are opened and
 // closed inside the handler that uses them.

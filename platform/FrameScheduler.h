@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The one frame timer behind every FrameThrottle of an application context,
 // on the frame source of the context's clock: any number of throttles cost one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/FrameThrottle.h"
 
 #include "platform/BaseContext.h"

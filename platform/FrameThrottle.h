@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Brings displays up to date at most once per frame. Callers note what
 // changed and request(); the update then runs from the event loop, at once

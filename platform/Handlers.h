@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Connecting controls to handlers with the event rules the program relies on.
 // Every handler runs under guarded(): a failure ends it and goes to the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Integer conversion of typed numbers (baud rate, end bytes) and of received
 // values: optional leading blanks, an optional "+" or "-", then decimal

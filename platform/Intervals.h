@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The intervals that the cyclic activities offer in their drop-down lists:
 // one table of {text, ms}, shortest first. The file sender's list holds all

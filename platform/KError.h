@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The one exception type of the program. A handler that meets a failure it
 // does not handle itself throws a KError with the message the user sees; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Finds the next or the previous row of a TLineSource that contains a text,
 // ignoring case, and wraps around at the end. The rows are Latin-1, so the

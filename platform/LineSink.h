@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Where a log hands every line it gets, besides its own store (its log file).
 

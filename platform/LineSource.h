@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Rows of text as a view shows them and a search reads them: a log's store,
 // a hex listing computed from bytes. Views draw only the rows in sight and a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A log's log file: every line the log gets is appended to a file as it
 // arrives, as a saved log holds it (Latin-1, each line followed by CR LF),

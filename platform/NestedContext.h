@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The mechanics every part of the application context shares: while a part
 // lives it is the current one of its kind; one made inside another starts

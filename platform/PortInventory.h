@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the system knows of its serial ports, behind a seam: the program lists
 // the real devices, tests install a table of sample records instead.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/PortReconnect.h"
 
 #include <QFileInfo>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Waits for a lost device and opens it again. Armed, it turns the port's loss
 // reports off (the user is told through the status bar instead); when the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/SendProgress.h"
 
 #include "platform/TComPortN.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The progress of a send that takes a while (a file, a program upload), in
 // bytes the driver has taken of the total. The blocking writes keep the window

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Arbitrary baud rates through the kernel's termios2 interface. This file
 // stands alone because <asm/termbits.h> cannot be combined with <termios.h>.
 

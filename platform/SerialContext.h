@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The serial floor's part of the application context: the virtual ports the
 // program offers besides the system's devices (the demo board), and where the

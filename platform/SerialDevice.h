@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A serial device opened and configured for the line the boards speak: raw
 // 8 data bits, no parity, 1 stop bit, no flow control of any kind, the modem

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // An anonymous temporary file under $TMPDIR (or /tmp) for data moved out of
 // memory. It has no name from the moment it exists (O_TMPFILE, or a name that

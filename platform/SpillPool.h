@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The memory budget shared by every store of received data (the logs' line
 // stores, the capture). Each store keeps its bytes in 1 MiB chunks

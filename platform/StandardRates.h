@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The standard baud rates the program offers ("COM-Settings", the command
 // line), in the order of the list, and the rate it starts with. Any other

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A clock that stands still until it is told to move: the time source that
 // tests hold and step. Nothing ticks by itself; advance() lets time pass and

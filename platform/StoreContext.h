@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The store floor's part of the application context: the spill pool, with its
 // memory budget, that the stores of received data share (the logs' line

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The serial port component: one port, opened with a name and a standard or
 // user-defined baud rate and the fixed framing 8N1, no flow control, DTR and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The find bar of a TLineView: a search field and a status text at the bottom
 // of the view. Return selects the next row that contains the text (ignoring

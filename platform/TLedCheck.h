@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A lamp: a small rectangle, bright green when on and dark green when off, with
 // its caption to the right. Display only: clicks change nothing.

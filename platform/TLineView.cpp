@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/TLineView.h"
 
 #include <QAccessible>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A read-only view of any number of text lines that draws only the rows in
 // sight: the lines come from a TLineSource (a log's store, a hex listing

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What assistive technology (a screen reader such as Orca) sees of a
 // TLineView: a list with one item per row, also offered as a table of one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A read-only multi-line log for any number of lines. Its rows (LineRows)
 // show lines kept in a LineStore (Latin-1, no bookkeeping for a line of

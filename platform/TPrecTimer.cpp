@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/TPrecTimer.h"
 
 #include "platform/Errors.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A timer with 1 ms resolution, one-shot or periodic, and an enabled flag.
 //

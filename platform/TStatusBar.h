@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A status bar of fixed panels, each showing one centred text. A text wider
 // than its panel shows its start and is cut off with "…" at the right end; the

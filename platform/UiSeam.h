@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The seam between the program and the modal parts of the window system:
 // message boxes, the error box and the file dialogs. The program always goes

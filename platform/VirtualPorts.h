@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Ports that the program provides itself, listed after the system's devices:
 // a name and an opener that provides a device to open (the demo board serves

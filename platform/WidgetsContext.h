@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The widgets floor's part of the application context: the dialog seam in use
 // and the parent of its dialogs, the error box it installs in the base part's

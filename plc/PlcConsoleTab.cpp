@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "plc/PlcConsoleTab.h"
 
 #include <QCheckBox>

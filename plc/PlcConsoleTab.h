@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The "SPS / uBasic" tab: a console for a PLC board and two BASIC boards:
 // program editing, loading, saving and upload, interpreter commands, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The text of a multi-line text box as the console's 8-bit program text.
 //

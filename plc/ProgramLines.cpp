@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "plc/ProgramLines.h"
 
 namespace ProgramLines {

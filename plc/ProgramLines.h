@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The program line model of the console's program box, on plain bytes.
 //

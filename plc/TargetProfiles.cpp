@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "plc/TargetProfiles.h"
 
 #include "plc/ProgramLines.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The three boards the console talks to and what selecting each one sets on
 // the tab: the hint under the target buttons, the caption of the program

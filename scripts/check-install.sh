@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs a build into a scratch prefix and checks what a desktop gets: both
-# programs, the menu entry, the icons, the metainfo and the manual pages.
+# programs, the menu entry, the icons, the metainfo, the manual pages, the
+# copyright file and the changelog.
 # Validates the menu entry and the metainfo when desktop-file-validate and
 # appstreamcli are installed, and starts both installed programs with
 # --version (without a display: they answer before the window system starts).
@@ -27,6 +29,8 @@ expected=(
   share/metainfo/$id.metainfo.xml
   share/man/man1/kestrel-terminal.1.gz
   share/man/man1/kestrel-board.1.gz
+  share/doc/kestrel-terminal/copyright
+  share/doc/kestrel-terminal/changelog.Debian.gz
 )
 for size in 16 22 24 32 48 64 128 256; do
   expected+=("share/icons/hicolor/${size}x${size}/apps/$id.png")
@@ -66,6 +70,19 @@ if [ -f "$metainfo" ]; then
   else
     echo "check-install: appstreamcli not installed, metainfo not validated"
   fi
+fi
+
+# The licence is MIT: in the metainfo and in the copyright file.
+if [ -f "$metainfo" ]; then
+  grep -q '<project_license>MIT</project_license>' "$metainfo" || fail "the metainfo names no MIT project_license"
+fi
+copyright=$prefix/share/doc/kestrel-terminal/copyright
+if [ -f "$copyright" ]; then
+  grep -q '^License: Expat$' "$copyright" || fail "the copyright file names no Expat (MIT) licence"
+fi
+changelog=$prefix/share/doc/kestrel-terminal/changelog.Debian.gz
+if [ -f "$changelog" ]; then
+  zcat "$changelog" | head -1 | grep -q "^kestrel-terminal ($version-" || fail "the changelog's first entry is not version $version"
 fi
 
 for page in kestrel-terminal kestrel-board; do

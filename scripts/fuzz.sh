@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs every fuzz target of a fuzz build (scripts/test-sanitized.sh makes one)
 # for a bounded time each, all at once (so the run takes that time, whatever
-# the number of cores), from its committed seed corpus
+# the number of cores; with $KESTREL_JOBS below the number of targets, that
+# many at a time), from its committed seed corpus
 # (fuzz/corpus/<name>/, read only) and a scratch corpus in the build folder.
 # Any finding (a crash, a sanitizer report, a leak, a broken check, a hang)
 # fails the run; its input is left in <build>/fuzz-findings/.
@@ -12,6 +14,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-${KESTREL_SAN_BUILD_DIR:-$root/build-san}}
 seconds=${2:-${KESTREL_FUZZ_SECONDS:-20}}
 source "$root/scripts/sanitizer-env.sh"
+source "$root/scripts/jobs.sh"
+jobs=$(kestrel_jobs)
 
 findings=$build/fuzz-findings
 mkdir -p "$findings"
@@ -40,4 +44,4 @@ run_one() {
 export -f run_one
 export root build seconds findings
 
-printf '%s\n' "${targets[@]}" | xargs -P "${#targets[@]}" -I{} bash -c 'run_one "$@"' _ {}
+printf '%s\n' "${targets[@]}" | xargs -P "$(( jobs < ${#targets[@]} ? jobs : ${#targets[@]} ))" -I{} bash -c 'run_one "$@"' _ {}

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what is missing, builds the program and kestrel-board (the tests and
 # benchmarks are left to scripts/test.sh), and starts Kestrel Terminal.
 set -euo pipefail

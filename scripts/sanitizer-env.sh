@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Sourced by the sanitizer and fuzz runs: the first report of
 # AddressSanitizer, UndefinedBehaviorSanitizer or LeakSanitizer ends the
 # program with a failure; only the leaks of other libraries listed in

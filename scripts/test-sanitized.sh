@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The hardening run: builds the tests and the fuzz targets with clang,
 # AddressSanitizer and UndefinedBehaviorSanitizer into build-san/ (or
 # $KESTREL_SAN_BUILD_DIR), runs every test there (any sanitizer report fails
@@ -7,12 +8,14 @@
 # sanitizers.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/jobs.sh"
+jobs=$(kestrel_jobs)
 build=${KESTREL_SAN_BUILD_DIR:-$root/build-san}
 "$root/scripts/install-deps.sh" clang libclang-rt-14-dev
 source "$root/scripts/sanitizer-env.sh"
 
 CXX=${KESTREL_SAN_CXX:-clang++} cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=${KESTREL_SAN_BUILD_TYPE:-Debug} \
   -DKESTREL_SANITIZE=ON -DKESTREL_FUZZ=ON -DKESTREL_EXTRAS=OFF -DKESTREL_CHIP_TESTS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)"
-(cd "$build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)")
+cmake --build "$build" -j"$jobs"
+(cd "$build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$jobs")
 "$root/scripts/fuzz.sh" "$build"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The ADC page's context menu: "Alle" ticks every channel, "Keine" unticks
 // every one, each box as if the user had clicked it (a tick sends that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The strip chart of the ADC page: the last 60 s of each checked channel's
 // values (0..4095), one colour per channel, named in a legend. It is fed by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The values of the 16 ADC channels over the last minute, for the chart: one
 // ring of time-stamped samples per channel, made at the channel's first

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The page "ADC" of the Terminal tab: 16 channel rows (check box, bar, value
 // field), the board's averaging and a cyclic scan that asks for one checked

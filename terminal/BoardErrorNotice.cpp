@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "terminal/BoardErrorNotice.h"
 
 #include <QTime>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The board's last "ERROR" answer, for the line under the Terminal tab's
 // pages: the time it came, its text, and how many times in a row the same

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What a board that restarted under an automatic reopen must be told again
 // so that what the user had running goes on: the pin modes set since the

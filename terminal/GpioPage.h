@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The page "GPIO" of the Terminal tab: one pin at a time, chosen by port and
 // bit; its mode, Lo/Hi, a toggle at a chosen interval, and reading its level

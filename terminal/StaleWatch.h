@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Which sources of a cyclic read (the ADC channels, the GPIO pin) have gone
 // quiet. Every request a cyclic read makes of a source counts; an answer

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "terminal/TerminalProtocol.h"
 
 #include "platform/IntConv.h"

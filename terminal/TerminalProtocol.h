@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The command and answer vocabulary of the board firmware's "Terminal
 // Library": pin codes, ADC channel codes, the command texts, the decoders of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The "Terminal" tab: the board's GPIO and ADC command set on two pages, the
 // tab's "enable" switch, and the decoder of the board's answers.

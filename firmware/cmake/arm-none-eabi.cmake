@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross compiling for the STM32F405 (Cortex-M4 with its single-precision FPU)
 # with Debian's gcc-arm-none-eabi, newlib-nano and its libstdc++.
 set(CMAKE_SYSTEM_NAME Generic)

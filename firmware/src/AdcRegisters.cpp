@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "AdcRegisters.h"
 
 #include "ChipClock.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // ADC1 of a real STM32F4 board: channel i of the protocol (A00 .. A07, B00,
 // B01, C00 .. C05) is the converter's input i on PA0 .. PA7, PB0, PB1,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ChipClock.h"
 
 #include "Registers.h"

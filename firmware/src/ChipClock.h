@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The chip's clocks: the core on the 168 MHz PLL (fed by the internal 16 MHz
 // oscillator, so no crystal is needed), and TIM2 as a free-running

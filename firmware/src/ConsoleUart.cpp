@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ConsoleUart.h"
 
 #include <cstring>

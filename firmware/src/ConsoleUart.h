@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The board's serial line: USART1 on PA9 (TX) and PA10 (RX), 115200 baud,
 // 8 data bits, no parity, 1 stop bit. Received bytes go from the interrupt

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "PinRegisters.h"
 
 #include "Registers.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The pins of a real STM32F4 board, by the protocol's pin numbers (A00 is
 // PA0, I15 is PI15). The pins the board needs for itself are refused: the

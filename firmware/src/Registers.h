@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The STM32F405's registers that the firmware touches, by address.
 

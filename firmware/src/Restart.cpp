@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Restart.h"
 
 #include <cstdint>

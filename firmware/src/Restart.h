@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The board never stays dead: a fault, or memory that runs out in spite of
 // the budget, restarts the chip. What happened is kept over the restart and

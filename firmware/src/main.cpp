@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The board's firmware on the STM32F405: the simulated board's core
 // (board/Firmware) on USART1. Each line that arrives is answered; a running
 // BASIC program goes on one statement at a time between the lines; with

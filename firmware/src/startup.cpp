@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What runs before main(): the vector table, copying the initialised data
 // and zeroing the rest, the FPU, the stacks, the constructors of statics.
 // Every fault and every interrupt without a handler restarts the chip.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The few system calls newlib and the C++ runtime need on a chip without an
 // operating system: the heap's end, and an exit that restarts.
 

@@ -1,11 +1,12 @@
+// SPDX-License-Identifier: MIT
 // A board that restarts while the ADC scan runs: the simulated firmware on a
 // pseudo-terminal goes away and a fresh one (nothing enabled, no averaging,
 // every pin a floating input) comes back under the same name. With
 // "Auto-Reconnect" the program reopens it and tells it again what the user
 // had set up, before the next scan tick: the scan answers with fresh values
 // and no user action. Meanwhile the values the scan could not renew are
-// greyed. The program's timers run on the fixture's stepped clock; the
-// reconnect's tries and the board keep the system's time.
+// greyed. The program's timers (the reconnect's tries too) run on the
+// fixture's stepped clock; the board keeps the system's time.
 
 #include <QtTest>
 
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
 #include <memory>
 
 #include "FormFixture.h"
@@ -22,10 +24,12 @@
 #include "board/FirmwareHost.h"
 #include "board/PseudoTerminal.h"
 #include "link/ComSettingsTab.h"
+#include "platform/PortReconnect.h"
 #include "platform/TLedCheck.h"
 #include "terminal/AdcPage.h"
 #include "terminal/GpioPage.h"
 #include "terminal/TerminalTab.h"
+#include "terminal/TerminalWidgets.h"
 
 namespace {
 
@@ -52,6 +56,7 @@ public:
     }
     void powerOn()
     {
+        clock_.advance(12345); // the signals on the inputs have moved on meanwhile
         pty_ = std::make_unique<PseudoTerminal>();
         QString error;
         if (!pty_->open(&error))
@@ -148,17 +153,30 @@ private slots:
         QVERIFY(f.adc.ADC_Cyc->isChecked());
 
         f.board.powerOn();
-        QTRY_VERIFY(f.form->LED_Comport->Checked());
+        // The next try finds it; the scan's ticks before it send nothing.
+        for (int ms = 0; ms <= PortReconnect::kRetryMs && !f.form->LED_Comport->Checked(); ++ms)
+            f.clock.advance(1);
+        QVERIFY(f.form->LED_Comport->Checked());
         // Told again what it must know, before the next scan tick.
         QTRY_COMPARE(f.board.received(), (QList<QByteArray>{"GPIO_OUT_A05", "ADC_SET_MW_4", "ADC_IN_A00", "ADC_IN_A03"}));
         QVERIFY(f.board.firmware().adc().enabled(0) && f.board.firmware().adc().enabled(3));
         QCOMPARE(f.board.firmware().adc().averaging(), 4);
         QCOMPARE(f.board.firmware().gpio().mode(5), PinMode::Output);
 
-        // The scan answers again, fresh, with no user action.
-        QVERIFY(f.tickAnswered(3));
-        QVERIFY(f.tickAnswered(0));
-        QCOMPARE(f.board.received().mid(4), (QList<QByteArray>{"ADC_RD_A03", "ADC_RD_A00"}));
+        // The scan answers again, fresh, with no user action: one round asks
+        // both channels, in whichever order the scan has reached.
+        const QString before0 = f.adc.Value[0]->text(), before3 = f.adc.Value[3]->text();
+        f.clock.advance(100);
+        QTRY_COMPARE(f.board.received().size(), 5);
+        f.clock.advance(100);
+        QTRY_COMPARE(f.board.received().size(), 6);
+        QTRY_VERIFY(!f.adc.valueStale(0) && !f.adc.valueStale(3));
+        QList<QByteArray> asked = f.board.received().mid(4);
+        std::sort(asked.begin(), asked.end());
+        QCOMPARE(asked, (QList<QByteArray>{"ADC_RD_A00", "ADC_RD_A03"}));
+        f.adc.flushDisplay();
+        QVERIFY(!TerminalWidgets::hasStaleLook(f.adc.Value[0]) && !TerminalWidgets::hasStaleLook(f.adc.Value[3]));
+        QVERIFY(f.adc.Value[0]->text() != before0 || f.adc.Value[3]->text() != before3); // the board's signals move
         QCOMPARE(f.find<QLabel>(QStringLiteral("Terminal_Error"))->text(), QString());
         QCOMPARE(f.errors(), QStringList());
     }

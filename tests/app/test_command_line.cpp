@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line, in both passes: before the toolkit has taken its own
 // options out of the arguments, and afterwards.
 

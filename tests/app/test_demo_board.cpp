@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The demo board as a newcomer meets it: the last entry of the port list,
 // opened with "Open", answering like a board on a real port.
 #include <QtTest>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Integer fields mark, while the user types, a text that is no integer or
 // lies outside the range where one applies; the handlers that read them fail
 // and send exactly as before.

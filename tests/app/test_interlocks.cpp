@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The interlocks between the cyclic activities of different tabs, as the
 // main window wires them.
 

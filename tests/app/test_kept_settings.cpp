@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // "Einstellungen merken" on "COM-Settings": checked, what the user set is
 // kept at exit and back at the next start, over the start-up defaults;
 // unchecked (as at a first start), nothing is kept and the next start is a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A long receive with the capture and the receive log on, under a memory
 // limit set small: the older parts of both move out to the spill file, and
 // the user still sees, copies and saves every line, spilled or not.

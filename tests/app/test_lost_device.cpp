@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A device that goes away during a cyclic activity. Without "Auto-Reconnect"
 // the user can always reach the switches: the loss, and a failure that repeats
 // at every tick or notification, each leave the user time between "OK" and

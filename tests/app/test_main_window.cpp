@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window after start-up: frame, tabs, "COM-Settings" and "Debug"
 // controls found by name with their captions and initial states, and the
 // start-up defaults applied exactly once.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The programs started from a shell: answers and refusals of the command line
 // come before the window system, so they need no display, and a wrong command
 // line ends with status 2 and a message on standard error.

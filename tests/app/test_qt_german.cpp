@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Qt's own buttons, dialogs and menus speak German like the rest of the window.
 
 #include <QtTest>

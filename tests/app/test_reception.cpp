@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reception in the main window, fed by a real pseudo-terminal board: the tabs
 // as the dispatcher's consumers, in their order, and the receive log.
 

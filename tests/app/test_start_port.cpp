@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line's port: the main window started as main() starts it, with
 // --port (and --baud) selecting the port on "COM-Settings" and opening it
 // after the start-up defaults, against a real pseudo-terminal.

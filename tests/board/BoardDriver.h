@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Talks to the simulated firmware as a program on the serial line would, with
 // the board's time in the test's hand.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ADC channels of the simulated board: the read answer, moving values and
 // averaging.
 #include <QtTest>

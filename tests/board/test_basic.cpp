@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The BASIC interpreter of the simulated board: program entry, LIST, NEW,
 // RUN between the mode markers, EXIT, and what the statements do.
 #include <QtTest>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The core on a real chip's pins and converter (as the firmware's register
 // back-end attaches them): the commands reach the hardware, the pins the
 // board keeps for itself are refused, and a conversion that never ends is

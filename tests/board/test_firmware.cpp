@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated firmware's line handling: line ends, HELP, unknown commands,
 // long lines and the loopback mode.
 #include <QtTest>

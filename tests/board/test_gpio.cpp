@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // GPIO pins of the simulated board: modes, levels and the read answer.
 #include <QtTest>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The kestrel-board program: started as a user would, it offers a
 // pseudo-terminal and answers there like a board.
 #include <QtTest>

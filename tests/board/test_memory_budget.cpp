@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the board holds keeps to the chip's memory: a BASIC program and its
 // variables, and an AWL upload, each up to its budget and not a byte more;
 // past it the board answers with an error and goes on answering.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The PLC of the simulated board: AWL upload, start and stop reports, and
 // the uploaded program at work on the pins.
 #include <QtTest>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The kestrel-board program running beside the test, on a pseudo-terminal of
 // its own; the program under test opens that pseudo-terminal as its port.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console's own default programs on the simulated firmware, taken from
 // the console's table: what the console uploads, the board accepts and runs.
 #include <QtTest>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program against the simulated board over a pseudo-terminal: one path
 // through each tab, from the user's click to what the board's answer shows.
 // The program's timers run on the system clock here, like the board's: every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The hex listings (QFile, RFile) as tools: finding a byte with the find bar,
 // and the lines and the selection as a screen reader reads them through Qt's
 // accessibility interfaces.

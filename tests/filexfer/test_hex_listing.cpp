@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hex listing lines, the listing of a file and the capture's blocks, computed
 // from bytes.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The "Receive-File" tab: capture of the bytes a real pseudo-terminal board
 // sends, blocks by end byte and by pause, clearing and saving.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The "Send-File" tab: loading with exclusive access, the hex listing, sends
 // through a real pseudo-terminal board, cyclic sending (its interlock with
 // the Terminal tab is a test of the main window's wiring).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A long file send to a board that keeps talking: while the blocking writes
 // wait for the slow line, what the board sends back is still taken from the
 // driver, so nothing overflows and the capture holds every byte; the status

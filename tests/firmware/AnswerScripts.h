@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Command scripts whose answers must be the same, byte for byte, from every
 // build of the board's core: kestrel-board on the PC, the core built against

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A board program (kestrel-board, or tools/qemu-board with the firmware on
 // the emulated chip) on its pseudo-terminal, and the test at the other end

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // How a script's steps reach a board core in the tests that compare two
 // builds of it step by step: the board's clock moves kStepMs before each

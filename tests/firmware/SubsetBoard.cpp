@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // subset-board: the board's core built against firmware/qt-subset/, as the
 // chip's build compiles it, on the PC and without Qt. Reads steps from
 // standard input and writes each step's answer to standard output, both as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The firmware on the emulated STM32F405 (tools/qemu-board, its serial line
 // through QEMU's USART model) answers every step of the command scripts
 // byte for byte as kestrel-board does. ADC reads are compared with their

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Qt subset the chip's build uses (firmware/qt-subset/) against Qt
 // itself: every operation the board's core uses gives the same result on
 // the same input, for inputs chosen to reach the edges (empty, whitespace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The board's core built against the Qt subset (subset-board, as the chip's
 // build compiles it) answers every step of every script exactly as the core
 // built against Qt: the table of command scripts, then scripts made of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The "Debug" tab's command field: Return sends as "Send" does, Up and Down
 // walk through the commands sent in this run. The walk's rules from tables of
 // key strokes; the keys themselves against a pseudo-terminal.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Line assembly of received bytes.
 
 #include <QtTest>

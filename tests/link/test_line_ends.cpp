@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Line ends on "Debug": which received bytes end a line ("CR" at start,
 // "LF", "CR oder LF") and what a sent command line ends with ("CR" at start,
 // "LF", "CR LF"). The assembler from a table, then the window on a pty with

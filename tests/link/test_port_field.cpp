@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The port field of "COM-Settings" as a user works it: a path typed in (one
 // the list already offers, or a new one) opens at the first click on "Open",
 // and Return in the field opens as "Open" does.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The port list on "COM-Settings": what it offers and in which order, the
 // tooltips of the system's ports from a table of sample records, the refresh
 // each time it drops down, and a typed pseudo-terminal path that opens.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // "Auto-Reconnect" on "COM-Settings": a device that goes away is waited for
 // and opened again, through a link whose target comes back, or under another
 // path for a USB device with the same identity. Unchecked, a lost device is

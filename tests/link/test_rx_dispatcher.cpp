@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The receive dispatcher with plain consumers and no window: line assembly,
 // the order of the consumers and their wishes, the failure rule on a real
 // port, and the receive watchdog.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The receive log's log file ("Log-Datei"): every line the receive log gets
 // from the moment it is switched on, time stamps included, appended to a file
 // as a saved log holds it within a second of its arrival (the window's held

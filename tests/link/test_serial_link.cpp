@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Opening and closing the port and sending command lines, against a real
 // pseudo-terminal standing in for the board.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // "TX im Empfangs-Puffer" on "Debug": checked, every command line sent goes
 // into the receive log as "> " + its text, under its own time stamp when
 // "RX-Timestamp" is checked, in time order with the board's answers; it is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // While "Auto-Reconnect" waits for a lost device, the port lamp shows it: off
 // as the port is, but blinking amber about once a second on the program's
 // clock, with a tooltip naming the device and since when; status panel 1
@@ -16,6 +17,7 @@
 #include "link/ComSettingsTab.h"
 #include "link/PortList.h"
 #include "link/WaitingLamp.h"
+#include "platform/PortReconnect.h"
 #include "platform/TLedCheck.h"
 #include "platform/TStatusBar.h"
 
@@ -66,6 +68,7 @@ private slots:
 
         PtyPair second;
         link.pointAt(second);
+        f.clock.advance(PortReconnect::kRetryMs); // the next try finds it
         QTRY_VERIFY(lamp.Checked());
         QCOMPARE(lamp.look(), Look::Plain);
         QCOMPARE(lamp.toolTip(), QString());

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A long operation that keeps the window busy shows the wait cursor and its
 // progress in the status bar's last panel, which gets its own text back at the
 // end.

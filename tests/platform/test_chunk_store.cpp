@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The chunk stores of received data under one memory budget: full chunks move
 // to an unnamed temporary file, oldest first over all stores, and read back
 // as they were; clearing frees memory and file.

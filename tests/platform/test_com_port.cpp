@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The port component on a real pseudo-terminal: a write hands every byte to
 // the line, in order, however often the driver takes only part of it, and
 // waits for a slow reader as long as its length needs; what the board says

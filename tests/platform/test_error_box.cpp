@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The standard error box: its text rule, the guard around handlers, and that
 // repeated failures never stack boxes.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Finding text in a log of a million rows as a user does it: Ctrl+F, typing,
 // Return and Shift+Return, the wrap at either end, no match, Escape back to
 // the view and Ctrl+F again.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame clock behind every display update, on held frames that the test
 // steps: an update after a quiet frame runs at once, the following ones at
 // most once per frame, number fields at most every n-th frame.

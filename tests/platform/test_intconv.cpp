@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shared integer conversion of typed numbers and received values.
 
 #include <QtTest>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The search over a view's rows: next and previous from the selected row,
 // wrapping at the ends, no match, case folding of Latin-1, and steps of a
 // bounded number of rows that end with the same result as one long run.

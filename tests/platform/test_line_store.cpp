@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The compact line store behind every log: what goes in comes out, whatever
 // the line lengths, chunk boundaries and group boundaries, in memory or moved
 // out to the spill file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a screen reader reads from the logs through Qt's accessibility
 // interfaces: a list of rows with their texts, the selection a user makes,
 // and the announcement of each change of the selection.

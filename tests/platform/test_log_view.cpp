@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The logs: append at the end and show it, clear, copy, time-stamp lines.
 
 #include <QtTest>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's state without a control lives in the parts of the application
 // context: a part made inside another starts with what the outer one holds
 // (the dialog seam, virtual ports, the port list's source, the clock), and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The timer's enabled flag: enabling a disabled timer starts its interval
 // afresh, enabling an enabled one changes nothing. The timers run on a held
 // clock that the test steps, so every tick comes exactly when it is due.

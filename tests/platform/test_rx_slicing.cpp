@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A burst far larger than one notification's slice: it arrives in several
 // notifications, in order, every byte handled once; a notification that stops
 // early (its handler failed) leaves the rest waiting for the next arrival.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Status panels: a text that fits is shown whole; a longer one shows its start
 // and ends in "…" at the right; the whole text stays in the tooltip.
 

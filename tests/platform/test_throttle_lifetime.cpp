@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A throttle destroyed during the frame in which it was due is not called by
 // that frame, also when another throttle has taken its place in memory.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The three default programs as the boards must receive them, written out
 // here independently of the program's own table: each line + CR LF.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tab's controls, the console switch and the three targets.
 #include <QtTest>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loading and saving programs and saving the console's RX log.
 #include <QtTest>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console's RX log and the status lamp, fed by the board through the
 // receive dispatcher.
 #include <QtTest>

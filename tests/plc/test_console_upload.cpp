@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Program upload and interpreter commands, against a pseudo-terminal board.
 #include <QtTest>
 

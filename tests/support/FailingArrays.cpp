@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "FailingArrays.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Array allocations (new[]) of a given size or more fail as when memory is
 // exhausted, while set: for tests of what a failed growth leaves behind.

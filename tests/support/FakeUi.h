@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Stands in for the message boxes, the error box and the file dialogs: records
 // what would have been shown and answers the dialogs from a queue.

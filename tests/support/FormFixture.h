@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A main window as the user gets it after start-up, in an application context
 // of its own, with the fake dialogs installed and a pseudo-terminal "board"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The context parts of the floors below the tabs, for a test of those floors:
 // made first in a test (or a test's fixture), so that what the test sets (a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the status bar's last panel paints while a send runs, to show that a
 // long send's progress is painted during its blocking writes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A stable name for a board whose pseudo-terminal comes and goes: a symbolic
 // link in a folder of its own, pointed at the current pseudo-terminal.

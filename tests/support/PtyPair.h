@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A pseudo-terminal pair standing in for a serial cable: the test holds the
 // master side as "the board", the program opens the slave path as its port.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A slow board that keeps talking, on the master side of a pseudo-terminal, in
 // a thread of its own: it takes what it is sent at 115200 baud (11.5 kB/s) and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A started main window with the pty board opened as the port and the
 // Terminal tab enabled, with short names for the tab's pages and what the

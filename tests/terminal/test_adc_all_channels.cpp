@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ticking all 16 ADC channels at once: a right-click on the ADC page opens
 // its menu; "Alle" ticks every channel, each sending its enable as a single
 // tick does, "Keine" unticks them all and sends nothing. While the scan runs
@@ -29,6 +30,16 @@ bool pickFromPageMenu(QWidget *spot, const QString &entry)
     return false;
 }
 
+// The port open, the tab enabled, the ADC page in sight.
+bool onTheAdcPage(TerminalFixture &f)
+{
+    if (!f.ready())
+        return false;
+    f.form->PC_Main->setCurrentWidget(f.tab);
+    f.tab->Terminal_Main->setCurrentWidget(f.adc);
+    return QTest::qWaitForWindowExposed(f.form.get());
+}
+
 QStringList tickedCaptions(AdcPage &adc)
 {
     QStringList ticked;
@@ -45,10 +56,7 @@ private slots:
     void allThenNone()
     {
         TerminalFixture f;
-        QVERIFY(f.ready());
-        f.form->PC_Main->setCurrentWidget(f.tab);
-        f.tab->Terminal_Main->setCurrentWidget(f.adc);
-        QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+        QVERIFY(onTheAdcPage(f));
         f.adc->ADC[3]->click(); // one already ticked: it stays, and is not sent again
         f.board.drain();
 
@@ -69,10 +77,7 @@ private slots:
     void lockedWhileTheScanRuns()
     {
         TerminalFixture f;
-        QVERIFY(f.ready());
-        f.form->PC_Main->setCurrentWidget(f.tab);
-        f.tab->Terminal_Main->setCurrentWidget(f.adc);
-        QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+        QVERIFY(onTheAdcPage(f));
         f.adc->ADC[0]->click();
         f.adc->ADC_Cyc->click();
         f.board.drain();

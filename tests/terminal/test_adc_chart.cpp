@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ADC page's chart against a pty board: the series of the checked
 // channels after a few answers, its window of 60 s on a clock the test
 // steps (the window's held clock), no drawing while the page is hidden, and nothing on the line.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ADC chart's memory: the last 60 s of each channel, in time order, with
 // a fixed room per channel and times that stay exact over weeks of running.
 

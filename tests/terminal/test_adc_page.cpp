@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page "ADC" against a pty board: enabling channels, averaging, the scan
 // tick by tick, the interlocks, and value answers moving the right row.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a restarted board is told again: learnt from the command lines that
 // went out (pin modes, the averaging), with the ticked channels' enables.
 

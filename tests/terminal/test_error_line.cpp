@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The board's "ERROR" answers to terminal commands are shown on the
 // Terminal tab, in a line under the pages: the last one with its time and
 // how often it came in a row. First the notice from a table, then the tab

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page "GPIO" against a pty board: the bytes of every command, the mode
 // rule, toggling and cyclic reading tick by tick, the interlocks and the
 // level answer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terminal vocabulary without widgets: pin codes, channel codes, the scan
 // step and the decoding of the board's two answers.
 

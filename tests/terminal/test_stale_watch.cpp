@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A value the cyclic scan or read no longer renews is greyed: after two of
 // its requests in a row went without an answer. The counting alone, from a
 // table; then the ADC and GPIO pages against a pty board that stays silent,

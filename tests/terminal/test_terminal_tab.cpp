@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Terminal tab's frame: the "enable" switch locking and unlocking the
 // pages and stopping the cyclic read and the scan, the decoder's routing, and
 // the start-up defaults.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kestrel-board: a simulated board on a pseudo-terminal or a serial device.
 //
 // Without options it makes a pseudo-terminal pair, prints the path of the

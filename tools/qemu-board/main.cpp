@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // qemu-board: the board's firmware on an emulated STM32F405, served like
 // kestrel-board serves the simulated board.
 //

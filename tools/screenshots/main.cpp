@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kestrel-screenshots: the program's main window with the demo board open,
 // every tab in use, each saved as a PNG picture: the pictures of the README.
 //
