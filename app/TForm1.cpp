@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "app/IntegerFieldMark.h"
+#include "app/SendStatus.h"
 #include "app/SettingsKeeper.h"
 #include "filexfer/ReceiveFileTab.h"
 #include "filexfer/SendFileTab.h"
@@ -75,6 +76,8 @@ void TForm1::buildFrame()
     StatusBar = new TStatusBar(QStringLiteral("StatusBar"), {200, 200, 0}, this);
     setStatusBar(StatusBar);
     BusyProgress::setDisplay([this](const QString &text) { StatusBar->showProgress(text); });
+    sendStatus = new SendStatus(*link_, *StatusBar, *this);
+    Btn_CancelSend = sendStatus->Btn_CancelSend;
 
     comSettings = new ComSettingsTab(*ComPort, *LED_Comport, *StatusBar);
     debug = new DebugTab(*link_, SaveDialog1);
@@ -131,6 +134,7 @@ void TForm1::wireReception()
 
     connect(ComPort, &TComPortN::RxChar, this, [this](int count) { guarded([this, count] { rx_->ComPortRxChar(count); }); });
     comSettings->onClosed = [this] { rx_->clearLine(); };
+    comSettings->beforeClosing = [this] { link_->cancelSend(); }; // a running send stops first
     debug->onRxLineEnd = [this](RxLineEnd end) { rx_->setLineEnd(end); };
 }
 
@@ -204,6 +208,7 @@ void TForm1::showEvent(QShowEvent *event)
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
+    link_->cancelSend();
     if (started_ && !settingsPath_.isEmpty())
         guarded([this] { SettingsKeeper::keepOrForget(*this, settingsPath_); });
     ComPort->Close();

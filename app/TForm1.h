@@ -14,6 +14,7 @@
 #include "platform/UiSeam.h"
 
 class QLabel;
+class QPushButton;
 class QTabWidget;
 class ComSettingsTab;
 class DebugTab;
@@ -21,6 +22,7 @@ class PlcConsoleTab;
 class ReceiveFileTab;
 class RxDispatcher;
 class SendFileTab;
+class SendStatus;
 class SerialLink;
 class TComPortN;
 class TerminalTab;
@@ -43,6 +45,9 @@ public:
     TLedCheck *LED_RxD;
     QTabWidget *PC_Main;
     TStatusBar *StatusBar;
+    // Beside the progress in the status bar while a send runs: stops it.
+    QPushButton *Btn_CancelSend;
+    SendStatus *sendStatus;
 
     // Components without a place on a tab
     TComPortN *ComPort;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The stores of received data beyond their memory budget: board traffic
 // moving out to the spill file as it is appended, read back in order (as a
 // save reads it), and a single row read back from a chunk that is not in

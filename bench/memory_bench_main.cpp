@@ -109,7 +109,7 @@ int main(int argc, char *argv[])
         {"capture.txt", [&] { form.receiveFile->RB_FT->setChecked(true), form.receiveFile->BtnSaveClick(); }},
         {"capture.bin", [&] { form.receiveFile->RB_FB->setChecked(true), form.receiveFile->BtnSaveClick(); }},
     };
-    std::printf("received_mb=%lld receive_s=%.2f rx_log_lines=%d sps_rx_lines=%d capture_lines=%d\n",
+    std::printf("received_mb=%lld receive_s=%.2f rx_log_lines=%lld sps_rx_lines=%lld capture_lines=%lld\n",
                 megabytes, receiveSeconds, form.debug->Memo_RX->count(), form.plc->SPS_RX->count(),
                 form.receiveFile->RFile->count());
     for (const Save &save : saves) {

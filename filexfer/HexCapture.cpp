@@ -4,9 +4,22 @@
 #include <algorithm>
 #include <cstring>
 
-int HexCapture::append(const char *data, qint64 n)
+bool HexCapture::endBlock()
 {
-    const int linesBefore = lines_;
+    blockStart_ = size();
+    const int entries = pendingCount();
+    if (entries == 0)
+        return false;
+    listShortLine(entries);
+    listedEnd_ = size();
+    ++lines_;
+    maxEntries_ = std::max(maxEntries_, entries);
+    return true;
+}
+
+qint64 HexCapture::append(const char *data, qint64 n)
+{
+    const qint64 linesBefore = lines_;
     // Whatever is in the bytes is in full lines as well, also when the
     // next chunk cannot be had.
     struct ListFullLines {
@@ -17,7 +30,7 @@ int HexCapture::append(const char *data, qint64 n)
             if (full == 0)
                 return;
             c.listedEnd_ += full * hexlisting::kEntriesPerLine;
-            c.lines_ += int(full);
+            c.lines_ += full;
             c.maxEntries_ = hexlisting::kEntriesPerLine;
         }
     };
@@ -35,29 +48,13 @@ int HexCapture::append(const char *data, qint64 n)
     return lines_ - linesBefore;
 }
 
-bool HexCapture::endBlock()
-{
-    blockStart_ = size();
-    const int entries = pendingCount();
-    if (entries == 0)
-        return false;
-    listShortLine(entries);
-    listedEnd_ = size();
-    ++lines_;
-    maxEntries_ = std::max(maxEntries_, entries);
-    return true;
-}
-
 void HexCapture::listShortLine(int entries)
 {
-    // The checkpoint goes first and is taken back when the record cannot be
-    // stored, so a failure leaves the listing as it was.
-    const bool checkpoint = shortCount_ % kCheckpointEvery == 0;
-    if (checkpoint)
-        checkpoints_.push_back({lines_, shortfall_, {shortCount_, shortLines_.size(), lastShortRow_}});
-    char record[1 + sizeof(qint32)];
+    // Room for both records is had first, so a failure to get memory leaves
+    // the listing as it was and nothing can fail once the first is in.
+    char record[1 + sizeof(qint64)];
     int size = 1;
-    const qint32 skip = lines_ - lastShortRow_ - 1;
+    const qint64 skip = lines_ - lastShortRow_ - 1;
     if (skip < kFarShortLine) {
         record[0] = char(skip << 3 | entries);
     } else {
@@ -65,13 +62,15 @@ void HexCapture::listShortLine(int entries)
         std::memcpy(record + 1, &skip, sizeof skip);
         size += int(sizeof skip);
     }
-    try {
-        shortLines_.append(record, size);
-    } catch (...) {
-        if (checkpoint)
-            checkpoints_.pop_back();
-        throw;
+    const bool newCheckpoint = shortCount_ % kCheckpointEvery == 0;
+    if (newCheckpoint)
+        checkpoints_.reserve(sizeof(Checkpoint));
+    shortLines_.reserve(size);
+    if (newCheckpoint) {
+        const Checkpoint c{lines_, shortfall_, {shortCount_, shortLines_.size(), lastShortRow_}};
+        checkpoints_.append(reinterpret_cast<const char *>(&c), sizeof c);
     }
+    shortLines_.append(record, size);
     ++shortCount_;
     lastShortRow_ = lines_;
     shortfall_ += hexlisting::kEntriesPerLine - entries;
@@ -82,7 +81,7 @@ HexCapture::ShortLine HexCapture::nextShort(ShortCursor &cursor) const
     if (cursor.k >= shortCount_)
         return {-1, 0};
     const unsigned char head = shortLines_.at(cursor.offset++);
-    qint32 skip = head >> 3;
+    qint64 skip = head >> 3;
     if (skip == kFarShortLine) {
         shortLines_.read(cursor.offset, reinterpret_cast<char *>(&skip), sizeof skip);
         cursor.offset += qint64(sizeof skip);
@@ -92,14 +91,29 @@ HexCapture::ShortLine HexCapture::nextShort(ShortCursor &cursor) const
     return {cursor.lastRow, head & 7};
 }
 
+HexCapture::Checkpoint HexCapture::checkpoint(qint64 k) const
+{
+    Checkpoint c{};
+    checkpoints_.read(k * qint64(sizeof c), reinterpret_cast<char *>(&c), sizeof c);
+    return c;
+}
+
 void HexCapture::clear()
 {
     bytes_.clear();
     shortLines_.clear();
-    checkpoints_ = {};
+    checkpoints_.clear();
     listedEnd_ = blockStart_ = shortfall_ = shortCount_ = 0;
-    lines_ = maxEntries_ = 0;
+    origin_ = lines_ = 0;
     lastShortRow_ = -1;
+    maxEntries_ = 0;
+}
+
+void HexCapture::startAt(qint64 origin)
+{
+    clear();
+    origin_ = lines_ = origin;
+    lastShortRow_ = origin - 1;
 }
 
 QByteArray HexCapture::bytes() const
@@ -123,17 +137,26 @@ int HexCapture::formatAt(qint64 offset, int entries, char *out) const
     return hexlisting::formatEntries(bytes, entries, out);
 }
 
-int HexCapture::lineText(int row, char *out) const
+int HexCapture::lineText(qint64 row, char *out) const
 {
-    // The last checkpoint at or before the row, then the short lines after it
-    // that lie before the row (fewer than 64).
-    const auto after = std::upper_bound(checkpoints_.begin(), checkpoints_.end(), row,
-                                        [](int r, const Checkpoint &c) { return r < c.row; });
-    ShortCursor cursor;
+    if (row < origin_)
+        return 0;
+    // The last checkpoint at or before the row (found by halving), then the
+    // short lines after it that lie before the row (fewer than 64).
+    qint64 low = 0, high = checkpoints_.size() / qint64(sizeof(Checkpoint)); // checkpoints below low are at or before
+    while (low < high) {
+        const qint64 mid = low + (high - low) / 2;
+        if (checkpoint(mid).row <= row)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    ShortCursor cursor = firstShort();
     qint64 shortfall = 0;
-    if (after != checkpoints_.begin()) {
-        cursor = std::prev(after)->start;
-        shortfall = std::prev(after)->shortfall;
+    if (low > 0) {
+        const Checkpoint c = checkpoint(low - 1);
+        cursor = c.start;
+        shortfall = c.shortfall;
     }
     int entries = hexlisting::kEntriesPerLine;
     for (;;) {
@@ -147,6 +170,6 @@ int HexCapture::lineText(int row, char *out) const
         }
         shortfall += hexlisting::kEntriesPerLine - s.entries;
     }
-    const qint64 offset = qint64(row) * hexlisting::kEntriesPerLine - shortfall;
+    const qint64 offset = (row - origin_) * hexlisting::kEntriesPerLine - shortfall;
     return formatAt(offset, entries, out);
 }

@@ -9,20 +9,20 @@
 // spill pool may move old chunks to a file). The listing is computed from the
 // bytes and the short lines: for each listed line of fewer than 8 entries a
 // record of its entry count and its distance from the short line before it
-// (a byte, mostly; in a chunk store of their own), and in memory one
-// checkpoint every 64 short lines (its row, the entries missing before it,
-// where its record is), so a line's bytes are found from its row without any
-// text per line.
+// (a byte, mostly; in a chunk store of their own), and one checkpoint every
+// 64 short lines (its row, the entries missing before it, where its record
+// is; in a chunk store too, so they count in the memory budget and move out
+// with their chunks), so a line's bytes are found from its row without any
+// text per line. Rows and bytes are counted in 64 bits.
 
 #include <QByteArray>
-#include <deque>
 
 #include "filexfer/HexListing.h"
 #include "platform/ChunkStore.h"
 
 class HexCapture : public HexLines {
 public:
-    explicit HexCapture(SpillPool &pool) : bytes_(pool), shortLines_(pool) {}
+    explicit HexCapture(SpillPool &pool) : bytes_(pool), shortLines_(pool), checkpoints_(pool) {}
 
     // Appends a byte; true when it completed a line of 8 entries. When memory
     // cannot be had it throws std::bad_alloc and nothing has changed.
@@ -40,12 +40,18 @@ public:
     // completed. When memory cannot be had it throws std::bad_alloc with the
     // bytes before the one that found no room appended and listed (size()
     // tells how many).
-    int append(const char *data, qint64 n);
+    qint64 append(const char *data, qint64 n);
     // Ends the current block: a pending line of 1 to 7 entries is listed
     // (true), an empty one is not (false).
     bool endBlock();
     // Drops every byte and line: a new, empty capture.
     void clear();
+    // Makes the capture empty with its listing starting at line `origin`, as
+    // if that many lines had gone before (they are not kept: they read as
+    // empty and are neither saved nor listed): counts past 2^31 within a
+    // test's time. clear() starts at 0 again.
+    void startAt(qint64 origin);
+    qint64 origin() const { return origin_; }
 
     qint64 size() const { return bytes_.size(); }
     // Bytes captured since the last block ended (or the capture was cleared).
@@ -68,19 +74,19 @@ public:
     int pendingCount() const { return int(size() - listedEnd_); }
     QByteArray pendingLine() const;
 
-    int lineCount() const override { return lines_; }
-    int lineText(int i, char *out) const override;
+    qint64 lineCount() const override { return lines_; }
+    int lineText(qint64 i, char *out) const override;
     int maxLineLength() const override { return maxEntries_ * hexlisting::kEntryChars; }
 
-    // Calls f(const char *text, int length) for every listed line in order.
+    // Calls f(const char *text, int length) for every listed line kept in order.
     template <class F>
     void forEachLine(F f) const
     {
         char text[hexlisting::kMaxLineChars];
         qint64 offset = 0;
-        ShortCursor cursor;
+        ShortCursor cursor = firstShort();
         ShortLine next = nextShort(cursor);
-        for (int row = 0; row < lines_; ++row) {
+        for (qint64 row = origin_; row < lines_; ++row) {
             int entries = hexlisting::kEntriesPerLine;
             if (next.row == row) {
                 entries = next.entries;
@@ -93,42 +99,45 @@ public:
 
 private:
     static constexpr qint64 kCheckpointEvery = 64;
-    static constexpr qint32 kFarShortLine = 31; // the skip follows in 4 bytes
+    static constexpr int kFarShortLine = 31; // the rows between follow in 8 bytes
     struct ShortLine {
-        int row;
+        qint64 row;
         int entries;
     };
     // Reads the short lines in order.
     struct ShortCursor {
-        qint64 k = 0;      // the short line read next
-        qint64 offset = 0; // its record
-        int lastRow = -1;  // of the short line before it
+        qint64 k = 0;       // the short line read next
+        qint64 offset = 0;  // its record
+        qint64 lastRow = 0; // of the short line before it
     };
     struct Checkpoint {
-        int row;           // of short line k * kCheckpointEvery
+        qint64 row;        // of short line k * kCheckpointEvery
         qint64 shortfall;  // entries missing in the short lines before it
         ShortCursor start; // where its record is read
     };
 
-    // The next short line, or row -1 after the last.
-    ShortLine nextShort(ShortCursor &cursor) const;
     int formatAt(qint64 offset, int entries, char *out) const;
     void listShortLine(int entries);
+    ShortCursor firstShort() const { return {0, 0, origin_ - 1}; }
+    // The next short line, or row -1 after the last.
+    ShortLine nextShort(ShortCursor &cursor) const;
+    Checkpoint checkpoint(qint64 k) const;
 
     ChunkStore bytes_;
     qint64 listedEnd_ = 0; // bytes before this offset are in listed lines
     qint64 blockStart_ = 0;
-    int lines_ = 0;
+    qint64 origin_ = 0; // the first row kept
+    qint64 lines_ = 0;
     int maxEntries_ = 0;
     // The short lines in row order, a byte each for the most part: the
     // entries (1 to 7) in the low 3 bits, the rows since the short line
-    // before it less one above them (31: that number follows in 4 bytes). A
-    // row's offset is 8 * row minus the entries missing in the short lines
-    // before it.
+    // before it less one above them (31: that number follows in 8 bytes). A
+    // row's offset is 8 * (row - origin_) minus the entries missing in the
+    // short lines before it.
     ChunkStore shortLines_;
     qint64 shortCount_ = 0;
-    int lastShortRow_ = -1;
-    std::deque<Checkpoint> checkpoints_;
+    qint64 lastShortRow_ = -1;
+    ChunkStore checkpoints_; // Checkpoint records, one per kCheckpointEvery short lines
     qint64 shortfall_ = 0;
 };
 

@@ -16,15 +16,15 @@ HexListView::HexListView(const QString &name, const HexLines &lines, QWidget *pa
     setSource(this);
 }
 
-int HexListView::count() const { return lines_.lineCount(); }
+qint64 HexListView::count() const { return lines_.lineCount(); }
 
-QString HexListView::line(int i) const { return QString::fromLatin1(lines_.line(i)); }
+QString HexListView::line(qint64 i) const { return QString::fromLatin1(lines_.line(i)); }
 
 QStringList HexListView::lines() const
 {
     QStringList all;
-    all.reserve(count());
-    for (int i = 0; i < count(); ++i)
+    all.reserve(qsizetype(count()));
+    for (qint64 i = 0; i < count(); ++i)
         all.append(line(i));
     return all;
 }
@@ -52,10 +52,10 @@ void HexListView::flush()
     applyVisibility();
 }
 
-int HexListView::rowCount() const { return lines_.lineCount(); }
+qint64 HexListView::rowCount() const { return lines_.lineCount(); }
 
-QString HexListView::rowText(int row) const { return QString::fromLatin1(lines_.line(row)); }
+QString HexListView::rowText(qint64 row) const { return QString::fromLatin1(lines_.line(row)); }
 
 int HexListView::maxRowLength() const { return lines_.maxLineLength(); }
 
-QByteArray HexListView::rowLatin1(int row) const { return lines_.line(row); }
+QByteArray HexListView::rowLatin1(qint64 row) const { return lines_.line(row); }

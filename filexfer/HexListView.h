@@ -20,8 +20,8 @@ class HexListView : public TLineView, private TLineSource {
 public:
     HexListView(const QString &name, const HexLines &lines, QWidget *parent = nullptr);
 
-    int count() const;
-    QString line(int i) const;
+    qint64 count() const;
+    QString line(qint64 i) const;
     QStringList lines() const;
 
     // Lines were added at the end: the screen follows within a frame.
@@ -39,9 +39,9 @@ signals:
     void shownChanged(bool shown);
 
 private:
-    int rowCount() const override;
-    QString rowText(int row) const override;
-    QByteArray rowLatin1(int row) const override;
+    qint64 rowCount() const override;
+    QString rowText(qint64 row) const override;
+    QByteArray rowLatin1(qint64 row) const override;
     int maxRowLength() const override;
     void applyVisibility();
 

@@ -30,18 +30,18 @@ QByteArray hexLine(const QByteArray &bytes)
 
 } // namespace hexlisting
 
-QByteArray HexLines::line(int i) const
+QByteArray HexLines::line(qint64 i) const
 {
     char text[hexlisting::kMaxLineChars];
     return QByteArray(text, lineText(i, text));
 }
 
-int HexFileListing::lineCount() const
+qint64 HexFileListing::lineCount() const
 {
-    return int((bytes_.size() + hexlisting::kEntriesPerLine - 1) / hexlisting::kEntriesPerLine);
+    return (bytes_.size() + hexlisting::kEntriesPerLine - 1) / hexlisting::kEntriesPerLine;
 }
 
-int HexFileListing::lineText(int i, char *out) const
+int HexFileListing::lineText(qint64 i, char *out) const
 {
     const qsizetype begin = qsizetype(i) * hexlisting::kEntriesPerLine;
     const int n = int(qMin<qsizetype>(hexlisting::kEntriesPerLine, bytes_.size() - begin));

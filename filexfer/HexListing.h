@@ -19,18 +19,19 @@ int formatEntries(const unsigned char *bytes, int n, char *out);
 QByteArray hexLine(const QByteArray &bytes);
 } // namespace hexlisting
 
-// The lines of a listing, as a list view reads them.
+// The lines of a listing, as a list view reads them; counted in 64 bits (a
+// capture of some GB has more than 2^31 lines).
 class HexLines {
 public:
     virtual ~HexLines() = default;
-    virtual int lineCount() const = 0;
+    virtual qint64 lineCount() const = 0;
     // Writes line i (0 <= i < lineCount()) to out, which has room for
     // kMaxLineChars characters; returns its length.
-    virtual int lineText(int i, char *out) const = 0;
+    virtual int lineText(qint64 i, char *out) const = 0;
     // The longest line in characters.
     virtual int maxLineLength() const = 0;
 
-    QByteArray line(int i) const;
+    QByteArray line(qint64 i) const;
 };
 
 // The listing of a whole file: n bytes give n div 8 lines of 8 entries and,
@@ -41,8 +42,8 @@ public:
     void clear() { bytes_ = QByteArray(); }
     const QByteArray &bytes() const { return bytes_; }
 
-    int lineCount() const override;
-    int lineText(int i, char *out) const override;
+    qint64 lineCount() const override;
+    int lineText(qint64 i, char *out) const override;
     int maxLineLength() const override;
 
 private:

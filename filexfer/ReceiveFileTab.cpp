@@ -149,7 +149,7 @@ void ReceiveFileTab::takeBytes(QByteArrayView bytes, qsizetype *taken)
         return;
     const char *const data = bytes.data();
     const qsizetype n = bytes.size();
-    const int linesBefore = rfCapture_.lineCount();
+    const qint64 linesBefore = rfCapture_.lineCount();
     bool blockEnded = false; // by the last byte taken
     // Nothing is drawn before the stretch is done: the list and the note
     // need to follow only the state it leaves, also when a byte fails.

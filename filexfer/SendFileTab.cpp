@@ -12,10 +12,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <utility>
+#include <vector>
+
+#include "filexfer/FileSendSource.h"
 #include "filexfer/HexListView.h"
 #include "link/SerialLink.h"
+#include "platform/ErrorBox.h"
 #include "platform/Handlers.h"
-#include "platform/IntConv.h"
 #include "platform/Intervals.h"
 #include "platform/KError.h"
 #include "platform/TPrecTimer.h"
@@ -101,7 +105,7 @@ SendFileTab::SendFileTab(SerialLink &link, TFileDialog &openDialog, QWidget *par
 
 SendFileTab::~SendFileTab() = default;
 
-void SendFileTab::startupDefaults() { txChunkSize_ = int(txBuffer_.size()); }
+void SendFileTab::startupDefaults() { txChunkSize_ = kTxBufferSize; }
 
 QString SendFileTab::tooLargeMessage(const QString &path)
 {
@@ -146,33 +150,30 @@ void SendFileTab::sendFile()
 {
     if (txFileSize_ <= 0 || !txFileStream_ || !link_.portLampOn())
         return;
-    link_.txIndication();
-    const auto progress = link_.trackSend(txFileSize_ + int(CBLast->isChecked()) + int(CBLast2->isChecked()));
-    txFileStream_->seekToStart();
-    // Exactly the bytes loaded go out; a file that has become shorter since
-    // ends the send with a failure after the bytes read, and no end bytes
-    // follow, so a cut send is never taken for a whole one.
-    qint64 remaining = txFileSize_;
-    const qint64 chunk = qBound(qint64(1), qint64(txChunkSize_), qint64(txBuffer_.size()));
-    while (remaining > 0) {
-        const qint64 wanted = qMin(chunk, remaining);
-        const qint64 n = txFileStream_->read(txBuffer_.data(), wanted);
-        if (n > 0)
-            link_.write(txBuffer_.data(), int(n));
-        if (n < wanted)
-            txFileStream_->raiseEndedEarly();
-        remaining -= n;
-    }
-    sendEndByte(CBLast, Endbyte);
-    sendEndByte(CBLast2, Endbyte2);
+    // The checked states and texts as they are now, whether or not the
+    // controls are enabled.
+    std::vector<QString> endBytes;
+    for (const auto &[box, field] : {std::pair{CBLast, Endbyte}, std::pair{CBLast2, Endbyte2}})
+        if (box->isChecked())
+            endBytes.push_back(field->text());
+    const int chunk = qBound(1, txChunkSize_, kTxBufferSize);
+    link_.startSend(QStringLiteral("Datei"),
+                    std::make_unique<FileSendSource>(txFileStream_, txFileSize_, chunk, std::move(endBytes)),
+                    [this](SendJob::Outcome outcome) { sendEnded(outcome); });
 }
 
-void SendFileTab::sendEndByte(const QCheckBox *enabled, const QLineEdit *field)
+void SendFileTab::sendEnded(SendJob::Outcome outcome)
 {
-    // Read at every send, whether or not the controls are enabled.
-    if (!enabled->isChecked())
+    if (outcome == SendJob::Outcome::TimedOut || outcome == SendJob::Outcome::Cancelled) {
+        // A board that takes nothing, or the user's stop: cyclic sending ends with it.
+        lateTick_ = false;
+        CBRepeat->setChecked(false);
         return;
-    link_.writeByte(char(StrToInt(field->text()) & 0xFF));
+    }
+    if (std::exchange(lateTick_, false)) {
+        UnpromptedScope tick;
+        Timer_RepeatTimer();
+    }
 }
 
 void SendFileTab::CBLastClick() { Endbyte->setEnabled(CBLast->isChecked()); }
@@ -209,5 +210,11 @@ void SendFileTab::Timer_RepeatTimer()
 {
     if (!CBRepeat->isChecked())
         return;
+    if (errorBoxShowing())
+        return; // no send from inside the box's loop; the next tick sends
+    if (link_.sending()) {
+        lateTick_ = true; // handled when the running send has ended
+        return;
+    }
     sendFile();
 }

@@ -2,14 +2,19 @@
 #pragma once
 // The "Send-File" tab: load any file, show its name, size and hex listing,
 // and send it as raw bytes once or cyclically, with optional end bytes.
+//
+// A send runs while the window lives (SerialLink::startSend). A cyclic tick
+// that falls due while a send runs is remembered, at most one, and sends
+// when that send has ended; a tick while the error box is open sends nothing.
+// A send that times out or that the user stops ends cyclic sending too.
 
 #include <QWidget>
-#include <array>
 #include <functional>
 #include <memory>
 
 #include "filexfer/ExclusiveFile.h"
 #include "filexfer/HexListing.h"
+#include "link/SendJob.h"
 #include "platform/TPrecTimer.h"
 
 class QCheckBox;
@@ -76,14 +81,15 @@ public:
     const HexFileListing &listing() const { return listing_; }
 
 private:
-    void sendEndByte(const QCheckBox *enabled, const QLineEdit *field);
+    void sendEnded(SendJob::Outcome outcome);
 
     SerialLink &link_;
     TFileDialog &OpenDialog1;
 
-    std::unique_ptr<ExclusiveFile> txFileStream_;
+    std::shared_ptr<ExclusiveFile> txFileStream_; // shared with a running send
     int txFileSize_ = 0;
     int txChunkSize_ = 0;
-    std::array<char, 1000> txBuffer_{};
+    static constexpr int kTxBufferSize = 1000;
+    bool lateTick_ = false; // a cyclic tick fell due while a send ran
     HexFileListing listing_;
 };

@@ -38,7 +38,7 @@ QByteArray listedBytes(const HexLines &lines)
 {
     QByteArray all;
     char text[hexlisting::kMaxLineChars];
-    for (int i = 0; i < lines.lineCount(); ++i) {
+    for (qint64 i = 0; i < lines.lineCount(); ++i) {
         const int length = lines.lineText(i, text);
         if (length > lines.maxLineLength())
             std::abort();
@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::abort();
     if (fullLines > capture.lineCount())
         std::abort();
-    int visited = 0;
+    qint64 visited = 0;
     capture.forEachLine([&](const char *text, int length) {
         char direct[hexlisting::kMaxLineChars];
         const int directLength = capture.lineText(visited++, direct);

@@ -124,8 +124,12 @@ ComSettingsTab::ComSettingsTab(TComPortN &port, TLedCheck &portLamp, TStatusBar 
         StatusBar.setPanelText(0, waitingText(name), waitingToolTip(name, since));
         waitingLamp_->start(name, since);
     });
+    connect(reconnect_, &PortReconnect::severalFit, this, [this](const QString &name, int count) {
+        StatusBar.setPanelText(0, severalFitText(name, count), severalFitToolTip(name, count));
+    });
     connect(reconnect_, &PortReconnect::reopened, this, [this](const QString &name) {
         markOpen(name);
+        CB_ComPort->showInUse(name); // "Open" opens what is in use, not the name that went away
         emit reopenedByItself();
     });
 }
@@ -140,6 +144,19 @@ QString ComSettingsTab::waitingText(const QString &name)
 QString ComSettingsTab::waitingToolTip(const QString &name, int sinceMsecsSinceMidnight)
 {
     return QStringLiteral("Comport = %1 / ").arg(name) + WaitingLamp::toolTip(name, sinceMsecsSinceMidnight);
+}
+
+QString ComSettingsTab::severalFitText(const QString &name, int count)
+{
+    return QString::fromUtf8("warte auf Gerät %1: %2 passen").arg(QFileInfo(name).fileName()).arg(count);
+}
+
+QString ComSettingsTab::severalFitToolTip(const QString &name, int count)
+{
+    return QString::fromUtf8("Comport = %1 / %2 Geräte passen zum Gerät, das fehlt: keines wird geöffnet, "
+                             "bis nur eines passt")
+        .arg(name)
+        .arg(count);
 }
 
 void ComSettingsTab::RB_StdClick()
@@ -195,6 +212,8 @@ void ComSettingsTab::Btn_ComOpenClick()
     const QString name = CB_ComPort->chosenName();
 
     if (LED_Comport.Checked()) {
+        if (beforeClosing)
+            beforeClosing();
         ComPort.Close();
         markClosed();
     }
@@ -236,6 +255,8 @@ void ComSettingsTab::Btn_ComOpenClick()
 
 void ComSettingsTab::Btn_ComCLoseClick()
 {
+    if (beforeClosing)
+        beforeClosing();
     reconnect_->stop();
     ComPort.Close();
     markClosed();

@@ -61,6 +61,8 @@ public:
 
     // "Close" drops the partly received line (wired to the receive dispatcher).
     std::function<void()> onClosed;
+    // Runs before "Close" or "Open" closes an open port (a running send stops).
+    std::function<void()> beforeClosing;
 
 signals:
     // The port is open again after its device came back (Auto-Reconnect).
@@ -74,6 +76,9 @@ public:
     // whole story in the panel's tooltip and on the blinking port lamp.
     static QString waitingText(const QString &name);
     static QString waitingToolTip(const QString &name, int sinceMsecsSinceMidnight);
+    // While several present devices fit the one that went away (none is opened).
+    static QString severalFitText(const QString &name, int count);
+    static QString severalFitToolTip(const QString &name, int count);
 
 private:
     void markClosed();

@@ -138,9 +138,7 @@ DebugTab::DebugTab(SerialLink &link, TFileDialog &saveDialog, QWidget *parent)
 void DebugTab::Btn_SendClick()
 {
     const QString text = Edit_TX->text();
-    const bool goesOut = !text.isEmpty() && link_.portLampOn();
-    link_.sendV24(text);
-    if (goesOut) // and was written: a failed write ends the handler above
+    if (link_.sendV24(text)) // written: a failed write ends the handler here
         history_.add(text);
 }
 

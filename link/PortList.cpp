@@ -38,6 +38,13 @@ void PortList::keep(const QString &name)
     refresh();
 }
 
+void PortList::showInUse(const QString &name)
+{
+    keep(name);
+    setEditText(name);
+    refresh();
+}
+
 void PortList::refresh()
 {
     const QString text = currentText();

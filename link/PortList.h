@@ -20,6 +20,9 @@ public:
     // Keeps a name that the list does not offer by itself (it was typed) for
     // the rest of the run.
     void keep(const QString &name);
+    // Shows the name the port is open under now (after a reconnect under a
+    // new name), kept like a typed one where the list does not offer it.
+    void showInUse(const QString &name);
     // Lists the ports as they are now; the chosen or typed text stays.
     void refresh();
 

@@ -35,7 +35,7 @@ int RxArrival::msecsSinceMidnight() const
     return stamp_;
 }
 
-int RxArrival::keptIn(LineStore &store, QByteArrayView line) const
+qint64 RxArrival::keptIn(LineStore &store, QByteArrayView line) const
 {
     if (keptIn_ != &store) {
         kept_ = store.append(line);

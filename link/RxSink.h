@@ -27,14 +27,14 @@ public:
 
     // The line being routed as a line of `store`: the first consumer that
     // keeps it there stores it, the consumers after it get the same line.
-    int keptIn(LineStore &store, QByteArrayView line) const;
+    qint64 keptIn(LineStore &store, QByteArrayView line) const;
     // The next line is routed.
     void nextLine() { keptIn_ = nullptr; }
 
 private:
     mutable int stamp_ = -1;
     mutable LineStore *keptIn_ = nullptr;
-    mutable int kept_ = -1;
+    mutable qint64 kept_ = -1;
 };
 
 // Takes every received byte while it wants them (the file receiver's capture).

@@ -14,6 +14,8 @@ SerialLink::SerialLink(TComPortN &port, TLedCheck &portLamp, TLedCheck &txLamp)
     QObject::connect(&Timer_Tx, &TPrecTimer::OnTimer, &Timer_Tx, [this] { guarded([this] { Timer_TxTimer(); }); });
 }
 
+SerialLink::~SerialLink() = default; // the jobs are its children
+
 bool SerialLink::portLampOn() const { return LED_Comport.Checked(); }
 
 void SerialLink::txIndication()
@@ -22,26 +24,70 @@ void SerialLink::txIndication()
     Timer_Tx.setEnabled(true);
 }
 
-void SerialLink::write(const char *data, int count) { ComPort.Write(data, count); }
+QString SerialLink::refusedText(const QString &what)
+{
+    return QString::fromUtf8("%1 nicht gesendet: ein Senden läuft").arg(what);
+}
 
-void SerialLink::sendV24(const QString &text)
+bool SerialLink::sendV24(const QString &text)
 {
     if (text.isEmpty() || !portLampOn())
-        return;
+        return false;
+    if (sending()) {
+        emit sendRefused(refusedText(QString::fromUtf8("„%1“").arg(text)));
+        return false;
+    }
     txIndication();
     const QByteArray bytes = text.toLatin1();
-    write(bytes.constData(), int(bytes.size()));
-    write(lineEnd_.constData(), int(lineEnd_.size()));
+    ComPort.Write(bytes.constData(), int(bytes.size()));
+    ComPort.Write(lineEnd_.constData(), int(lineEnd_.size()));
     if (CB_TX_en && Memo_TX && CB_TX_en->isChecked())
         Memo_TX->appendLine(text);
     for (const auto &observer : sentLineObservers_)
         observer(text);
+    return true;
 }
 
 void SerialLink::setTransmitLog(QCheckBox *enable, TLogView *log)
 {
     CB_TX_en = enable;
     Memo_TX = log;
+}
+
+bool SerialLink::startSend(const QString &what, std::unique_ptr<SendSource> source, Ended onEnded)
+{
+    if (sending()) {
+        emit sendRefused(refusedText(what));
+        return false;
+    }
+    job_ = new SendJob(ComPort, std::move(source), [this] { txIndication(); });
+    job_->setParent(this);
+    onEnded_ = std::move(onEnded);
+    connect(job_, &SendJob::progressed, this, &SerialLink::sendProgressed);
+    connect(job_, &SendJob::ended, this, &SerialLink::jobEnded);
+    emit sendStarted(job_->total());
+    job_->start();
+    return true;
+}
+
+void SerialLink::cancelSend()
+{
+    if (job_)
+        job_->cancel();
+}
+
+void SerialLink::jobEnded(SendJob::Outcome outcome)
+{
+    // The job is released once its own step has returned; the next send may
+    // start from here (a cyclic tick that fell due meanwhile).
+    SendJob *job = job_;
+    job_ = nullptr;
+    Ended onEnded = std::move(onEnded_);
+    onEnded_ = nullptr;
+    job->deleteLater();
+    emit sendEnded(outcome, job->taken(), job->total());
+    if (onEnded)
+        onEnded(outcome);
 }
 
 void SerialLink::Timer_TxTimer()

@@ -2,15 +2,22 @@
 #pragma once
 // The sending side of the serial link, shared by every tab: the port lamp as
 // the record that the port is open, the transmit indication (TxD lamp and its
-// 100 ms off-timer), raw writes, and command lines (sendV24) with the
-// transmit log.
+// 100 ms off-timer), command lines (sendV24) with the transmit log, and the
+// one send that may run at a time (a file, a program upload: SendJob), which
+// leaves the window alive.
+//
+// No two sends interleave: while one runs, another send and every command
+// line is refused with a note in the status bar (sendRefused) and writes
+// nothing.
 
+#include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "link/LineEnds.h"
-#include "platform/SendProgress.h"
+#include "link/SendJob.h"
 #include "platform/TPrecTimer.h"
 
 class QCheckBox;
@@ -18,9 +25,11 @@ class TComPortN;
 class TLedCheck;
 class TLogView;
 
-class SerialLink {
+class SerialLink : public QObject {
+    Q_OBJECT
 public:
     SerialLink(TComPortN &port, TLedCheck &portLamp, TLedCheck &txLamp);
+    ~SerialLink() override;
 
     TComPortN &ComPort;
     // The TxD lamp's off-timer: 100 ms, one-shot.
@@ -30,17 +39,12 @@ public:
     bool portLampOn() const;
     // LED_TxD on and Timer_Tx enabled, before the first byte is written.
     void txIndication();
-    // Blocking write of raw bytes; throws the port's failure.
-    void write(const char *data, int count);
-    void writeByte(char byte) { write(&byte, 1); }
-    // For a send of total bytes in many writes: while it lives, a send that
-    // takes a while shows its progress.
-    SendProgress trackSend(qint64 total) { return SendProgress(ComPort, total); }
 
     // Sends text + its line end (CR unless another is chosen) when the text
     // is not empty and the port lamp is on, and logs the text when the
-    // transmit log is enabled.
-    void sendV24(const QString &text);
+    // transmit log is enabled; true when it went out. Refused while a send
+    // runs. Each byte's write waits for the driver.
+    bool sendV24(const QString &text);
     void setLineEnd(TxLineEnd end) { lineEnd_ = LineEnds::txBytes(end); }
     void setTransmitLog(QCheckBox *enable, TLogView *log);
     // Called with the text of every command line sendV24 wrote, after the
@@ -51,14 +55,37 @@ public:
         sentLineObservers_.push_back(std::move(observer));
     }
 
+    // Starts a send of the source's bytes unless one runs; then it is refused
+    // (what names it in the note) and false returned. onEnded runs when the
+    // send has ended, also when that happens before startSend returns.
+    using Ended = std::function<void(SendJob::Outcome)>;
+    bool startSend(const QString &what, std::unique_ptr<SendSource> source, Ended onEnded = {});
+    bool sending() const { return job_ != nullptr; }
+    // Stops the running send, if any ("Abbrechen", Escape, "Close", closing
+    // the window).
+    void cancelSend();
+
+    // "<what> nicht gesendet: ein Senden läuft"
+    static QString refusedText(const QString &what);
+
     // Tick of Timer_Tx.
     void Timer_TxTimer();
 
+signals:
+    void sendStarted(qint64 total);
+    void sendProgressed(qint64 taken, qint64 total);
+    void sendEnded(SendJob::Outcome outcome, qint64 taken, qint64 total);
+    void sendRefused(const QString &note);
+
 private:
+    void jobEnded(SendJob::Outcome outcome);
+
     TLedCheck &LED_Comport;
     TLedCheck &LED_TxD;
     QCheckBox *CB_TX_en = nullptr;
     TLogView *Memo_TX = nullptr;
     std::vector<std::function<void(const QString &)>> sentLineObservers_;
     QByteArray lineEnd_ = LineEnds::txBytes(TxLineEnd::Cr);
+    SendJob *job_ = nullptr; // the running send
+    Ended onEnded_;
 };

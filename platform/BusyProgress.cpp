@@ -30,6 +30,12 @@ BusyProgress::~BusyProgress()
         QGuiApplication::restoreOverrideCursor();
 }
 
+QString BusyProgress::text(const QString &what, qint64 done, qint64 total, const QString &unit)
+{
+    const int percent = total > 0 ? int(100 * done / total) : 100;
+    return QStringLiteral("%1: %2 von %3 %4 (%5 %)").arg(what).arg(done).arg(total).arg(unit).arg(percent);
+}
+
 void BusyProgress::setDisplay(Display display) { WidgetsContext::current().setProgressDisplay(std::move(display)); }
 
 void BusyProgress::setShowAfterMs(int ms) { WidgetsContext::current().setProgressShowAfterMs(ms); }
@@ -42,7 +48,6 @@ void BusyProgress::report(qint64 done)
     if (shownAtMs_ < 0 && qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     shownAtMs_ = now;
-    const int percent = total_ > 0 ? int(100 * done / total_) : 100;
     if (const Display &display = context_.progressDisplay())
-        display(QStringLiteral("%1: %2 von %3 %4 (%5 %)").arg(what_).arg(done).arg(total_).arg(unit_).arg(percent));
+        display(text(what_, done, total_, unit_));
 }

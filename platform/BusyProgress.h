@@ -34,6 +34,9 @@ public:
     // For large steps: looks at the clock at every call.
     void report(qint64 done);
 
+    // The progress text: "<what>: <done> von <total> <unit> (<percent> %)".
+    static QString text(const QString &what, qint64 done, qint64 total, const QString &unit);
+
     // Where the progress text goes in the current context (the main window's
     // status bar); an empty text clears it again. Without a display only the
     // cursor changes.

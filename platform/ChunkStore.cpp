@@ -74,7 +74,7 @@ void ChunkStore::spill(int index)
 {
     std::unique_ptr<char[]> &data = chunks_[size_t(index)];
     SpilledChunk &where = inFile_[size_t(index)];
-    if (!data || !file_.open() || !pool_.writeChunk(file_, fileEnd_, data.get(), &where))
+    if (!data || !file_.open() || !SpillCodec::write(file_, fileEnd_, data.get(), &where))
         return;
     data.reset();
     ++spilled_;
@@ -115,7 +115,7 @@ const char *ChunkStore::readBack(qint64 offset, qint64 *length) const
     Cached &slot = slotFor(index);
     char *frame = slot.data.get() + f * SpilledChunk::kFrameSize;
     if (!(slot.frames & (quint64(1) << f))) {
-        if (!pool_.readFrame(file_, inFile_[size_t(index)], f, frame))
+        if (!SpillCodec::readFrame(file_, inFile_[size_t(index)], f, frame))
             raise(FileMessages::readError());
         slot.frames |= quint64(1) << f;
     }

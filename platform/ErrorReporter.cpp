@@ -29,9 +29,11 @@ void ErrorReporter::report(const QString &message)
 
 void ErrorReporter::show(const QString &message)
 {
-    if (box_)
+    if (box_) {
+        showing_ = true;
         box_->show(message);
-    else
+        showing_ = false;
+    } else
         qWarning("%s: %s", qUtf8Printable(AppInfo::title()), qUtf8Printable(message));
     answered_ = message;
     answeredOn_ = &owner_.clock();
@@ -42,6 +44,8 @@ void ErrorReporter::show(const QString &message)
 void reportError(const QString &message) { BaseContext::current().errors().report(message); }
 
 int suppressedErrorCount() { return BaseContext::current().errors().suppressedCount(); }
+
+bool errorBoxShowing() { return BaseContext::current().errors().showing(); }
 
 UnpromptedScope::UnpromptedScope() : reporter_(BaseContext::current().errors()) { reporter_.enterUnprompted(); }
 UnpromptedScope::~UnpromptedScope() { reporter_.leaveUnprompted(); }

@@ -42,6 +42,9 @@ public:
     // Failures not shown because a box was open or queued at the time, or
     // because they repeated the box just answered.
     int suppressedCount() const { return suppressed_; }
+    // True while a box is open (its own event loop runs ticks and
+    // notifications behind it).
+    bool showing() const { return showing_; }
 
     // The box failures are shown in (not owned); nullptr: the log.
     FailureBox *box() const { return box_; }
@@ -59,6 +62,7 @@ private:
     const BaseContext &owner_;
     FailureBox *box_;
     bool busy_ = false; // a box is queued or open
+    bool showing_ = false;
     int suppressed_ = 0;
     int unprompted_ = 0; // depth of UnpromptedScope
     // The failure of the box the user answered last, and when, on which clock.

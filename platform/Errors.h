@@ -22,6 +22,10 @@ void reportError(const QString &message);
 // or because they repeated the box just answered.
 int suppressedErrorCount();
 
+// True while the current context's error box is open (its own event loop
+// runs ticks and notifications behind it).
+bool errorBoxShowing();
+
 // How long the failure text of the last answered box is held back when it
 // comes again unprompted.
 constexpr int kRepeatHoldBackMs = 1000;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/LineRows.h"
 
 #include <algorithm>
@@ -5,10 +6,10 @@
 namespace {
 enum : unsigned char { kStamped = 1, kTrailingStamp = 2, kJump = 4 };
 
-quint32 zigzag(qint64 v) { return quint32(v < 0 ? (quint64(-v) << 1) - 1 : quint64(v) << 1); }
-qint64 unzigzag(quint32 z) { return z & 1 ? -qint64((quint64(z) + 1) >> 1) : qint64(z >> 1); }
+quint64 zigzag(qint64 v) { return v < 0 ? (quint64(-v) << 1) - 1 : quint64(v) << 1; }
+qint64 unzigzag(quint64 z) { return z & 1 ? -qint64((z + 1) >> 1) : qint64(z >> 1); }
 
-int putVarint(char *out, quint32 v)
+int putVarint(char *out, quint64 v)
 {
     int n = 0;
     for (; v >= 0x80; v >>= 7)
@@ -17,19 +18,20 @@ int putVarint(char *out, quint32 v)
     return n;
 }
 
-quint32 getVarint(const ChunkStore &store, qint64 *offset)
+template <class Bytes>
+quint64 getVarint(const Bytes &store, qint64 *offset)
 {
-    quint32 v = 0;
+    quint64 v = 0;
     for (int shift = 0;; shift += 7) {
         const unsigned char b = store.at((*offset)++);
-        v |= quint32(b & 0x7F) << shift;
+        v |= quint64(b & 0x7F) << shift;
         if (!(b & 0x80))
             return v;
     }
 }
 } // namespace
 
-void LineRows::addLine(int line)
+void LineRows::addLine(qint64 line)
 {
     const bool follows = tail_.lines == 0 || line == tail_.firstLine + tail_.lines;
     if (tail_.stamp >= 0 && tail_.trailingStamp && follows) {
@@ -63,13 +65,13 @@ void LineRows::closeTail()
 {
     if (tail_.rows() == 0)
         return;
-    char record[16];
+    char record[32];
     int n = 1;
     unsigned char flags = 0;
-    n += putVarint(record + n, quint32(tail_.lines));
+    n += putVarint(record + n, quint64(tail_.lines));
     if (tail_.firstLine != nextLine_) {
         flags |= kJump;
-        n += putVarint(record + n, zigzag(qint64(tail_.firstLine) - nextLine_));
+        n += putVarint(record + n, zigzag(tail_.firstLine - nextLine_));
     }
     if (tail_.stamp >= 0) {
         flags |= kStamped | (tail_.trailingStamp ? kTrailingStamp : 0);
@@ -94,14 +96,14 @@ void LineRows::closeTail()
     tail_ = Run{nextLine_, 0, -1, false};
 }
 
-LineRows::Run LineRows::decode(qint64 *offset, int *nextLine, int *lastStamp) const
+LineRows::Run LineRows::decode(qint64 *offset, qint64 *nextLine, int *lastStamp) const
 {
     const unsigned char flags = runs_.at((*offset)++);
     Run run;
-    run.lines = int(getVarint(runs_, offset));
+    run.lines = qint64(getVarint(runs_, offset));
     run.firstLine = *nextLine;
     if (flags & kJump)
-        run.firstLine = int(*nextLine + unzigzag(getVarint(runs_, offset)));
+        run.firstLine = *nextLine + unzigzag(getVarint(runs_, offset));
     if (flags & kStamped) {
         run.stamp = int(*lastStamp + unzigzag(getVarint(runs_, offset)));
         run.trailingStamp = flags & kTrailingStamp;
@@ -120,7 +122,7 @@ void LineRows::clear()
     tail_ = Run();
 }
 
-LineRows::Row LineRows::at(int row) const
+LineRows::Row LineRows::at(qint64 row) const
 {
     Reader reader(*this, row);
     Row r{-1, 0};
@@ -140,14 +142,15 @@ std::vector<LineStore::Range> LineRows::lineRanges() const
             ranges.push_back({run.firstLine, run.firstLine + run.lines - 1});
     };
     qint64 offset = 0;
-    int nextLine = 0, lastStamp = 0;
+    qint64 nextLine = 0;
+    int lastStamp = 0;
     while (offset < runs_.size())
         add(decode(&offset, &nextLine, &lastStamp));
     add(tail_);
     return ranges;
 }
 
-LineRows::Reader::Reader(const LineRows &rows, int first) : rows_(rows), row_(first)
+LineRows::Reader::Reader(const LineRows &rows, qint64 first) : rows_(rows), row_(first)
 {
     if (first >= rows.rows_) { // in the tail
         offset_ = rows.runs_.size();
@@ -158,12 +161,12 @@ LineRows::Reader::Reader(const LineRows &rows, int first) : rows_(rows), row_(fi
     }
     // The last checkpoint at or before the row, then the runs after it.
     const auto after = std::upper_bound(rows.checkpoints_.begin(), rows.checkpoints_.end(), first,
-                                        [](int r, const Checkpoint &c) { return r < c.row; });
+                                        [](qint64 r, const Checkpoint &c) { return r < c.row; });
     const Checkpoint &c = *std::prev(after);
     offset_ = c.offset;
     nextLine_ = c.nextLine;
     lastStamp_ = c.lastStamp;
-    for (int start = c.row;;) {
+    for (qint64 start = c.row;;) {
         run_ = rows.decode(&offset_, &nextLine_, &lastStamp_);
         if (first < start + run_.rows()) {
             inRun_ = first - start;

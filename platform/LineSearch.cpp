@@ -58,7 +58,7 @@ bool LineSearch::containsFolded(const char *hay, qsizetype size, const QByteArra
     return false;
 }
 
-void LineSearch::start(const TLineSource &source, const QString &text, int selected, Direction direction)
+void LineSearch::start(const TLineSource &source, const QString &text, qint64 selected, Direction direction)
 {
     source_ = &source;
     direction_ = direction;
@@ -83,11 +83,11 @@ LineSearch::Outcome LineSearch::step(int rowBudget)
         return outcome_;
     // A source that lost rows meanwhile (a log that was cleared) is searched
     // no further than it reaches now.
-    const int available = source_->rowCount();
+    const qint64 available = source_->rowCount();
     const bool forward = direction_ == Direction::Forward;
-    const int end = qMin(rows_, examined_ + qMax(1, rowBudget));
+    const qint64 end = qMin(rows_, examined_ + qMax(1, rowBudget));
     for (; examined_ < end; ++examined_) {
-        int row = forward ? first_ + examined_ : first_ - examined_;
+        qint64 row = forward ? first_ + examined_ : first_ - examined_;
         const bool passedEnd = row >= rows_ || row < 0;
         if (row >= rows_)
             row -= rows_;
@@ -107,7 +107,7 @@ LineSearch::Outcome LineSearch::step(int rowBudget)
     return outcome_;
 }
 
-LineSearch::Outcome LineSearch::run(const TLineSource &source, const QString &text, int selected,
+LineSearch::Outcome LineSearch::run(const TLineSource &source, const QString &text, qint64 selected,
                                     Direction direction)
 {
     start(source, text, selected, direction);

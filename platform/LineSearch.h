@@ -28,15 +28,15 @@ public:
     // A search for text from the row after `selected` (before it, backward);
     // selected < 0 starts at the first row (the last one, backward). Rows
     // appended after the start are not examined.
-    void start(const TLineSource &source, const QString &text, int selected, Direction direction);
+    void start(const TLineSource &source, const QString &text, qint64 selected, Direction direction);
     Outcome step(int rowBudget = kRowsPerStep);
     // start() and steps until the outcome is known.
-    Outcome run(const TLineSource &source, const QString &text, int selected, Direction direction);
+    Outcome run(const TLineSource &source, const QString &text, qint64 selected, Direction direction);
     bool running() const { return outcome_ == Outcome::Running; }
     void cancel() { outcome_ = Outcome::NotFound; source_ = nullptr; }
-    int foundRow() const { return found_; }
+    qint64 foundRow() const { return found_; }
     // Rows examined since the start.
-    int examined() const { return examined_; }
+    qint64 examined() const { return examined_; }
     bool backward() const { return direction_ == Direction::Backward; }
 
     // Whether the Latin-1 bytes contain the folded needle.
@@ -49,9 +49,9 @@ private:
     const TLineSource *source_ = nullptr;
     QByteArray needle_;
     Direction direction_ = Direction::Forward;
-    int rows_ = 0;     // rows at the start
-    int first_ = 0;    // the first row examined
-    int examined_ = 0; // rows examined so far
-    int found_ = -1;
+    qint64 rows_ = 0;     // rows at the start
+    qint64 first_ = 0;    // the first row examined
+    qint64 examined_ = 0; // rows examined so far
+    qint64 found_ = -1;
     Outcome outcome_ = Outcome::NotFound;
 };

@@ -2,10 +2,11 @@
 #include "platform/LineStore.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "platform/Printable.h"
 
-int LineStore::appendRecord(const char *head, int headSize, const char *body, int bodySize, int length)
+qint64 LineStore::appendRecord(const char *head, int headSize, const char *body, qint64 bodySize, qint64 length)
 {
     // A failure to get memory leaves the store as it was: room for the
     // group's start is taken before the line goes in, so that nothing can
@@ -17,15 +18,16 @@ int LineStore::appendRecord(const char *head, int headSize, const char *body, in
     data_.append(head, headSize, body, bodySize);
     if (newGroup)
         groupStart_.append(reinterpret_cast<const char *>(&start), sizeof start);
-    maxLength_ = std::max(maxLength_, length);
-    return count_++;
+    maxLength_ = int(std::max<qint64>(maxLength_, qMin(length, qint64(INT_MAX))));
+    return origin_ + count_++;
 }
 
-int LineStore::append(const char *latin1, int size)
+qint64 LineStore::append(const char *latin1, qint64 size)
 {
-    if (size > 0 && printable::all(latin1, size)) {
+    size = qBound(qint64(0), size, qint64(UINT32_MAX));
+    if (size > 0 && size <= kMarkedMax && printable::all(latin1, size)) {
         const char last = char(latin1[size - 1] | 0x80); // marks the line's end
-        return appendRecord(latin1, size - 1, &last, 1, size);
+        return appendRecord(latin1, int(size - 1), &last, 1, size);
     }
     if (size == 0)
         return appendRecord(&kEmpty, 1, nullptr, 0, 0);
@@ -35,7 +37,7 @@ int LineStore::append(const char *latin1, int size)
     return appendRecord(head, int(sizeof head), latin1, size, size);
 }
 
-int LineStore::appendTimeStamp(int msecsSinceMidnight)
+qint64 LineStore::appendTimeStamp(int msecsSinceMidnight)
 {
     char record[1 + sizeof(quint32)] = {kStamp};
     const quint32 ms = quint32(msecsSinceMidnight);
@@ -47,7 +49,7 @@ void LineStore::clear()
 {
     data_.clear();
     groupStart_.clear();
-    count_ = 0;
+    origin_ = count_ = 0;
     maxLength_ = 0;
 }
 
@@ -84,12 +86,17 @@ qint64 LineStore::recordEnd(qint64 offset) const
     }
 }
 
-qint64 LineStore::offsetOf(int i) const
+qint64 LineStore::groupStartOf(qint64 i) const
 {
-    const int group = i / kGroup;
     qint64 offset = 0;
-    groupStart_.read(qint64(group) * qint64(sizeof offset), reinterpret_cast<char *>(&offset), sizeof offset);
-    for (int j = group * kGroup; j < i; ++j)
+    groupStart_.read(i / kGroup * qint64(sizeof offset), reinterpret_cast<char *>(&offset), sizeof offset);
+    return offset;
+}
+
+qint64 LineStore::offsetOf(qint64 i) const
+{
+    qint64 offset = groupStartOf(i);
+    for (qint64 j = i / kGroup * kGroup; j < i; ++j)
         offset = recordEnd(offset);
     return offset;
 }
@@ -102,10 +109,12 @@ void LineStore::keepOnly(const std::vector<Range> &ranges)
     std::vector<bool> needed(size_t(std::max(full, 0)), false);
     try {
         for (const Range &r : ranges) {
-            const int group = r.first / kGroup;
-            qint64 from = 0;
-            groupStart_.read(qint64(group) * qint64(sizeof from), reinterpret_cast<char *>(&from), sizeof from);
-            const qint64 to = recordEnd(offsetOf(r.last)) - 1;
+            const qint64 first = qMax(r.first, origin_) - origin_;
+            const qint64 last = r.last - origin_;
+            if (last < first)
+                continue;
+            const qint64 from = groupStartOf(first);
+            const qint64 to = recordEnd(offsetOf(last)) - 1;
             for (qint64 c = from >> ChunkStore::kChunkBits; c <= to >> ChunkStore::kChunkBits && c < full; ++c)
                 needed[size_t(c)] = true;
         }
@@ -133,14 +142,15 @@ QByteArray LineStore::formatTimeStamp(int ms)
     return QByteArray(text, kTimeStampLength);
 }
 
-LineStore::Reader::Reader(const LineStore &store, int first)
-    : store_(store), line_(first), offset_(first < store.count() ? store.offsetOf(first) : store.data_.size())
+LineStore::Reader::Reader(const LineStore &store, qint64 first)
+    : store_(store), line_(qMax(first, store.origin_)),
+      offset_(line_ < store.count() ? store.offsetOf(line_ - store.origin_) : store.data_.size())
 {
 }
 
 bool LineStore::Reader::next(QByteArrayView *line)
 {
-    if (line_ >= store_.count_)
+    if (line_ >= store_.count())
         return false;
     const ChunkStore &data = store_.data_;
     const char head = char(data.at(offset_));
@@ -180,26 +190,39 @@ bool LineStore::Reader::next(QByteArrayView *line)
     return true;
 }
 
-QByteArray LineStore::bytes(int i) const
+QByteArray LineStore::bytes(qint64 i) const
 {
+    if (i < origin_)
+        return {};
     Reader reader(*this, i);
     QByteArrayView line;
     reader.next(&line);
     return line.toByteArray();
 }
 
-QString LineStore::text(int i) const
+QString LineStore::text(qint64 i) const { return QString::fromLatin1(bytes(i)); }
+
+QByteArray LineStore::part(qint64 i, qint64 from, qint64 n) const
 {
-    Reader reader(*this, i);
-    QByteArrayView line;
-    reader.next(&line);
-    return QString::fromLatin1(line);
+    if (i < origin_ || i >= count())
+        return {};
+    const qint64 offset = offsetOf(i - origin_);
+    const char head = char(data_.at(offset));
+    if (head != kBytes) // short: read whole
+        return bytes(i).mid(qsizetype(qBound(qint64(0), from, qint64(INT_MAX))), qsizetype(qBound(qint64(0), n, qint64(INT_MAX))));
+    const qint64 begin = offset + 1 + qint64(sizeof(quint32));
+    const qint64 size = wordAt(offset + 1);
+    from = qBound(qint64(0), from, size);
+    n = qBound(qint64(0), n, size - from);
+    QByteArray out(qsizetype(n), Qt::Uninitialized);
+    data_.read(begin + from, out.data(), n);
+    return out;
 }
 
 QStringList LineStore::texts() const
 {
     QStringList all;
-    all.reserve(count());
+    all.reserve(qsizetype(count_));
     Reader reader(*this);
     for (QByteArrayView line; reader.next(&line);)
         all.append(QString::fromLatin1(line));

@@ -52,7 +52,7 @@ void TLogFile::close()
     }
 }
 
-void TLogFile::write(const char *latin1, int size)
+void TLogFile::write(const char *latin1, qint64 size)
 {
     if (!file_)
         return;
@@ -65,7 +65,7 @@ void TLogFile::write(const char *latin1, int size)
         flushTimer_->start(kFlushMs);
 }
 
-void TLogFile::line(const char *latin1, int size) { write(latin1, size); }
+void TLogFile::line(const char *latin1, qint64 size) { write(latin1, size); }
 
 void TLogFile::timeStamp(int msecsSinceMidnight)
 {

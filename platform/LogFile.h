@@ -33,12 +33,12 @@ public:
     // A name for a new log file, with the date and time of now.
     static QString defaultName();
 
-    void line(const char *latin1, int size) override;
+    void line(const char *latin1, qint64 size) override;
     void timeStamp(int msecsSinceMidnight) override;
 
 private:
     static constexpr int kFlushMs = 500;
-    void write(const char *latin1, int size);
+    void write(const char *latin1, qint64 size);
     void flush();
     void fail(const QString &message);
 

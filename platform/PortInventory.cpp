@@ -26,6 +26,22 @@ QString byIdLinkFor(const QString &systemPath)
     return {};
 }
 
+// The sysfs device of a tty (…/usb1/1-2/1-2:1.0 for a USB adapter), else the
+// by-path link that udev names after the bus.
+QString busLocationOf(const QString &portName, const QString &systemPath)
+{
+    const QString device =
+        QFileInfo(QStringLiteral("/sys/class/tty/%1/device").arg(portName)).canonicalFilePath();
+    if (!device.isEmpty())
+        return device;
+    const QDir byPath(QStringLiteral("/dev/serial/by-path"));
+    const QString target = QFileInfo(systemPath).canonicalFilePath();
+    for (const QFileInfo &link : byPath.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot))
+        if (link.canonicalFilePath() == target)
+            return link.absoluteFilePath();
+    return {};
+}
+
 } // namespace
 
 QList<PortRecord> enumerateSystem()
@@ -42,6 +58,8 @@ QList<PortRecord> enumerateSystem()
         r.vendorId = info.vendorIdentifier();
         r.productId = info.productIdentifier();
         r.byIdPath = byIdLinkFor(r.systemPath);
+        if (r.hasUsbIds)
+            r.busLocation = busLocationOf(r.portName, r.systemPath);
         records.append(r);
     }
     return records;

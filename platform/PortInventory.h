@@ -17,6 +17,10 @@ struct PortRecord {
     quint16 vendorId = 0;
     quint16 productId = 0;
     QString byIdPath;      // "/dev/serial/by-id/…" when the system has such a link, else empty
+    // Where the device sits on the bus, the same for whatever is plugged into
+    // that USB port: its sysfs device path, else its /dev/serial/by-path link;
+    // empty when the system knows neither.
+    QString busLocation;
 };
 
 namespace portinventory {

@@ -1,28 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "platform/PortReconnect.h"
 
-#include <QFileInfo>
-
 #include "platform/Clock.h"
 #include "platform/KError.h"
 #include "platform/SerialDevice.h"
 #include "platform/TComPortN.h"
-
-namespace {
-
-bool sameDevice(const QString &pathA, const QString &pathB)
-{
-    const QString a = QFileInfo(pathA).canonicalFilePath();
-    return !a.isEmpty() && a == QFileInfo(pathB).canonicalFilePath();
-}
-
-bool sameUsbDevice(const PortRecord &a, const PortRecord &b)
-{
-    return a.hasUsbIds && b.hasUsbIds && a.vendorId == b.vendorId && a.productId == b.productId &&
-           a.serialNumber == b.serialNumber;
-}
-
-} // namespace
 
 PortReconnect::PortReconnect(TComPortN &port, QObject *parent)
     : QObject(parent), port_(port), retry_(Clock::current().timer([this] { retry(); }))
@@ -48,16 +30,11 @@ void PortReconnect::setArmed(bool on)
 
 void PortReconnect::noteOpened()
 {
-    identity_ = PortRecord{};
+    identity_ = PortIdentity{};
     if (!armed_ || !port_.Connected())
         return;
     // The system's list is read only when reconnecting is wanted.
-    const QString path = SerialDevice::pathOf(port_.Port());
-    for (const PortRecord &record : portinventory::systemPorts())
-        if (record.systemPath == path || sameDevice(record.systemPath, path)) {
-            identity_ = record;
-            return;
-        }
+    identity_ = PortIdentity::of(SerialDevice::pathOf(port_.Port()), portinventory::systemPorts());
 }
 
 void PortReconnect::onLost()
@@ -65,30 +42,41 @@ void PortReconnect::onLost()
     if (!armed_)
         return;
     retry_->start(kRetryMs);
+    severalShown_ = 0;
     emit waitingFor(port_.Port());
 }
 
-QString PortReconnect::currentName() const
+QString PortReconnect::currentName(int &count) const
 {
-    if (!identity_.hasUsbIds)
+    count = 1;
+    if (!identity_.byUsb())
         return port_.Port();
+    const QList<PortRecord> fitting = identity_.candidates(portinventory::systemPorts());
+    count = int(fitting.size());
+    if (count != 1)
+        return {};
     // The name the user chose while it leads to the device (a by-id link
     // does), else the device's new name.
-    const QString own = SerialDevice::pathOf(port_.Port());
-    QString moved;
-    for (const PortRecord &record : portinventory::systemPorts()) {
-        if (!sameUsbDevice(record, identity_))
-            continue;
-        if (record.systemPath == own || sameDevice(record.systemPath, own))
-            return port_.Port();
-        moved = record.systemPath == SerialDevice::pathOf(record.portName) ? record.portName : record.systemPath;
-    }
-    return moved;
+    const PortRecord &device = fitting.front();
+    if (samePortPath(device.systemPath, SerialDevice::pathOf(port_.Port())))
+        return port_.Port();
+    return device.systemPath == SerialDevice::pathOf(device.portName) ? device.portName : device.systemPath;
 }
 
 void PortReconnect::retry()
 {
-    const QString name = currentName();
+    int count = 0;
+    const QString name = currentName(count);
+    // The waiting text says when the device cannot be told apart, and again
+    // when it can.
+    const int several = count > 1 ? count : 0;
+    if (several != severalShown_) {
+        severalShown_ = several;
+        if (several)
+            emit severalFit(port_.Port(), several);
+        else
+            emit waitingFor(port_.Port());
+    }
     if (name.isEmpty())
         return;
     const QString before = port_.Port();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The printable characters of the boards' answers, 0x20..0x7E, and scans for
 // them a word at a time: line assembly copies printable runs whole, and the

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -66,6 +67,11 @@ int open(const QString &path, int baudRate)
     // Exclusive use: a second opener (another program) is refused with EBUSY.
     if (::ioctl(fd, TIOCEXCL) != 0 && errno != ENOTTY && errno != EINVAL)
         fail(fd, reason(errno));
+    // The flag does not bind root; a lock on the device binds every program
+    // that takes it, this one in a second instance too. It goes with the
+    // descriptor.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        fail(fd, reason(errno == EWOULDBLOCK ? EBUSY : errno));
 
     termios tio{};
     if (::tcgetattr(fd, &tio) != 0)

@@ -11,9 +11,11 @@ struct termios;
 
 namespace SerialDevice {
 
-// Opens the device for reading and writing with exclusive use; throws KError
-// with the system's reason (or that the rate is refused) and leaves nothing
-// open on failure. Returns the descriptor.
+// Opens the device for reading and writing with exclusive use (the tty's
+// exclusive flag and an exclusive flock on the descriptor, so a second opener
+// gets "Device or resource busy", root or not); throws KError with the
+// system's reason (or that the rate is refused) and leaves nothing open on
+// failure. Returns the descriptor.
 int open(const QString &path, int baudRate);
 
 // The device path of a port name: names without a folder live in /dev.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/SpillCodec.h"
 
 #include <cstring>
@@ -8,47 +9,37 @@
 
 namespace {
 // zstd's fastest regular level: most of what the higher ones gain on text
-// at a fraction of their time.
+// at a fraction of their time. A frame is 16 KiB: a window and a hash table
+// of that size lose nothing and keep the context at about 100 KiB.
 constexpr int kLevel = 1;
-} // namespace
+constexpr int kWindowLog = 14;
+constexpr int kHashLog = 12;
 
-struct SpillCodec::Contexts {
-    ZSTD_CCtx *compress = ZSTD_createCCtx();
-    ZSTD_DCtx *decompress = ZSTD_createDCtx();
-    std::vector<char> frame; // a frame on its way to or from the file
-    ~Contexts()
+struct Compressor {
+    ZSTD_CCtx *cctx = ZSTD_createCCtx();
+    ~Compressor() { ZSTD_freeCCtx(cctx); }
+    bool ready()
     {
-        ZSTD_freeCCtx(compress);
-        ZSTD_freeDCtx(decompress);
+        return cctx && !ZSTD_isError(ZSTD_CCtx_setParameter(cctx, ZSTD_c_compressionLevel, kLevel)) &&
+               !ZSTD_isError(ZSTD_CCtx_setParameter(cctx, ZSTD_c_windowLog, kWindowLog)) &&
+               !ZSTD_isError(ZSTD_CCtx_setParameter(cctx, ZSTD_c_hashLog, kHashLog));
     }
 };
+} // namespace
 
-SpillCodec::SpillCodec() = default;
-SpillCodec::~SpillCodec() = default;
+namespace SpillCodec {
 
-qint64 SpillCodec::bytesHeld() const
+bool write(SpillFile &file, qint64 offset, const char *chunk, SpilledChunk *where)
 {
-    if (!zstd_)
-        return 0;
-    return qint64(ZSTD_sizeof_CCtx(zstd_->compress) + ZSTD_sizeof_DCtx(zstd_->decompress) + zstd_->frame.capacity());
-}
-
-void SpillCodec::release() { zstd_.reset(); }
-
-bool SpillCodec::write(SpillFile &file, qint64 offset, const char *chunk, SpilledChunk *where)
-{
-    if (!zstd_)
-        zstd_ = std::make_unique<Contexts>();
-    if (!zstd_->compress)
+    Compressor zstd;
+    if (!zstd.ready())
         return false;
-    std::vector<char> &out = zstd_->frame;
     const size_t bound = ZSTD_compressBound(size_t(SpilledChunk::kFrameSize));
-    out.resize(bound);
+    std::vector<char> out(bound);
     qint64 at = 0;
     for (int f = 0; f < SpilledChunk::kFrames; ++f) {
         const char *frame = chunk + f * SpilledChunk::kFrameSize;
-        const size_t n = ZSTD_compressCCtx(zstd_->compress, out.data(), bound, frame, size_t(SpilledChunk::kFrameSize),
-                                           kLevel);
+        const size_t n = ZSTD_compress2(zstd.cctx, out.data(), bound, frame, size_t(SpilledChunk::kFrameSize));
         // A frame that does not get shorter is kept as it is: a frame of its
         // full size is never compressed.
         const bool keep = ZSTD_isError(n) || n >= size_t(SpilledChunk::kFrameSize);
@@ -63,19 +54,17 @@ bool SpillCodec::write(SpillFile &file, qint64 offset, const char *chunk, Spille
     return true;
 }
 
-bool SpillCodec::readFrame(const SpillFile &file, const SpilledChunk &where, int f, char *out)
+bool readFrame(const SpillFile &file, const SpilledChunk &where, int f, char *out)
 {
     const qint64 begin = where.frameStart[size_t(f)];
     const qint64 size = qint64(where.frameStart[size_t(f) + 1]) - begin;
     if (size == SpilledChunk::kFrameSize)
         return file.read(where.offset + begin, out, size);
-    if (!zstd_)
-        zstd_ = std::make_unique<Contexts>();
-    std::vector<char> &frame = zstd_->frame;
-    frame.resize(size_t(size));
-    if (!zstd_->decompress || !file.read(where.offset + begin, frame.data(), size))
+    std::vector<char> frame(static_cast<size_t>(size));
+    if (!file.read(where.offset + begin, frame.data(), size))
         return false;
-    const size_t n = ZSTD_decompressDCtx(zstd_->decompress, out, size_t(SpilledChunk::kFrameSize), frame.data(),
-                                         size_t(size));
+    const size_t n = ZSTD_decompress(out, size_t(SpilledChunk::kFrameSize), frame.data(), size_t(size));
     return !ZSTD_isError(n) && n == size_t(SpilledChunk::kFrameSize);
 }
+
+} // namespace SpillCodec

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // How a chunk lies in a spill file: cut into 64 frames of 16 KiB, each
 // compressed with zstd on its own (or kept as it is, where that is not
@@ -12,7 +13,6 @@
 
 #include <QtGlobal>
 #include <array>
-#include <memory>
 
 class SpillFile;
 
@@ -25,23 +25,12 @@ struct SpilledChunk {
     qint64 storedSize() const { return frameStart[kFrames]; }
 };
 
-class SpillCodec {
-public:
-    SpillCodec();
-    ~SpillCodec();
-    SpillCodec(const SpillCodec &) = delete;
-    SpillCodec &operator=(const SpillCodec &) = delete;
-
-    // Writes the chunk (kFrames * kFrameSize bytes) at offset; false when
-    // the file cannot be written.
-    bool write(SpillFile &file, qint64 offset, const char *chunk, SpilledChunk *where);
-    // Reads frame f back into out (kFrameSize bytes); false when it cannot.
-    bool readFrame(const SpillFile &file, const SpilledChunk &where, int f, char *out);
-    // The memory the codec holds for its work, and giving it back.
-    qint64 bytesHeld() const;
-    void release();
-
-private:
-    struct Contexts;
-    std::unique_ptr<Contexts> zstd_;
-};
+// Compressing and reading back hold no memory between calls: what they need
+// lives only while they run.
+namespace SpillCodec {
+// Writes the chunk (kFrames * kFrameSize bytes) at offset; false when the
+// file cannot be written.
+bool write(SpillFile &file, qint64 offset, const char *chunk, SpilledChunk *where);
+// Reads frame f back into out (kFrameSize bytes); false when it cannot.
+bool readFrame(const SpillFile &file, const SpilledChunk &where, int f, char *out);
+} // namespace SpillCodec

@@ -41,29 +41,4 @@ void SpillPool::droppedFromFile(qint64 bytes, qint64 stored)
 {
     spilled_ -= bytes;
     inFiles_ -= stored;
-    if (spilled_ == 0) { // nothing left to read back
-        codec_.release();
-        countCodec();
-    }
-}
-
-bool SpillPool::writeChunk(SpillFile &file, qint64 offset, const char *chunk, SpilledChunk *where)
-{
-    const bool written = codec_.write(file, offset, chunk, where);
-    countCodec();
-    return written;
-}
-
-bool SpillPool::readFrame(const SpillFile &file, const SpilledChunk &where, int f, char *out)
-{
-    const bool read = codec_.readFrame(file, where, f, out);
-    countCodec();
-    return read;
-}
-
-void SpillPool::countCodec()
-{
-    const qint64 held = codec_.bytesHeld();
-    inMemory_ += held - codecHeld_;
-    codecHeld_ = held;
 }

@@ -14,8 +14,6 @@
 #include <deque>
 #include <utility>
 
-#include "platform/SpillCodec.h"
-
 class ChunkStore;
 
 class SpillPool {
@@ -34,8 +32,15 @@ public:
     qint64 bytesInMemory() const { return inMemory_; }
     qint64 bytesSpilled() const { return spilled_; }
     qint64 bytesInFiles() const { return inFiles_; }
-    // Of the bytes in memory: what compressing and reading back holds.
-    qint64 codecBytes() const { return codecHeld_; }
+    // A store's bookkeeping that it keeps outside its chunks grew (or shrank)
+    // by delta bytes: it counts in the budget, and full chunks make room.
+    void heldOutside(qint64 delta)
+    {
+        inMemory_ += delta;
+        if (delta > 0)
+            makeRoom(0);
+    }
+
 
 private:
     friend class ChunkStore;
@@ -47,11 +52,7 @@ private:
         inFiles_ += stored;
     }
     void droppedFromFile(qint64 bytes, qint64 stored);
-    // The codec writes and reads back the chunks in the files; the memory it
-    // holds for that counts in the budget, as long as anything is in a file.
-    bool writeChunk(SpillFile &file, qint64 offset, const char *chunk, SpilledChunk *where);
-    bool readFrame(const SpillFile &file, const SpilledChunk &where, int f, char *out);
-    void countCodec();
+
     // The store's chunk is full: from now on it may move out, oldest first.
     void filled(ChunkStore *store, int index);
     // The store drops all its chunks (cleared or destroyed), or one of them.
@@ -66,6 +67,4 @@ private:
     qint64 inMemory_ = 0;
     qint64 spilled_ = 0;
     qint64 inFiles_ = 0;
-    SpillCodec codec_; // the stores spill and read back one at a time
-    qint64 codecHeld_ = 0;
 };

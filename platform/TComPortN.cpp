@@ -108,6 +108,7 @@ void TComPortN::Open()
 void TComPortN::Close() noexcept
 {
     collect_->cancel();
+    dropWriteWatch();
     if (readNotifier_) {
         readNotifier_->setEnabled(false);
         readNotifier_->deleteLater();
@@ -130,6 +131,8 @@ void TComPortN::Close() noexcept
         close();
     }
 }
+
+QString TComPortN::writeFailedText(int code) { return writeFailed(code); }
 
 void TComPortN::Write(const char *data, int count)
 {
@@ -155,12 +158,8 @@ void TComPortN::Write(const char *data, int count)
         }
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-            const int error = errno;
-            if (deviceIsGone(error))
-                loseDevice(writeFailed, error);
-            raise(writeFailed(error));
-        }
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+            writeFailure(errno);
         waitUntilWritable(deadline);
     }
 }
@@ -205,6 +204,13 @@ void TComPortN::takeWhileWriting()
     if (deviceIsGone(error))
         loseDevice(writeFailed, error);
     raise(readFailed(error));
+}
+
+[[noreturn]] void TComPortN::writeFailure(int error)
+{
+    if (deviceIsGone(error))
+        loseDevice(writeFailed, error);
+    raise(writeFailed(error));
 }
 
 [[noreturn]] void TComPortN::loseDevice(FailureText failed, int error)

@@ -25,6 +25,10 @@
 // so the driver's input buffer cannot overflow; the notification for it
 // follows when the write has ended.
 //
+// A send that must leave the window alive writes without waiting instead
+// (WriteSome): what the driver takes now, and Writable when it takes more
+// (platform/TComPortNWrite.cpp). Reception then goes on as at any other time.
+//
 // A lost device (unplugged, hung up, a board reset that re-enumerates its USB
 // port) is a read or write that fails with EIO, ENXIO or ENODEV, an end of
 // file, or a hang-up reported by the line. The port then closes itself at
@@ -76,6 +80,16 @@ public:
     // "WriteFile function failed (win error code: N)" with the system's error
     // number; the time-out is 100 ms per byte plus 1000 ms.
     void Write(const char *data, int count);
+    // Writes what the driver takes now, in order, without waiting, and
+    // returns the count (0 when its queue is full). Fails as Write() does; a
+    // failure after some bytes were taken is met by the next call.
+    int WriteSome(const char *data, int count);
+    // While on, Writable() follows as soon as the driver can take more. Off
+    // at Open() and by Close().
+    void watchWritable(bool on);
+    // The component's failure text of a write, with the system's error number.
+    static QString writeFailedText(int code);
+
     // Number of received bytes waiting.
     int InputCount();
     // Up to count waiting bytes, at once; throws "ReadFile function failed ...".
@@ -128,6 +142,8 @@ signals:
     // The device went away and the port has closed itself; emitted before the
     // failure is reported.
     void Lost();
+    // The driver can take more bytes (while watchWritable is on).
+    void Writable();
 
 private:
     void onReadable();
@@ -143,14 +159,19 @@ private:
     void takeWhileWriting();
     using FailureText = QString (*)(int code);
     [[noreturn]] void loseDevice(FailureText failed, int error);
+    // A write failed with the system's error: a lost device, or the failure.
+    [[noreturn]] void writeFailure(int error);
     void deliverRx();
     void postRx();
     void adaptSlice(int taken, qint64 ns);
     void resumeReading(bool whateverIsWaiting);
     qsizetype backlog() const { return rx_.size() - rxHead_; }
 
+    void dropWriteWatch();
+
     int fd_ = -1;
     QSocketNotifier *readNotifier_ = nullptr;
+    QSocketNotifier *writeNotifier_ = nullptr; // made at the first watchWritable(true)
     FrameThrottle *collect_;
     QByteArray rx_;   // received bytes not yet taken; the first rxHead_ are taken
     qsizetype rxHead_ = 0;

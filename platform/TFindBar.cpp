@@ -142,7 +142,7 @@ void TFindBar::continueSearch()
     // Steps of about kStepMs: the rows per step follow the machine's speed,
     // at most doubling from one step to the next.
     const qint64 startMs = frames_.nowMs();
-    const int before = search_.examined();
+    const qint64 before = search_.examined();
     // Rows moved out of memory are read back from a file, which can fail:
     // that ends the search and goes to the error box.
     auto outcome = LineSearch::Outcome::Running;
@@ -175,7 +175,7 @@ void TFindBar::finish(LineSearch::Outcome outcome)
     switch (outcome) {
     case O::Found:
     case O::Wrapped: {
-        const int row = search_.foundRow();
+        const qint64 row = search_.foundRow();
         view_.selectRows(row, row);
         view_.ensureRowVisible(row);
         status_->setText(outcome == O::Found ? QString() : search_.backward() ? wrappedBackwardText() : wrappedForwardText());

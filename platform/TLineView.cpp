@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStringList>
+#include <climits>
+#include <cmath>
 
 #include "platform/ErrorBox.h"
 #include "platform/TFindBar.h"
@@ -83,63 +85,90 @@ void TLineView::updateMetrics()
     const QFontMetrics fm(font());
     rowHeight_ = fm.height() + 1;
     charWidth_ = qMax(1, fm.horizontalAdvance(QLatin1Char('0')));
+    charAdvance_ = qMax(qreal(1), QFontMetricsF(font()).horizontalAdvance(QLatin1Char('0')));
     updateScrollBars();
+}
+
+int TLineView::pageRows() const { return qMax(1, viewport()->height() / rowHeight_); }
+
+int TLineView::barValueFor(qint64 row) const
+{
+    if (lastFirst_ <= INT_MAX)
+        return int(row);
+    return int(static_cast<__int128>(row) * INT_MAX / lastFirst_);
+}
+
+qint64 TLineView::rowForBar(int value) const
+{
+    if (lastFirst_ <= INT_MAX)
+        return value;
+    return qint64(static_cast<__int128>(value) * lastFirst_ / INT_MAX);
+}
+
+void TLineView::setFirstRow(qint64 row)
+{
+    first_ = qBound(qint64(0), row, lastFirst_);
+    movingBar_ = true;
+    verticalScrollBar()->setValue(barValueFor(first_));
+    movingBar_ = false;
+    viewport()->update();
 }
 
 void TLineView::updateScrollBars()
 {
-    const int page = qMax(1, viewport()->height() / rowHeight_);
+    const int page = pageRows();
+    lastFirst_ = qMax(qint64(0), rows() - page);
+    movingBar_ = true;
     verticalScrollBar()->setPageStep(page);
     verticalScrollBar()->setSingleStep(1);
-    verticalScrollBar()->setRange(0, qMax(0, rows() - page));
-    const int width = source_ ? source_->maxRowLength() * charWidth_ + 2 * kMargin : 0;
+    verticalScrollBar()->setRange(0, int(qMin(lastFirst_, qint64(INT_MAX))));
+    first_ = qMin(first_, lastFirst_);
+    verticalScrollBar()->setValue(barValueFor(first_));
+    movingBar_ = false;
+    // A row too wide for the scroll bar's range can be scrolled as far as the range goes.
+    const qint64 width = source_ ? qint64(std::ceil(source_->maxRowLength() * charAdvance_)) + 2 * kMargin : 0;
     horizontalScrollBar()->setPageStep(viewport()->width());
     horizontalScrollBar()->setSingleStep(charWidth_);
-    horizontalScrollBar()->setRange(0, qMax(0, width - viewport()->width()));
+    horizontalScrollBar()->setRange(0, int(qBound(qint64(0), width - viewport()->width(), qint64(INT_MAX))));
 }
-
-int TLineView::firstVisibleRow() const { return verticalScrollBar()->value(); }
 
 int TLineView::visibleRowCount() const { return viewport()->height() / rowHeight_ + 1; }
 
-void TLineView::scrollToRow(int row)
+void TLineView::scrollToRow(qint64 row)
 {
     updateScrollBars();
-    verticalScrollBar()->setValue(row);
+    setFirstRow(row);
 }
 
-void TLineView::scrollToEnd()
-{
-    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
-}
+void TLineView::scrollToEnd() { setFirstRow(lastFirst_); }
 
-void TLineView::ensureRowVisible(int row)
+void TLineView::ensureRowVisible(qint64 row)
 {
     updateScrollBars();
-    const int first = firstVisibleRow();
-    const int whole = qMax(1, viewport()->height() / rowHeight_);
+    const qint64 first = firstVisibleRow();
+    const int whole = pageRows();
     if (row < first || row >= first + whole)
-        verticalScrollBar()->setValue(row - whole / 2);
+        setFirstRow(row - whole / 2);
 }
 
-QRect TLineView::rowRect(int row) const
+QRect TLineView::rowRect(qint64 row) const
 {
-    const int first = firstVisibleRow();
+    const qint64 first = firstVisibleRow();
     if (row < first || row >= qMin(rows(), first + visibleRowCount()))
         return {};
-    return QRect(0, (row - first) * rowHeight_, viewport()->width(), rowHeight_);
+    return QRect(0, int(row - first) * rowHeight_, viewport()->width(), rowHeight_);
 }
 
-void TLineView::selectRows(int from, int to)
+void TLineView::selectRows(qint64 from, qint64 to)
 {
-    const int n = rows();
+    const qint64 n = rows();
     if (n == 0)
         return clearSelection();
-    const int anchor = qBound(0, from, n - 1);
-    const int current = qBound(0, to, n - 1);
+    const qint64 anchor = qBound(qint64(0), from, n - 1);
+    const qint64 current = qBound(qint64(0), to, n - 1);
     if (anchor == anchor_ && current == current_)
         return;
-    const int previous = current_;
+    const qint64 previous = current_;
     anchor_ = anchor;
     current_ = current;
     selectionChanged(previous);
@@ -152,13 +181,13 @@ void TLineView::clearSelection()
 {
     if (anchor_ < 0)
         return;
-    const int previous = current_;
+    const qint64 previous = current_;
     anchor_ = current_ = -1;
     selectionChanged(previous);
     viewport()->update();
 }
 
-void TLineView::selectionChanged(int previousRow)
+void TLineView::selectionChanged(qint64 previousRow)
 {
     TLineViewAccessible::announceSelection(this, previousRow);
 }
@@ -179,7 +208,7 @@ void TLineView::layoutFindBar()
         const QRect area = viewport()->geometry();
         findBar_->setGeometry(area.left(), area.bottom() + 1, area.width(), height);
     }
-    const bool atEnd = verticalScrollBar()->value() >= verticalScrollBar()->maximum();
+    const bool atEnd = first_ >= lastFirst_;
     updateScrollBars();
     if (atEnd)
         scrollToEnd();
@@ -189,10 +218,10 @@ QString TLineView::selectedText() const
 {
     if (anchor_ < 0 || !source_)
         return {};
-    const int first = qMin(anchor_, current_);
-    const int last = qMin(qMax(anchor_, current_), qMin(rows() - 1, first + kMaxCopyRows - 1));
+    const qint64 first = qMin(anchor_, current_);
+    const qint64 last = qMin(qMax(anchor_, current_), qMin(rows() - 1, first + kMaxCopyRows - 1));
     QStringList out;
-    for (int row = first; row <= last; ++row)
+    for (qint64 row = first; row <= last; ++row)
         out.append(source_->rowText(row));
     return out.join(QLatin1Char('\n'));
 }
@@ -209,23 +238,28 @@ void TLineView::copySelection() const
 void TLineView::paintEvent(QPaintEvent *)
 {
     QPainter p(viewport());
-    const int n = rows();
-    const int first = firstVisibleRow();
-    const int last = qMin(n - 1, first + visibleRowCount());
-    const int x = kMargin - horizontalScrollBar()->value();
-    const int selFirst = anchor_ < 0 ? -1 : qMin(anchor_, current_);
-    const int selLast = anchor_ < 0 ? -2 : qMax(anchor_, current_);
+    const qint64 n = rows();
+    const qint64 first = firstVisibleRow();
+    const qint64 last = qMin(n - 1, first + visibleRowCount());
+    // Only the characters in sight of each row are fetched and drawn, at the
+    // place they have in the whole row.
+    const int scrolled = horizontalScrollBar()->value();
+    const qint64 from = qint64(qMax(0, scrolled - kMargin) / charAdvance_);
+    const int inSight = int(viewport()->width() / charAdvance_) + 2;
+    const qreal x = kMargin - scrolled + from * charAdvance_;
+    const qint64 selFirst = anchor_ < 0 ? -1 : qMin(anchor_, current_);
+    const qint64 selLast = anchor_ < 0 ? -2 : qMax(anchor_, current_);
     const QFontMetrics fm(font());
     // Rows kept in a file are read back to be drawn; a failure to read them
     // ends this paint and is reported.
     guarded([&] {
-        for (int row = first; row <= last; ++row) {
-            const int y = (row - first) * rowHeight_;
+        for (qint64 row = first; row <= last; ++row) {
+            const int y = int(row - first) * rowHeight_;
             const bool selected = row >= selFirst && row <= selLast;
             if (selected)
                 p.fillRect(0, y, viewport()->width(), rowHeight_, palette().color(QPalette::Highlight));
             p.setPen(palette().color(selected ? QPalette::HighlightedText : QPalette::Text));
-            p.drawText(x, y + fm.ascent(), source_->rowText(row));
+            p.drawText(QPointF(x, y + fm.ascent()), source_->rowPart(row, from, inSight));
         }
     });
 }
@@ -240,7 +274,7 @@ void TLineView::showEvent(QShowEvent *event)
 void TLineView::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    const bool atEnd = verticalScrollBar()->value() >= verticalScrollBar()->maximum();
+    const bool atEnd = first_ >= lastFirst_;
     if (findBar_ && !findBar_->isHidden())
         layoutFindBar();
     updateScrollBars();
@@ -248,15 +282,20 @@ void TLineView::resizeEvent(QResizeEvent *event)
         scrollToEnd();
 }
 
-void TLineView::scrollContentsBy(int, int) { viewport()->update(); }
+void TLineView::scrollContentsBy(int, int dy)
+{
+    if (dy != 0 && !movingBar_) // the user moved the scroll bar (dragged it, the wheel)
+        first_ = qBound(qint64(0), rowForBar(verticalScrollBar()->value()), lastFirst_);
+    viewport()->update();
+}
 
-int TLineView::rowAt(int y) const { return firstVisibleRow() + y / rowHeight_; }
+qint64 TLineView::rowAt(int y) const { return firstVisibleRow() + y / rowHeight_; }
 
 void TLineView::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton || rows() == 0)
         return QAbstractScrollArea::mousePressEvent(event);
-    const int row = qMin(rowAt(int(event->position().y())), rows() - 1);
+    const qint64 row = qMin(rowAt(int(event->position().y())), rows() - 1);
     if ((event->modifiers() & Qt::ShiftModifier) && anchor_ >= 0)
         selectRows(anchor_, row);
     else
@@ -276,10 +315,10 @@ void TLineView::mouseMoveEvent(QMouseEvent *event)
         return QAbstractScrollArea::mouseMoveEvent(event);
     const int y = int(event->position().y());
     if (y < 0)
-        verticalScrollBar()->setValue(firstVisibleRow() - 1);
+        setFirstRow(firstVisibleRow() - 1);
     else if (y > viewport()->height())
-        verticalScrollBar()->setValue(firstVisibleRow() + 1);
-    selectRows(anchor_, qMax(0, rowAt(qBound(0, y, viewport()->height()))));
+        setFirstRow(firstVisibleRow() + 1);
+    selectRows(anchor_, qMax(qint64(0), rowAt(qBound(0, y, viewport()->height()))));
 }
 
 void TLineView::keyPressEvent(QKeyEvent *event)
@@ -294,19 +333,18 @@ void TLineView::keyPressEvent(QKeyEvent *event)
     // selection), so that a keyboard and a screen reader can walk the rows;
     // without one they scroll.
     if (anchor_ >= 0 && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
-        const int row = qBound(0, current_ + (event->key() == Qt::Key_Up ? -1 : 1), rows() - 1);
+        const qint64 row = qBound(qint64(0), current_ + (event->key() == Qt::Key_Up ? -1 : 1), rows() - 1);
         selectRows((event->modifiers() & Qt::ShiftModifier) ? anchor_ : row, row);
         ensureRowVisible(row);
         return;
     }
-    QScrollBar *v = verticalScrollBar();
     switch (event->key()) {
-    case Qt::Key_Home: v->setValue(0); return;
-    case Qt::Key_End: v->setValue(v->maximum()); return;
-    case Qt::Key_PageUp: v->setValue(v->value() - v->pageStep()); return;
-    case Qt::Key_PageDown: v->setValue(v->value() + v->pageStep()); return;
-    case Qt::Key_Up: v->setValue(v->value() - 1); return;
-    case Qt::Key_Down: v->setValue(v->value() + 1); return;
+    case Qt::Key_Home: setFirstRow(0); return;
+    case Qt::Key_End: setFirstRow(lastFirst_); return;
+    case Qt::Key_PageUp: setFirstRow(first_ - pageRows()); return;
+    case Qt::Key_PageDown: setFirstRow(first_ + pageRows()); return;
+    case Qt::Key_Up: setFirstRow(first_ - 1); return;
+    case Qt::Key_Down: setFirstRow(first_ + 1); return;
     default: QAbstractScrollArea::keyPressEvent(event);
     }
 }

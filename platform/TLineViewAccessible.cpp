@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QScrollBar>
+#include <climits>
 
 #include "platform/ErrorBox.h"
 #include "platform/TFindBar.h"
@@ -17,9 +18,16 @@ namespace {
 // log of millions of rows must not build millions of items.
 constexpr int kMaxListedSelection = 1000;
 
-int sourceRows(const TLineView *view) { return view && view->source() ? view->source()->rowCount() : 0; }
+// A reader's interface counts rows in an int: the rows past its range are
+// not offered.
+int sourceRows(const TLineView *view)
+{
+    return view && view->source() ? int(qMin(view->source()->rowCount(), qint64(INT_MAX - 1))) : 0;
+}
 
-bool rowSelected(const TLineView *view, int row)
+int asIndex(qint64 row) { return row <= INT_MAX - 1 ? int(row) : -1; }
+
+bool rowSelected(const TLineView *view, qint64 row)
 {
     return view && row >= 0 && view->selectionFirst() <= row && row <= view->selectionLast();
 }
@@ -152,13 +160,12 @@ public:
             return QAccessible::queryAccessibleInterface(bar);
         if (!viewport->rect().contains(at))
             return nullptr;
-        const int index = view()->firstVisibleRow() + at.y() / view()->rowHeight();
-        return row(index);
+        return row(asIndex(view()->firstVisibleRow() + at.y() / view()->rowHeight()));
     }
     QAccessibleInterface *focusChild() const override
     {
         if (view()->hasFocus())
-            return view()->currentRow() >= 0 ? row(view()->currentRow()) : nullptr;
+            return view()->currentRow() >= 0 ? row(asIndex(view()->currentRow())) : nullptr;
         return QAccessibleWidget::focusChild();
     }
     QString text(QAccessible::Text t) const override
@@ -199,7 +206,9 @@ public:
     int selectedColumnCount() const override { return 0; }
     int selectedRowCount() const override
     {
-        return view()->selectionFirst() < 0 ? 0 : view()->selectionLast() - view()->selectionFirst() + 1;
+        return view()->selectionFirst() < 0
+                   ? 0
+                   : int(qMin(view()->selectionLast() - view()->selectionFirst() + 1, qint64(INT_MAX)));
     }
     int columnCount() const override { return 1; }
     int rowCount() const override { return sourceRows(view()); }
@@ -207,12 +216,12 @@ public:
     QList<int> selectedRows() const override
     {
         QList<int> rows;
-        const int first = view()->selectionFirst();
+        const qint64 first = view()->selectionFirst();
         if (first < 0)
             return rows;
-        const int last = qMin(view()->selectionLast(), first + kMaxListedSelection - 1);
-        for (int r = first; r <= last; ++r)
-            rows.append(r);
+        const qint64 last = qMin(view()->selectionLast(), first + kMaxListedSelection - 1);
+        for (qint64 r = first; r <= last && asIndex(r) >= 0; ++r)
+            rows.append(int(r));
         return rows;
     }
     bool isColumnSelected(int column) const override { return column == 0 && selectedRowCount() == rowCount() && rowCount() > 0; }
@@ -293,14 +302,14 @@ void TLineViewAccessible::setAnnouncementHook(AnnouncementHook hook)
     WidgetsContext::current().setAnnouncementHook(hook);
 }
 
-void TLineViewAccessible::announceSelection(TLineView *view, int previousRow)
+void TLineViewAccessible::announceSelection(TLineView *view, qint64 previousRow)
 {
     if (!listening())
         return; // nobody listens: not even the row's item is made
-    const int current = view->currentRow();
+    const int current = asIndex(view->currentRow());
     if (current < 0) {
         if (previousRow >= 0 && previousRow < sourceRows(view))
-            announce(view, QAccessible::SelectionRemove, previousRow);
+            announce(view, QAccessible::SelectionRemove, int(previousRow));
         return;
     }
     if (view->hasFocus())

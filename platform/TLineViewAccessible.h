@@ -6,6 +6,8 @@
 // view's source is reset, so a view of ten million rows costs nothing until
 // it is read. A change of the selection is announced for the row concerned.
 
+#include <QtGlobal>
+
 class QAccessibleEvent;
 class TLineView;
 
@@ -15,7 +17,7 @@ void install();
 // The selection of the view changed; previousRow was its current row. The
 // announcement goes to Qt's accessibility bridge while a reader listens, and
 // to the hook when one is set.
-void announceSelection(TLineView *view, int previousRow);
+void announceSelection(TLineView *view, qint64 previousRow);
 // The view's source was reset: the rows a reader knew are gone.
 void announceReset(TLineView *view);
 // Receives every announcement as well (tests listen here: Qt sends nothing

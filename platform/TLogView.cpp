@@ -11,8 +11,8 @@
 // Reads a log's rows in order: the store lines they show and their stamps.
 class TLogView::Cursor {
 public:
-    Cursor(const TLogView &log, int first) : store_(*log.store_), rows_(log.rows_, first) {}
-    int index() const { return rows_.index(); }
+    Cursor(const TLogView &log, qint64 first) : store_(*log.store_), rows_(log.rows_, first) {}
+    qint64 index() const { return rows_.index(); }
     bool next(QByteArrayView *text)
     {
         LineRows::Row row{};
@@ -102,7 +102,7 @@ void TLogView::clear()
     sourceReset();
 }
 
-QByteArrayView TLogView::rowView(int row) const
+QByteArrayView TLogView::rowView(qint64 row) const
 {
     if (!cursor_ || cursor_->index() != row)
         cursor_ = std::make_unique<Cursor>(*this, row);
@@ -111,7 +111,15 @@ QByteArrayView TLogView::rowView(int row) const
     return text;
 }
 
-QString TLogView::rowText(int row) const { return QString::fromLatin1(rowView(row)); }
+QString TLogView::rowText(qint64 row) const { return QString::fromLatin1(rowView(row)); }
+
+QString TLogView::rowPart(qint64 row, qint64 from, int n) const
+{
+    const LineRows::Row shown = rows_.at(row);
+    if (shown.line < 0)
+        return QString::fromLatin1(LineStore::formatTimeStamp(shown.stamp)).mid(qsizetype(qMin<qint64>(from, 64)), n);
+    return QString::fromLatin1(store_->part(shown.line, from, n));
+}
 
 QStringList TLogView::lines() const
 {
@@ -131,6 +139,18 @@ void TLogView::saveToFile(const QString &path) const
     for (QByteArrayView text; cursor.next(&text);) {
         file.writeLine(text);
         busy.step(cursor.index());
+    }
+    file.close();
+}
+
+void saveLines(const LineStore &store, const QString &path)
+{
+    TWriteFile file(path);
+    BusyProgress busy(QStringLiteral("Speichern"), store.count(), QStringLiteral("Zeilen"));
+    LineStore::Reader reader(store);
+    for (QByteArrayView line; reader.next(&line);) {
+        file.writeLine(line);
+        busy.step(reader.index());
     }
     file.close();
 }

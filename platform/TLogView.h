@@ -11,6 +11,7 @@
 // the context the log is made in.
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 #include <vector>
 
@@ -29,12 +30,12 @@ public:
     void appendLatin1(const QByteArray &line) { appendStored(store_->append(line), line); }
     // A line that is in this log's store already (a log that shares the
     // store put it there).
-    void appendStored(int line, QByteArrayView latin1)
+    void appendStored(qint64 line, QByteArrayView latin1)
     {
         rows_.addLine(line);
-        maxLength_ = std::max(maxLength_, int(latin1.size()));
+        maxLength_ = int(std::max<qint64>(maxLength_, qMin<qint64>(latin1.size(), INT_MAX)));
         if (sink_)
-            sink_->line(latin1.data(), int(latin1.size()));
+            sink_->line(latin1.data(), latin1.size());
         rowsAppended();
     }
     // A line showing the time of day, kept with the line after it.
@@ -54,8 +55,8 @@ public:
     void setSink(TLineSink *sink) { sink_ = sink; }
     // Empties the log; the store keeps only what another log still shows.
     void clear();
-    int count() const { return rows_.count(); }
-    QString line(int i) const { return rowText(i); }
+    qint64 count() const { return rows_.count(); }
+    QString line(qint64 i) const { return rowText(i); }
     QStringList lines() const;
     const LineStore &store() const { return *store_; }
     LineStore &store() { return *store_; }
@@ -64,10 +65,11 @@ public:
 
 private:
     class Cursor;
-    int rowCount() const override { return rows_.count(); }
-    QString rowText(int row) const override;
-    QByteArrayView rowView(int row) const;
-    QByteArray rowLatin1(int row) const override { return rowView(row).toByteArray(); }
+    qint64 rowCount() const override { return rows_.count(); }
+    QString rowText(qint64 row) const override;
+    QByteArrayView rowView(qint64 row) const;
+    QByteArray rowLatin1(qint64 row) const override { return rowView(row).toByteArray(); }
+    QString rowPart(qint64 row, qint64 from, int n) const override;
     int maxRowLength() const override { return maxLength_; }
     void rowsAppended();
     void forgetCursors();
@@ -81,3 +83,6 @@ private:
     mutable std::unique_ptr<Cursor> cursor_;
     TLineSink *sink_ = nullptr;
 };
+
+// Writes every line of a store + CR LF (Latin-1); throws the file failures.
+void saveLines(const LineStore &store, const QString &path);

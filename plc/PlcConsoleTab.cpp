@@ -24,6 +24,7 @@
 #include "platform/UiSeam.h"
 #include "plc/ProgramBox.h"
 #include "plc/ProgramLines.h"
+#include "plc/ProgramUpload.h"
 
 namespace {
 
@@ -290,32 +291,17 @@ void PlcConsoleTab::applyProfile(Target target, const QPlainTextEdit &store)
 
 // --- Upload and commands ------------------------------------------------------
 
-void PlcConsoleTab::Btn_AWL_SendClick()
-{
-    // A synchronous loop of blocking writes: the window does not respond until
-    // the last line is out, and what the board answers meanwhile waits in the
-    // port's input queue.
-    const QByteArrayList lines = ProgramLines::split(programText());
-    qint64 total = 0;
-    for (const QByteArray &line : lines)
-        total += line.size() + 2; // CR LF
-    const auto progress = link_.trackSend(total);
-    for (const QByteArray &line : lines)
-        sendAWL(QString::fromLatin1(line));
-}
+void PlcConsoleTab::Btn_AWL_SendClick() { upload(ProgramLines::split(programText())); }
 
-void PlcConsoleTab::sendAWL(const QString &line)
+void PlcConsoleTab::sendAWL(const QString &line) { upload({line.toLatin1()}); }
+
+void PlcConsoleTab::upload(const QByteArrayList &lines)
 {
-    const QByteArray bytes = line.toLatin1();
-    if (!bytes.isEmpty() && link_.portLampOn()) {
-        link_.txIndication();
-        for (char byte : bytes)
-            link_.writeByte(byte);
-    }
-    if (link_.portLampOn()) {
-        link_.writeByte('\r');
-        link_.writeByte('\n');
-    }
+    // The lines go out as the driver takes them while the window lives; what
+    // the board answers meanwhile is received as at any other time.
+    if (lines.isEmpty() || !link_.portLampOn())
+        return;
+    link_.startSend(QStringLiteral("Programm"), std::make_unique<ProgramUpload>(lines, GroupBox19->title()));
 }
 
 void PlcConsoleTab::Btn_SPS_StopClick()

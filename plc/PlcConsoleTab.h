@@ -8,6 +8,7 @@
 // the selected radio button, the console is on while SPS_enable is checked.
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QWidget>
 #include <array>
 
@@ -75,6 +76,8 @@ public:
     void Btn_AWL_SaveClick();
     void Btn_AWL_SendClick();
     // One program line: its bytes, then CR LF; an empty line is CR LF alone.
+    // Like the upload, it runs while the window lives and is refused while
+    // another send runs.
     void sendAWL(const QString &line);
     void Btn_SPS_StopClick();
     void Btn_BasicCmd_SendClick();
@@ -101,6 +104,7 @@ private:
     void buildLayout();
     void wireHandlers();
     void applyProfile(Target target, const QPlainTextEdit &store);
+    void upload(const QByteArrayList &lines);
     void setPanelHeight(int height);
     // The fourteen controls that work only while the console is on, in the
     // order they are switched.

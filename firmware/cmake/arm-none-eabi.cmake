@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
 # Cross compiling for the STM32F405 (Cortex-M4 with its single-precision FPU)
-# with Debian's gcc-arm-none-eabi, newlib-nano and its libstdc++.
+# with Debian's gcc-arm-none-eabi, newlib-nano and the C++ library's headers
+# (gcc-arm-none-eabi, libnewlib-arm-none-eabi, libstdc++-arm-none-eabi-dev).
 set(CMAKE_SYSTEM_NAME Generic)
 set(CMAKE_SYSTEM_PROCESSOR arm)
 set(CMAKE_C_COMPILER arm-none-eabi-gcc)

@@ -40,6 +40,7 @@ void AdcRegisters::enable(int channel)
     reg(Adc1::SMPR2) = 0x3FFFFFFFu;
     reg(Adc1::SQR1) = 0; // one conversion per start
     reg(Adc1::CR2) = Adc1::CR2_ADON;
+    ChipClock::waitUntil([] { return false; }, 10); // the converter settles (3 us)
     on_ = true;
 }
 

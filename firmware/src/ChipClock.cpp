@@ -32,7 +32,9 @@ std::uint32_t startPll()
     reg(Pwr::CR) |= Pwr::CR_VOS;
     // Five wait states for 168 MHz at 3.3 V, with prefetch and caches.
     reg(Flash::ACR) = 5u | Flash::ACR_PRFTEN | Flash::ACR_ICEN | Flash::ACR_DCEN;
-    reg(Rcc::PLLCFGR) = 16u | (336u << 6) | (0u << 16) | (7u << 24);
+    // M, N, P, the source (bit 22: HSI) and Q; the reserved bits as they are.
+    constexpr std::uint32_t kFields = 0x3Fu | (0x1FFu << 6) | (3u << 16) | (1u << 22) | (15u << 24);
+    reg(Rcc::PLLCFGR) = (reg(Rcc::PLLCFGR) & ~kFields) | 16u | (336u << 6) | (0u << 16) | (7u << 24);
     reg(Rcc::CR) |= Rcc::CR_PLLON;
     if (!spinUntil(Rcc::CR, Rcc::CR_PLLRDY, Rcc::CR_PLLRDY))
         return 16000000;

@@ -50,6 +50,28 @@ constexpr VectorTable makeTable()
 
 __attribute__((section(".isr_vector"), used)) const VectorTable vectorTable = makeTable();
 
+// On the program's stack: the constructors of statics, then the firmware.
+extern "C" [[noreturn]] void startProgram()
+{
+    for (auto init = __init_array_start; init != __init_array_end; ++init)
+        (*init)();
+    main();
+    fault();
+}
+
+// The program runs on its own stack (PSP) at the bottom of the RAM; the
+// handlers keep theirs (MSP), so a program stack that runs over its end
+// faults into a handler that can still restart the chip. Switches to the
+// stack whose top is in r0, and goes on in startProgram.
+extern "C" [[noreturn]] __attribute__((naked)) void runOnProgramStack(std::uint32_t *)
+{
+    __asm volatile("msr psp, r0\n"
+                   "movs r1, #2\n"
+                   "msr control, r1\n"
+                   "isb\n"
+                   "b startProgram\n");
+}
+
 extern "C" void Reset_Handler()
 {
     std::uint32_t *from = &_sidata;
@@ -60,16 +82,5 @@ extern "C" void Reset_Handler()
     // Full access to the FPU (coprocessors 10 and 11) before any float.
     reg(Core::SCB_CPACR) |= 15u << 20;
     __asm volatile("dsb\n isb" ::: "memory");
-    // The program runs on its own stack (PSP) at the bottom of the RAM; the
-    // handlers keep theirs (MSP), so a program stack that runs over its end
-    // faults into a handler that can still restart the chip.
-    __asm volatile("msr psp, %0\n"
-                   "mov r0, #2\n"
-                   "msr control, r0\n"
-                   "isb\n" ::"r"(&_thread_stack_top)
-                   : "r0", "memory");
-    for (auto init = __init_array_start; init != __init_array_end; ++init)
-        (*init)();
-    main();
-    fault();
+    runOnProgramStack(&_thread_stack_top);
 }

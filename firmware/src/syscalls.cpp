@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The few system calls newlib and the C++ runtime need on a chip without an
-// operating system: the heap's end, and an exit that restarts.
+// The few system calls newlib and the C++ headers need on a chip without an
+// operating system: the heap's end, an exit that restarts, allocation that
+// restarts when memory runs out.
 
 #include <cerrno>
 #include <cstddef>
@@ -34,7 +35,18 @@ int _getpid() { return 1; }
 // The firmware never ends: the destructors of statics need not be kept.
 void *__dso_handle = nullptr;
 int __cxa_atexit(void (*)(void *), void *, void *) { return 0; }
+int __aeabi_atexit(void *, void (*)(void *), void *) { return 0; }
 }
+
+// What the C++ library's headers call where a container or a function
+// object would throw: without exceptions the board restarts instead. (The
+// library itself is not linked.)
+namespace std {
+void __throw_bad_alloc() { Restart::now(Restart::Reason::OutOfMemory); }
+void __throw_bad_array_new_length() { Restart::now(Restart::Reason::OutOfMemory); }
+void __throw_length_error(const char *) { Restart::now(Restart::Reason::OutOfMemory); }
+void __throw_bad_function_call() { Restart::now(Restart::Reason::Fault); }
+} // namespace std
 
 namespace kestrel_qt {
 void qBadAlloc() { Restart::now(Restart::Reason::OutOfMemory); }

@@ -105,7 +105,7 @@ private slots:
         QByteArray bulk;
         while (bulk.size() < 200000)
             bulk += QByteArray(99, ' ') + '\r';
-        f.form->link().write(bulk.constData(), int(bulk.size()));
+        f.form->ComPort->Write(bulk.constData(), int(bulk.size()));
         f.form->debug->CB_RX_en->setChecked(true);
         f.form->link().sendV24(QStringLiteral("ADC_SET_MW_3"));
         QTRY_COMPARE(f.form->debug->Memo_RX->lines(), QStringList{QStringLiteral("OK")});

@@ -14,6 +14,7 @@
 #include "filexfer/ReceiveFileTab.h"
 #include "link/ComSettingsTab.h"
 #include "link/DebugTab.h"
+#include "link/LineAssembler.h"
 #include "link/RxDispatcher.h"
 #include "link/RxSink.h"
 #include "platform/TLedCheck.h"
@@ -117,6 +118,41 @@ private slots:
         plc->Btn_SPS_Clr->click();
         debug->Btn_RX_CLR->click();
         QCOMPARE(debug->Memo_RX->store().count(), 0);
+    }
+
+    // A board that ends its lines with LF only never sends a CR: the line is
+    // cut at its bound and goes on in the next, to every consumer; the saved
+    // log holds every printable byte.
+    void aLineWithoutEndIsCutAtItsBound()
+    {
+        FormFixture f;
+        QVERIFY(f.openPort());
+        f.form->debug->CB_RX_en->click();
+        f.form->plc->SPS_enable->click();
+        QByteArray received, printable;
+        for (int i = 0; printable.size() < 10000; ++i) {
+            const QByteArray line = "ADC_RD_A0" + QByteArray::number(i % 8) + ":" + QByteArray::number(i);
+            received += line + '\n';
+            printable += line;
+        }
+        f.boardSends(received + '\r');
+        const int max = LineAssembler::kMaxLineLength;
+        QStringList pieces;
+        for (qsizetype at = 0; at < printable.size(); at += max)
+            pieces << QString::fromLatin1(printable.mid(at, max));
+        QCOMPARE(pieces.size(), 3);
+        QCOMPARE(f.form->debug->Memo_RX->lines(), pieces);
+        QCOMPARE(f.form->plc->SPS_RX->lines(), pieces);
+        QCOMPARE(f.form->rx().rxLine(), QByteArray());
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("rx.txt"));
+        f.ui.fileAnswers << path;
+        f.form->debug->Btn_RX_Save->click();
+        QFile saved(path);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll().replace("\r\n", ""), printable);
+        QVERIFY(f.errors().isEmpty());
     }
 
     void timeStampsOnlyInTheReceiveLog()

@@ -4,6 +4,7 @@
 
 #include <QtTest>
 
+#include <malloc.h>
 #include <new>
 #include <random>
 
@@ -84,10 +85,22 @@ void feed(HexCapture &capture, const QList<int> &script)
     }
 }
 
+// The heap the process has taken from the allocator.
+qint64 heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
+}
+
 } // namespace
 
 class HexListingTest : public QObject {
     Q_OBJECT
+    static constexpr int kBlocks = 16 * 1024 * 1024;
+    // What the stores keep besides their chunks under the limit (a chunk
+    // being written, one taken ahead), about 1 MiB here; the 16 bytes per 64
+    // short lines kept apart from the chunks would be 4 MiB more.
+    static constexpr qint64 kSlack = 3 * ChunkStore::kChunkSize;
 private slots:
     void lineText_data()
     {
@@ -274,6 +287,73 @@ private slots:
         });
         QVERIFY(inOrder);
         QCOMPARE(row, capture.lineCount());
+    }
+
+    // A listing started just before 2^31 lines and grown past it, with many
+    // short lines (over several checkpoints): every line is read at random and
+    // in order; the lines before the start are not kept.
+    void listingPastTwoToTheThirtyOne()
+    {
+        const qint64 origin = (qint64(1) << 31) - 100;
+        std::mt19937 random(20261221);
+        SpillPool pool;
+        HexCapture capture(pool);
+        capture.startAt(origin);
+        TextCapture reference;
+        for (int i = 0; i < 20000; ++i) {
+            const auto b = static_cast<unsigned char>(random());
+            capture.append(b);
+            reference.append(b);
+            if (random() % 6 == 0) {
+                capture.endBlock();
+                reference.endBlock();
+            }
+        }
+        QVERIFY(reference.lines.size() > 64 * 10);
+        QCOMPARE(capture.lineCount(), origin + reference.lines.size());
+        for (int i = 0; i < reference.lines.size(); ++i)
+            if (QString::fromLatin1(capture.line(origin + i)) != reference.lines[i])
+                QFAIL(qPrintable(QStringLiteral("row %1: %2 instead of %3")
+                                     .arg(origin + i)
+                                     .arg(QString::fromLatin1(capture.line(origin + i)), reference.lines[i])));
+        QCOMPARE(capture.line(origin - 1), QByteArray());
+        QStringList inOrder;
+        capture.forEachLine([&](const char *text, int length) { inOrder << QString::fromLatin1(text, length); });
+        QCOMPARE(inOrder, reference.lines);
+        capture.clear();
+        QCOMPARE(capture.lineCount(), 0);
+    }
+
+    // The capture's bookkeeping of its short lines lives in chunks under the
+    // memory budget: millions of one-byte blocks (a CR each, in end-byte
+    // mode) take no more heap than the budget allows, the rest goes to the
+    // spill file.
+    void bookkeepingStaysInTheBudget()
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("a sanitized build's heap is the sanitizer's: measured in the plain build");
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+        QSKIP("a sanitized build's heap is the sanitizer's: measured in the plain build");
+#endif
+#endif
+        SpillPool pool(4 * ChunkStore::kChunkSize);
+        HexCapture capture(pool);
+        const qint64 before = heapInUse();
+        qint64 peak = 0;
+        for (int i = 0; i < kBlocks; ++i) {
+            capture.append(13);
+            capture.endBlock();
+            if (i % 65536 == 0)
+                peak = qMax(peak, heapInUse() - before);
+        }
+        peak = qMax(peak, heapInUse() - before);
+        QCOMPARE(capture.lineCount(), kBlocks);
+        QCOMPARE(capture.line(kBlocks - 1), QByteArray("0x0D,"));
+        QVERIFY2(peak < pool.limit() + kSlack, qPrintable(QStringLiteral("%1 bytes of heap").arg(peak)));
+        // a byte and a record of about a byte for each block, most of them
+        // moved out
+        QVERIFY(pool.bytesSpilled() > 2 * qint64(kBlocks));
     }
 
     void clearGivesAnEmptyCapture()

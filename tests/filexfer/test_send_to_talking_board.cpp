@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-// A long file send to a board that keeps talking: while the blocking writes
-// wait for the slow line, what the board sends back is still taken from the
-// driver, so nothing overflows and the capture holds every byte; the status
-// bar shows the send's progress meanwhile and clears it at the end.
+// A long file send to a board that keeps talking: while the send waits for
+// the slow line, what the board sends back is still taken from the driver,
+// so nothing overflows and the capture holds every byte; the status bar
+// shows the send's progress meanwhile and clears it at the end.
 
 #include <QtTest>
 
@@ -17,6 +17,7 @@
 #include "filexfer/HexCapture.h"
 #include "filexfer/ReceiveFileTab.h"
 #include "filexfer/SendFileTab.h"
+#include "link/SerialLink.h"
 #include "platform/TStatusBar.h"
 
 namespace {
@@ -60,7 +61,8 @@ private slots:
         const QByteArray expectIn = content + '\r'; // the default end byte 13
         TalkingBoard board(f.board.masterFd(), expectIn.size(), talk);
         paints.sending = true;
-        tab.BtnSend->click(); // blocks until the last byte is taken
+        tab.BtnSend->click(); // the send runs on from the event loop
+        QTRY_VERIFY_WITH_TIMEOUT(!f.form->link().sending(), 30000);
         paints.sending = false;
 
         QTRY_COMPARE_WITH_TIMEOUT(rx.rfCapture().bytes().size(), talk.size(), 30000);

@@ -36,19 +36,12 @@ public:
         while (!process_.canReadLine() && waited.elapsed() < kTimeoutMs)
             if (!process_.waitForReadyRead(1000) && process_.state() != QProcess::Running)
                 break;
-        const QString path = QString::fromLocal8Bit(process_.readLine()).trimmed();
-        if (path.isEmpty()) {
+        path_ = QString::fromLocal8Bit(process_.readLine()).trimmed();
+        if (path_.isEmpty()) {
             error_ = program + QStringLiteral(" printed no path");
             return;
         }
-        fd_ = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-        termios tio{};
-        if (fd_ < 0 || ::tcgetattr(fd_, &tio) != 0) {
-            error_ = QStringLiteral("cannot open ") + path;
-            return;
-        }
-        ::cfmakeraw(&tio);
-        ::tcsetattr(fd_, TCSANOW, &tio);
+        open();
     }
     ~BoardLine()
     {
@@ -64,6 +57,37 @@ public:
 
     // Empty while the line works.
     QString error() const { return error_; }
+
+    // The test's end of the line closed, as a program closes its port.
+    void close()
+    {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    void open()
+    {
+        fd_ = ::open(QFile::encodeName(path_).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        termios tio{};
+        if (fd_ < 0 || ::tcgetattr(fd_, &tio) != 0) {
+            error_ = QStringLiteral("cannot open ") + path_;
+            return;
+        }
+        ::cfmakeraw(&tio);
+        ::tcsetattr(fd_, TCSANOW, &tio);
+    }
+    // Sends bytes as they are, and takes no answer.
+    void send(const QByteArray &bytes)
+    {
+        answer_.clear();
+        exchange(bytes);
+    }
+    // Everything received through the given line (which must come within
+    // the time limit), from the last send() or step() on.
+    QByteArray receiveThrough(const QByteArray &line)
+    {
+        const qsizetype at = awaitLine(line);
+        return at < 0 ? answer_ : answer_.left(at + line.size() + 2);
+    }
 
     // Sends the step and returns its answer; sets error() when it did not
     // come in time.
@@ -138,6 +162,7 @@ private:
     }
 
     QProcess process_;
+    QString path_;
     int fd_ = -1;
     QString error_;
     QByteArray answer_;

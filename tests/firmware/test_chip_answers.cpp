@@ -107,6 +107,31 @@ private slots:
         QFAIL("no two reads less than 4.5 s apart: the machine is too loaded to compare clocks");
     }
 
+    // What the board sends while no program has the line open waits for
+    // the next one, on the chip as on the simulator (the launcher holds the
+    // line; QEMU would drop the bytes otherwise).
+    void answersWaitWhileTheLineIsClosed_data()
+    {
+        QTest::addColumn<QString>("board");
+        QTest::newRow("simulator") << qEnvironmentVariable("KESTREL_BUILD_DIR") +
+                                          QStringLiteral("/tools/kestrel-board/kestrel-board");
+        QTest::newRow("chip") << chipBoard();
+    }
+    void answersWaitWhileTheLineIsClosed()
+    {
+        QFETCH(QString, board);
+        BoardLine line(board);
+        QVERIFY2(line.error().isEmpty(), qPrintable(line.error()));
+        // A program that counts a while before it prints.
+        QCOMPARE(line.step(AnswerScripts::upload({"10 FOR I=1 TO 100000", "20 NEXT", "30 PRINT 77"})),
+                 QByteArray("OK\r\nOK\r\nOK\r\n"));
+        line.send("RUN\r");
+        line.close();
+        QTest::qWait(1500);
+        line.open();
+        QCOMPARE(line.receiveThrough("[Standby-Mode]"), QByteArray("[Run-Mode]\r\n77\r\n[Standby-Mode]\r\n"));
+    }
+
     // The image for a real board, on the emulator: the pins the board needs
     // for itself are refused, and a conversion that never ends (QEMU's
     // converter never reports one) is an error answer, not a hang. The

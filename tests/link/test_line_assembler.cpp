@@ -21,6 +21,18 @@ private slots:
         QTest::newRow("NUL dropped") << QByteArray("A\0B\r", 4) << QList<QByteArray>{"AB"} << QByteArray();
         QTest::newRow("blank and tilde kept") << QByteArray(" ~\r") << QList<QByteArray>{" ~"} << QByteArray();
         QTest::newRow("partial stays") << QByteArray("ADC_RD_A0") << QList<QByteArray>{} << QByteArray("ADC_RD_A0");
+
+        // A line is bounded; what goes past the bound starts the next line.
+        const int max = LineAssembler::kMaxLineLength;
+        const QByteArray full(max, 'x');
+        QTest::newRow("longest line and CR") << full + '\r' << QList<QByteArray>{full} << QByteArray();
+        QTest::newRow("one short of it") << full.left(max - 1) + '\r' << QList<QByteArray>{full.left(max - 1)}
+                                         << QByteArray();
+        QTest::newRow("one more") << full + "y\r" << QList<QByteArray>{full, "y"} << QByteArray();
+        QTest::newRow("no CR ever") << full + full + "abc" << QList<QByteArray>{full, full} << QByteArray("abc");
+        QTest::newRow("dropped bytes do not count")
+            << full.left(max - 1) + "\n\t\xFF" + "yz\r" << QList<QByteArray>{full.left(max - 1) + 'y', "z"}
+            << QByteArray();
     }
     void lines()
     {

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // "Auto-Reconnect" on "COM-Settings": a device that goes away is waited for
 // and opened again, through a link whose target comes back, or under another
-// path for a USB device with the same identity. Unchecked, a lost device is
-// reported once and the port closed. The tries come on the window's held
-// clock: the test steps it.
+// path for a USB device with the same identity (its own serial number, else
+// its place on the bus), never another board that looks alike. Unchecked, a
+// lost device is reported once and the port closed. The tries come on the
+// window's held clock: the test steps it.
 
 #include <QtTest>
 
@@ -17,6 +18,7 @@
 #include "PtyLink.h"
 #include "link/ComSettingsTab.h"
 #include "link/DebugTab.h"
+#include "link/PortList.h"
 #include "platform/PortInventory.h"
 #include "platform/PortReconnect.h"
 #include "platform/TLedCheck.h"
@@ -26,7 +28,8 @@ namespace {
 
 QString panel1(FormFixture &f) { return f.form->StatusBar->panelText(0); }
 
-PortRecord usbPort(const QString &name, const QString &path, const QString &serial)
+// place: the USB port the device is plugged into.
+PortRecord usbPort(const QString &name, const QString &path, const QString &serial, const QString &place = {})
 {
     PortRecord r;
     r.portName = name;
@@ -35,6 +38,8 @@ PortRecord usbPort(const QString &name, const QString &path, const QString &seri
     r.vendorId = 0x0483;
     r.productId = 0x5740;
     r.serialNumber = serial;
+    if (!place.isEmpty())
+        r.busLocation = QStringLiteral("/sys/devices/pci0000:00/0000:00:14.0/usb1/") + place;
     return r;
 }
 
@@ -126,11 +131,12 @@ private slots:
         QCOMPARE(f.errors().size(), 1);
     }
 
-    // A USB board that comes back under another path is found by VID:PID and
-    // serial number; another board with the same ids is left alone. Opened
-    // through a link that follows the board (as /dev/serial/by-id does), the
-    // link stays the port's name; a link that does not come back (some other
-    // name the user opened it by) is left for the board's new path.
+    // A USB board that comes back under another path, on another USB port, is
+    // found by VID:PID and its own serial number; another board with the same
+    // ids is left alone. Opened through a link that follows the board (as
+    // /dev/serial/by-id does), the link stays the port's name; a link that does
+    // not come back (some other name the user opened it by) is left for the
+    // board's new path.
     void findsUsbDeviceUnderNewPath_data()
     {
         QTest::addColumn<bool>("byLink");
@@ -146,8 +152,9 @@ private slots:
         auto before = std::make_unique<PtyPair>();
         PtyPair otherBoard, after;
         PtyLink byId(*before);
-        QList<PortRecord> present{usbPort(QStringLiteral("ttyACM0"), before->slavePath(), QStringLiteral("K1")),
-                                  usbPort(QStringLiteral("ttyACM2"), otherBoard.slavePath(), QStringLiteral("K2"))};
+        QList<PortRecord> present{
+            usbPort(QStringLiteral("ttyACM0"), before->slavePath(), QStringLiteral("K1"), QStringLiteral("1-1")),
+            usbPort(QStringLiteral("ttyACM2"), otherBoard.slavePath(), QStringLiteral("K2"), QStringLiteral("1-2"))};
         FormFixture f;
         portinventory::setSource([&present] { return present; });
         f.form->comSettings->CB_Reconnect->click();
@@ -163,13 +170,95 @@ private slots:
 
         if (linkFollows)
             byId.pointAt(after); // (the system links first, then lists the device)
-        present.append(usbPort(QStringLiteral("ttyACM1"), after.slavePath(), QStringLiteral("K1")));
+        present.append(usbPort(QStringLiteral("ttyACM1"), after.slavePath(), QStringLiteral("K1"), QStringLiteral("1-3")));
         f.clock.advance(PortReconnect::kRetryMs);
         QVERIFY(f.form->LED_Comport->Checked());
         QCOMPARE(panel1(f), QStringLiteral("Comport = %1 / 115200 bd").arg(linkFollows ? byId.path() : after.slavePath()));
         sendHelp(f);
         QCOMPARE(after.readExactly(5), QByteArray("HELP\r"));
         QCOMPARE(otherBoard.read(100), QByteArray());
+        QCOMPARE(f.errors(), QStringList());
+    }
+
+    // Two adapters of one kind that their serial numbers do not tell apart:
+    // with A pulled, B stays alone; A back on its USB port under a new name is
+    // reopened there, the list shows that name, and "Open" opens it, not the
+    // old name (which another program's pseudo-terminal has taken meanwhile).
+    void adaptersAlikeAreToldByTheirPlace_data()
+    {
+        QTest::addColumn<QString>("serial");
+        QTest::newRow("no serial numbers") << QString();
+        QTest::newRow("the same serial number") << QStringLiteral("0001");
+    }
+    void adaptersAlikeAreToldByTheirPlace()
+    {
+        QFETCH(QString, serial);
+        auto before = std::make_unique<PtyPair>();
+        PtyPair otherBoard, after, intruder;
+        PtyLink oldName(*before); // stands for /dev/ttyUSB0, whose number the system reuses
+        QList<PortRecord> present{
+            usbPort(QStringLiteral("ttyUSB0"), before->slavePath(), serial, QStringLiteral("1-1")),
+            usbPort(QStringLiteral("ttyUSB1"), otherBoard.slavePath(), serial, QStringLiteral("1-2"))};
+        FormFixture f;
+        portinventory::setSource([&present] { return present; });
+        ComSettingsTab &settings = *f.form->comSettings;
+        settings.CB_Reconnect->click();
+        QVERIFY(f.openPortAt(oldName.path()));
+        before->closeMaster();
+        oldName.pointAway();
+        present.removeFirst();
+        QTRY_VERIFY(!f.form->LED_Comport->Checked());
+        f.clock.advance(4 * PortReconnect::kRetryMs); // tries while only the other adapter is there
+        QVERIFY(!f.form->LED_Comport->Checked());
+        QCOMPARE(panel1(f), ComSettingsTab::waitingText(oldName.path()));
+        sendHelp(f);
+        QCOMPARE(otherBoard.read(100), QByteArray());
+
+        present.append(usbPort(QStringLiteral("ttyUSB2"), after.slavePath(), serial, QStringLiteral("1-1")));
+        f.clock.advance(PortReconnect::kRetryMs);
+        QVERIFY(f.form->LED_Comport->Checked());
+        QCOMPARE(panel1(f), QStringLiteral("Comport = %1 / 115200 bd").arg(after.slavePath()));
+        QCOMPARE(settings.CB_ComPort->currentText(), after.slavePath());
+
+        oldName.pointAt(intruder);
+        settings.Btn_ComOpen->click();
+        QVERIFY(f.form->LED_Comport->Checked());
+        QCOMPARE(panel1(f), QStringLiteral("Comport = %1 / 115200 bd").arg(after.slavePath()));
+        sendHelp(f);
+        QCOMPARE(after.readExactly(5), QByteArray("HELP\r"));
+        QCOMPARE(intruder.read(100), QByteArray());
+        QCOMPARE(otherBoard.read(0), QByteArray());
+        QCOMPARE(f.errors(), QStringList());
+    }
+
+    // The board's serial number turns up on two devices at once, neither on
+    // the USB port the board was on: none is opened, and the waiting text says
+    // why; once only one is left, that one is opened.
+    void severalFittingOpenNone()
+    {
+        auto before = std::make_unique<PtyPair>();
+        PtyPair first, second;
+        QList<PortRecord> present{
+            usbPort(QStringLiteral("ttyACM0"), before->slavePath(), QStringLiteral("K1"), QStringLiteral("1-1"))};
+        FormFixture f;
+        portinventory::setSource([&present] { return present; });
+        f.form->comSettings->CB_Reconnect->click();
+        QVERIFY(f.openPortAt(before->slavePath()));
+        before->closeMaster();
+        present = {usbPort(QStringLiteral("ttyACM1"), first.slavePath(), QStringLiteral("K1"), QStringLiteral("1-2")),
+                   usbPort(QStringLiteral("ttyACM2"), second.slavePath(), QStringLiteral("K1"), QStringLiteral("1-3"))};
+        QTRY_VERIFY(!f.form->LED_Comport->Checked());
+        f.clock.advance(4 * PortReconnect::kRetryMs);
+        QVERIFY(!f.form->LED_Comport->Checked());
+        QCOMPARE(panel1(f), ComSettingsTab::severalFitText(before->slavePath(), 2));
+
+        present.removeFirst();
+        f.clock.advance(PortReconnect::kRetryMs);
+        QVERIFY(f.form->LED_Comport->Checked());
+        QCOMPARE(panel1(f), QStringLiteral("Comport = %1 / 115200 bd").arg(second.slavePath()));
+        sendHelp(f);
+        QCOMPARE(second.readExactly(5), QByteArray("HELP\r"));
+        QCOMPARE(first.read(100), QByteArray());
         QCOMPARE(f.errors(), QStringList());
     }
 

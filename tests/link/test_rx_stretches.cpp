@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The receive dispatcher hands bytes over in stretches up to the next line
 // end: what a byte consumer that takes whole stretches sees, and that wishes
 // and failures still act at the byte and the line they concern.

@@ -6,6 +6,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <QCheckBox>
@@ -29,6 +32,18 @@
 
 namespace {
 QString panel1(FormFixture &f) { return f.form->StatusBar->panelText(0); }
+
+// Another program holding a port with a lock on its descriptor alone (no
+// exclusive flag).
+struct LockHolder {
+    int fd;
+    explicit LockHolder(const QString &path) : fd(::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY))
+    {
+        if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0)
+            qFatal("cannot lock %s", qPrintable(path));
+    }
+    ~LockHolder() { ::close(fd); }
+};
 } // namespace
 
 class SerialLinkTest : public QObject {
@@ -177,6 +192,48 @@ private slots:
         QVERIFY(!f.form->ComPort->Connected());
         QCOMPARE(panel1(f), QStringLiteral("Comport = closed"));
         QVERIFY(f.errors().isEmpty());
+    }
+
+    // One port, one program: a second instance (root or not), or a program
+    // that holds the port's lock, gets the message box naming the port as
+    // busy; the first keeps every byte.
+    void portHeldElsewhereIsBusy_data()
+    {
+        QTest::addColumn<bool>("secondInstance");
+        QTest::newRow("a second instance of the program") << true;
+        QTest::newRow("another program's lock") << false;
+    }
+    void portHeldElsewhereIsBusy()
+    {
+        QFETCH(bool, secondInstance);
+        auto first = std::make_unique<FormFixture>();
+        std::unique_ptr<LockHolder> lock;
+        if (secondInstance) {
+            QVERIFY(first->openPort());
+            first->form->debug->CB_RX_en->click();
+        } else {
+            lock = std::make_unique<LockHolder>(first->board.slavePath());
+        }
+        const QString path = first->board.slavePath();
+        FormFixture second;
+        QVERIFY(!second.openPortAt(path));
+        QCOMPARE(second.ui.messages.size(), 1);
+        QCOMPARE(second.ui.messages[0].text, QString::fromUtf8("Error : Port konnte nicht geöffnet werden"));
+        QCOMPARE(second.ui.messages[0].detail,
+                 path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(EBUSY)) +
+                     QStringLiteral("\nDer Port wird schon benutzt: von einem anderen Programm oder vom ModemManager."));
+        QCOMPARE(panel1(second), QStringLiteral("Comport = closed"));
+        if (!secondInstance)
+            return;
+        QByteArray lines;
+        for (int i = 0; i < 1000; ++i)
+            lines += "line " + QByteArray::number(i) + '\r';
+        first->boardSends(lines);
+        QTRY_COMPARE(first->form->debug->Memo_RX->count(), 1000);
+        QVERIFY(first->form->LED_Comport->Checked());
+        // The lock goes with the port: closed there, it opens here.
+        first->form->comSettings->Btn_ComCLose->click();
+        QVERIFY(second.openPortAt(path));
     }
 
     void userRateThatIsNoNumberClosesThePort()

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // A long operation that keeps the window busy shows the wait cursor and its
 // progress in the status bar's last panel, which gets its own text back at the
-// end.
+// end. A send's progress counts in 64 bits.
 
 #include <QtTest>
 
@@ -64,6 +64,30 @@ private slots:
         }
         QCOMPARE(calls, 0);
         QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // A send's figures count in 64 bits: the largest file that loads
+    // (2 GiB − 1) with both end bytes is no overflow.
+    void textOfLargeFigures_data()
+    {
+        QTest::addColumn<qint64>("done");
+        QTest::addColumn<qint64>("total");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("start") << Q_INT64_C(3) << Q_INT64_C(2147483649)
+                               << QStringLiteral("Senden: 3 von 2147483649 Bytes (0 %)");
+        QTest::newRow("half") << Q_INT64_C(1073741824) << Q_INT64_C(2147483649)
+                              << QStringLiteral("Senden: 1073741824 von 2147483649 Bytes (49 %)");
+        QTest::newRow("end") << Q_INT64_C(2147483649) << Q_INT64_C(2147483649)
+                             << QStringLiteral("Senden: 2147483649 von 2147483649 Bytes (100 %)");
+        QTest::newRow("past 2^53 / 100") << Q_INT64_C(45035996273704960) << Q_INT64_C(90071992547409920)
+                                         << QStringLiteral("Senden: 45035996273704960 von 90071992547409920 Bytes (50 %)");
+    }
+    void textOfLargeFigures()
+    {
+        QFETCH(qint64, done);
+        QFETCH(qint64, total);
+        QFETCH(QString, text);
+        QCOMPARE(BusyProgress::text(QStringLiteral("Senden"), done, total, QStringLiteral("Bytes")), text);
     }
 
     void panelTextSetDuringProgressIsKept()

@@ -141,9 +141,7 @@ private slots:
         }
         QVERIFY2(most <= pool.limit(), qPrintable(QString::number(most)));
         QVERIFY(a.spilledChunkCount() >= 3 && b.spilledChunkCount() >= 3);
-        // In memory: the chunks that fit beside what the compression holds.
-        const int fit = int((pool.limit() - pool.codecBytes()) / kMiB);
-        QCOMPARE(a.spilledChunkCount() + b.spilledChunkCount(), a.chunkCount() + b.chunkCount() - fit);
+        QCOMPARE(a.spilledChunkCount() + b.spilledChunkCount(), a.chunkCount() + b.chunkCount() - 4);
         QCOMPARE(pool.bytesSpilled(), qint64(a.spilledChunkCount() + b.spilledChunkCount()) * kMiB);
         QVERIFY(holdsPattern(a, 1));
         QVERIFY(holdsPattern(b, 2));

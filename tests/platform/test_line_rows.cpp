@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A log's rows over a line store: lines in store order, runs of them, time
 // stamps shared by the lines of one arrival, read at random and in order, in
 // memory or moved out.
@@ -67,7 +68,7 @@ private slots:
         SpillPool pool;
         LineRows rows(pool);
         run(rows, script);
-        QCOMPARE(rows.count(), script.size());
+        QCOMPARE(rows.count(), qint64(script.size()));
         for (int i = 0; i < script.size(); ++i)
             QCOMPARE(describe(rows.at(i)), script[i]);
         for (int first = 0; first <= script.size(); ++first)
@@ -80,18 +81,11 @@ private slots:
         }
     }
 
-    // Hundreds of thousands of runs, over many checkpoints and, under a limit
-    // of one chunk, mostly moved out: every row is what was added.
-    void manyRuns_data()
-    {
-        QTest::addColumn<qint64>("limit");
-        QTest::newRow("in memory") << SpillPool::kDefaultLimit;
-        QTest::newRow("moved out") << ChunkStore::kChunkSize;
-    }
+    // Hundreds of thousands of runs, over many checkpoints: every row is what
+    // was added, and the memory they take counts in the pool's budget.
     void manyRuns()
     {
-        QFETCH(qint64, limit);
-        SpillPool pool(limit);
+        SpillPool pool;
         LineRows rows(pool);
         std::mt19937 random(26);
         std::vector<LineRows::Row> reference;
@@ -110,9 +104,8 @@ private slots:
             rows.addLine(line);
             reference.push_back({line++, 0});
         }
-        QCOMPARE(rows.count(), int(reference.size()));
-        if (limit == ChunkStore::kChunkSize)
-            QVERIFY(pool.bytesSpilled() > 0);
+        QCOMPARE(rows.count(), qint64(reference.size()));
+        QVERIFY2(pool.bytesInMemory() > 1000000, qPrintable(QString::number(pool.bytesInMemory())));
         const auto same = [](const LineRows::Row &a, const LineRows::Row &b) {
             return a.line == b.line && (a.line >= 0 || a.stamp == b.stamp);
         };
@@ -127,6 +120,8 @@ private slots:
             if (!reader.next(&got) || !same(got, expected))
                 QFAIL(qPrintable(QStringLiteral("row %1 read in order differs").arg(reader.index() - 1)));
         QVERIFY(!reader.next(&got));
+        rows.clear();
+        QCOMPARE(pool.bytesInMemory(), 0);
     }
 
     void clearStartsAfresh()

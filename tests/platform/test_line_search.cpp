@@ -11,9 +11,17 @@
 namespace {
 struct ListSource : TLineSource {
     QStringList rows;
-    int rowCount() const override { return int(rows.size()); }
-    QString rowText(int row) const override { return rows.at(row); }
+    qint64 rowCount() const override { return rows.size(); }
+    QString rowText(qint64 row) const override { return rows.at(row); }
     int maxRowLength() const override { return 80; }
+};
+
+// Three thousand million rows "row <n>", made up as they are asked for.
+struct ManyRows : TLineSource {
+    static constexpr qint64 kRows = 3000000000LL;
+    qint64 rowCount() const override { return kRows; }
+    QString rowText(qint64 row) const override { return QStringLiteral("row %1").arg(row); }
+    int maxRowLength() const override { return 14; }
 };
 
 using D = LineSearch::Direction;
@@ -73,6 +81,24 @@ private slots:
             QCOMPARE(search.foundRow(), row);
     }
 
+    // Rows past 2^31: found from a selected row there, in both directions,
+    // and wrapping around the end.
+    void rowsPastTwoToTheThirtyOne()
+    {
+        ManyRows source;
+        LineSearch search;
+        // One step of a thousand rows reaches each of them.
+        search.start(source, QStringLiteral("row 2999999995"), 2999999990LL, D::Forward);
+        QCOMPARE(search.step(1000), O::Found);
+        QCOMPARE(search.foundRow(), 2999999995LL);
+        search.start(source, QStringLiteral("row 2147483650"), 2147483655LL, D::Backward);
+        QCOMPARE(search.step(1000), O::Found);
+        QCOMPARE(search.foundRow(), 2147483650LL);
+        search.start(source, QStringLiteral("row 1"), ManyRows::kRows - 3, D::Forward);
+        QCOMPARE(search.step(1000), O::Wrapped);
+        QCOMPARE(search.foundRow(), 1);
+    }
+
     void emptySourceFindsNothing()
     {
         ListSource source;
@@ -110,8 +136,8 @@ private slots:
             const ListSource &inner;
             mutable int reads = 0;
             explicit Counting(const ListSource &s) : inner(s) {}
-            int rowCount() const override { return inner.rowCount(); }
-            QString rowText(int row) const override
+            qint64 rowCount() const override { return inner.rowCount(); }
+            QString rowText(qint64 row) const override
             {
                 ++reads;
                 return inner.rowText(row);

@@ -9,7 +9,9 @@
 #include <numeric>
 
 #include "FailingArrays.h"
+#include "GroundContext.h"
 #include "platform/LineStore.h"
+#include "platform/TLogView.h"
 
 class LineStoreTest : public QObject {
     Q_OBJECT
@@ -246,6 +248,50 @@ private slots:
         QCOMPARE(store.bytes(lines), QByteArray("new"));
         QCOMPARE(store.bytes(lines - 1), line);
         QCOMPARE(store.bytes(0), QByteArray(firstLength, 'f'));
+    }
+
+    // A store started just before 2^31 lines and grown past it: every line
+    // is read, in order and at random, and saved; the lines before the start
+    // are not kept.
+    void countsPastTwoToTheThirtyOne()
+    {
+        GroundContext context; // the save's progress display
+        const qint64 origin = (qint64(1) << 31) - 3;
+        SpillPool pool;
+        LineStore store(pool);
+        store.startAt(origin);
+        QCOMPARE(store.count(), origin);
+        QByteArrayList lines;
+        for (int i = 0; i < 70; ++i) // over two groups of the index
+            lines << "line " + QByteArray::number(origin + i);
+        lines[5] = QByteArray(300, 'L');
+        for (const QByteArray &line : lines)
+            store.append(line);
+        store.appendTimeStamp(3723004);
+        lines << "01:02:03.004";
+        QCOMPARE(store.count(), origin + 71);
+        for (int i = 0; i < lines.size(); ++i)
+            QCOMPARE(store.bytes(origin + i), lines[i]);
+        QCOMPARE(store.part(origin + 5, 298, 10), QByteArray("LL"));
+        QCOMPARE(store.bytes(origin - 1), QByteArray());
+
+        LineStore::Reader reader(store, qint64(1) << 31);
+        QCOMPARE(reader.index(), qint64(1) << 31);
+        QByteArrayList read;
+        for (QByteArrayView line; reader.next(&line);)
+            read << line.toByteArray();
+        QCOMPARE(read, lines.mid(3));
+        QCOMPARE(reader.index(), store.count());
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("log.txt"));
+        saveLines(store, path);
+        QFile saved(path);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), lines.join("\r\n") + "\r\n");
+
+        store.clear();
+        QCOMPARE(store.count(), 0);
     }
 
     void clearStartsAfresh()

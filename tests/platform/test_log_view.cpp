@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The logs: append at the end and show it, clear, copy, time-stamp lines.
+// The logs: append at the end and show it, clear, copy, time-stamp lines; a
+// row of any length is drawn by what is in sight of it.
 
 #include <QtTest>
 
@@ -8,10 +9,78 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QScrollBar>
+#include <climits>
 
 #include "GroundContext.h"
 #include "platform/StoreContext.h"
 #include "platform/TLogView.h"
+
+namespace {
+
+// Character i of a long row: a pattern that shows a part drawn in the wrong place.
+char patternAt(qint64 i) { return char('A' + (i * 7 + i / 26) % 26); }
+
+QByteArray pattern(qint64 from, qint64 n)
+{
+    QByteArray out(qsizetype(n), Qt::Uninitialized);
+    for (qint64 i = 0; i < n; ++i)
+        out[qsizetype(i)] = patternAt(from + i);
+    return out;
+}
+
+// One row of 100 MB, made up as it is asked for; counts the characters it hands out.
+class HugeRow : public TLineSource {
+public:
+    static constexpr qint64 kLength = 100 * 1000 * 1000;
+    mutable qint64 handedOut = 0;
+    qint64 rowCount() const override { return 1; }
+    QString rowText(qint64) const override
+    {
+        handedOut += kLength;
+        return QString::fromLatin1(pattern(0, kLength));
+    }
+    QString rowPart(qint64, qint64 from, int n) const override
+    {
+        const qint64 m = qBound(qint64(0), qint64(n), kLength - from);
+        handedOut += m;
+        return QString::fromLatin1(pattern(from, m));
+    }
+    int maxRowLength() const override { return int(kLength); }
+};
+
+// Three thousand million rows "row <n>", made up as they are asked for: more
+// than the scroll bar's range has steps.
+struct ManyRows : TLineSource {
+    static constexpr qint64 kRows = 3000000000LL;
+    qint64 rowCount() const override { return kRows; }
+    QString rowText(qint64 row) const override { return QStringLiteral("row %1").arg(row); }
+    int maxRowLength() const override { return 14; }
+};
+
+// Two logs of one size side by side, each with one line.
+struct TwoLogs {
+    TLogView whole{QStringLiteral("whole")}, part{QStringLiteral("part")};
+    TwoLogs(const QByteArray &wholeLine, const QByteArray &partLine)
+    {
+        for (TLogView *log : {&whole, &part}) {
+            log->resize(400, 120);
+            log->show();
+        }
+        whole.appendLatin1(wholeLine);
+        part.appendLatin1(partLine);
+        whole.flush();
+        part.flush();
+    }
+    // The user drags each horizontal scroll bar to its end.
+    void scrollToRowEnds()
+    {
+        for (TLogView *log : {&whole, &part})
+            log->horizontalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+    }
+    bool lookAlike() { return whole.viewport()->grab().toImage() == part.viewport()->grab().toImage(); }
+};
+
+} // namespace
 
 class LogViewTest : public QObject {
     Q_OBJECT
@@ -64,6 +133,93 @@ private slots:
         QCOMPARE(QApplication::clipboard()->text(), QString::fromLatin1("b\xE4\nc"));
         log.selectAll();
         QCOMPARE(log.selectedText(), QString::fromLatin1("a\nb\xE4\nc"));
+    }
+
+    // A row of 100 MB: a paint takes only the characters in sight of it, at
+    // its start and scrolled to its end.
+    void hugeRowPaintsWhatIsInSight()
+    {
+        HugeRow row;
+        TLineView view(QStringLiteral("view"));
+        view.setSource(&row);
+        view.resize(400, 120);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.rowsChanged(false);
+        view.flush();
+        for (bool atEnd : {false, true}) {
+            if (atEnd)
+                view.horizontalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+            row.handedOut = 0;
+            view.viewport()->repaint();
+            QVERIFY2(row.handedOut > 0 && row.handedOut < 1000, qPrintable(QString::number(row.handedOut)));
+        }
+        QVERIFY(view.horizontalScrollBar()->maximum() > 0);
+    }
+
+    // What is drawn of a long row is what the whole row shows there: at its
+    // start, and at its end beyond the first chunks of the store.
+    void longRowLooksAsWhole()
+    {
+        // The lengths differ by a multiple of 64 characters, so that both rows
+        // end at the same fraction of a pixel (a glyph advance is a multiple
+        // of 1/64 pixel).
+        const qint64 tail = 517;
+        const QByteArray line = pattern(0, 3 * 1024 * 1024 + tail);
+        {
+            TwoLogs logs(line, line.left(500));
+            QVERIFY(QTest::qWaitForWindowExposed(&logs.part));
+            QVERIFY(logs.lookAlike());
+        }
+        TwoLogs logs(line, line.right(tail));
+        QVERIFY(QTest::qWaitForWindowExposed(&logs.part));
+        logs.scrollToRowEnds();
+        QVERIFY(logs.whole.horizontalScrollBar()->value() > 8 * 1024 * 1024);
+        QVERIFY(logs.lookAlike());
+        // and not only where both are blank
+        QVERIFY(logs.whole.viewport()->grab().toImage() != TwoLogs(line, QByteArray()).part.viewport()->grab().toImage());
+    }
+
+    // A view of more rows than 2^31 shows its end, and the user reaches any
+    // row: by the scroll bar, the keys, a click and copy.
+    void rowsPastTwoToTheThirtyOne()
+    {
+        ManyRows rows;
+        TLineView view(QStringLiteral("view"));
+        view.setSource(&rows);
+        view.resize(300, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.rowsChanged(true);
+        view.flush();
+        const qint64 last = ManyRows::kRows - 1;
+        QVERIFY(view.firstVisibleRow() > INT_MAX);
+        QVERIFY(!view.rowRect(last).isEmpty());
+        QVERIFY(view.rowRect(view.firstVisibleRow() - 1).isEmpty());
+
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(10, view.rowHeight() / 2));
+        QCOMPARE(view.currentRow(), view.firstVisibleRow());
+        QTest::keySequence(&view, QKeySequence::Copy);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("row %1").arg(view.firstVisibleRow()));
+        const qint64 clicked = view.currentRow();
+        QTest::keyClick(&view, Qt::Key_Up); // the selection moves one row, into sight
+        QCOMPARE(view.currentRow(), clicked - 1);
+        QVERIFY(!view.rowRect(clicked - 1).isEmpty());
+
+        view.clearSelection();
+        QTest::keyClick(&view, Qt::Key_Home);
+        QCOMPARE(view.firstVisibleRow(), 0);
+        QTest::keyClick(&view, Qt::Key_Down); // one row, not one step of the scaled bar
+        QCOMPARE(view.firstVisibleRow(), 1);
+        QTest::keyClick(&view, Qt::Key_End);
+        QVERIFY(!view.rowRect(last).isEmpty());
+
+        // The scroll bar dragged to its middle shows the middle rows.
+        QScrollBar *bar = view.verticalScrollBar();
+        bar->setValue(bar->maximum() / 2);
+        QVERIFY(qAbs(view.firstVisibleRow() - ManyRows::kRows / 2) < 100);
+        bar->triggerAction(QAbstractSlider::SliderToMaximum);
+        QVERIFY(!view.rowRect(last).isEmpty());
     }
 
     void clearEmptiesAndDropsTheSelection()

@@ -17,7 +17,10 @@
 #include "platform/TLedCheck.h"
 #include "platform/TLogView.h"
 #include "platform/TStatusBar.h"
+#include "link/SerialLink.h"
+#include "platform/ErrorBox.h"
 #include "plc/PlcConsoleTab.h"
+#include "plc/ProgramUpload.h"
 
 namespace {
 // A window with the port open on the board and the console switched on.
@@ -244,9 +247,9 @@ private slots:
         QVERIFY(c.ready());
         c.board.closeMaster();
         c.plc.Btn_AWL_Send->click();
-        const QStringList errors = c.errors();
-        QCOMPARE(errors.size(), 1);
-        QVERIFY2(errors[0].startsWith(QStringLiteral("WriteFile function failed")), qPrintable(errors[0]));
+        // The one box of a cut upload: how far it got, in bytes and lines.
+        QCOMPARE(c.errors(), QStringList{errorBoxText(SendJob::cutText(c.board.slavePath(), 0, 257) + '\n' +
+                                                      ProgramUpload::linesText(QStringLiteral("AWL"), 0, 15))});
         QCOMPARE(QByteArray(c.plc.programText()), Expected::awlProgram());
     }
 
@@ -281,7 +284,8 @@ private slots:
 
         TalkingBoard board(c.board.masterFd(), program.size(), talk, 20000);
         paints.sending = true;
-        c.plc.Btn_AWL_Send->click();
+        c.plc.Btn_AWL_Send->click(); // the upload runs on from the event loop
+        QTRY_VERIFY_WITH_TIMEOUT(!c.form->link().sending(), 30000);
         paints.sending = false;
         QTRY_COMPARE_WITH_TIMEOUT(c.form->debug->Memo_RX->count(), talked.size(), 30000);
         board.join();

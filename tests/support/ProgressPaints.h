@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // What the status bar's last panel paints while a send runs, to show that a
-// long send's progress is painted during its blocking writes.
+// long send's progress is painted while it runs.
 
 #include <QEvent>
 #include <QLabel>
@@ -16,10 +16,16 @@ public:
 
     // Empty when the texts painted are progress texts "Senden: n von total
     // Bytes (p %)" counting up, followed by the panel's own text again;
-    // otherwise what is wrong.
+    // otherwise what is wrong. The window paints on while a send runs, so
+    // the panel's own text may come first, before the progress shows, and
+    // more than once at the end.
     QString problemWith(qint64 total, const QString &panelText) const
     {
         QStringList progress = paintedWhileSending;
+        while (progress.size() > 1 && progress.first() == panelText)
+            progress.removeFirst();
+        while (progress.size() > 1 && progress.last() == panelText && progress[progress.size() - 2] == panelText)
+            progress.removeLast();
         if (progress.isEmpty() || progress.takeLast() != panelText)
             return QStringLiteral("not cleared at the end: ") + paintedWhileSending.join(QLatin1Char('|'));
         if (progress.size() < 2)
