@@ -96,8 +96,41 @@ qint64 LineStore::groupStartOf(qint64 i) const
 qint64 LineStore::offsetOf(qint64 i) const
 {
     qint64 offset = groupStartOf(i);
-    for (qint64 j = i / kGroup * kGroup; j < i; ++j)
-        offset = recordEnd(offset);
+    qint64 j = i / kGroup * kGroup;
+    while (j < i) {
+        // The records that lie whole in the piece at offset are stepped over
+        // there; one that goes on in the next piece is stepped over as usual.
+        qint64 length = 0;
+        const char *const p = data_.piece(offset, &length);
+        const char *const end = p + length;
+        const char *q = p;
+        for (; j < i && q < end; ++j) {
+            const char *next = nullptr;
+            if (*q == kEmpty) {
+                next = q + 1;
+            } else if (*q == kStamp || *q == kBytes) {
+                if (end - q >= 1 + qint64(sizeof(quint32))) {
+                    quint32 size = 0;
+                    if (*q == kBytes)
+                        std::memcpy(&size, q + 1, sizeof size);
+                    if (end - q - 1 - qint64(sizeof size) >= qint64(size))
+                        next = q + 1 + sizeof size + size;
+                }
+            } else {
+                const char *last = printable::highBit(q, end);
+                if (last < end)
+                    next = last + 1;
+            }
+            if (!next)
+                break;
+            q = next;
+        }
+        offset += q - p;
+        if (j < i && q < end) { // across the piece's end
+            offset = recordEnd(offset);
+            ++j;
+        }
+    }
     return offset;
 }
 

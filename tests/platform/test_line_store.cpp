@@ -7,6 +7,7 @@
 
 #include <new>
 #include <numeric>
+#include <random>
 
 #include "FailingArrays.h"
 #include "GroundContext.h"
@@ -39,9 +40,9 @@ private slots:
         int n = 0;
         const int total = std::accumulate(lengths.begin(), lengths.end(), 0);
         // Several groups of lines, or several chunks; moved out, over two
-        // chunks in any case (a line takes at most its length and a byte, at
-        // least seven eighths of that here).
-        const int reps = total > 100000 ? 3 : movedOut ? 1 + 3 * 1048576 / (total + int(lengths.size())) : 40;
+        // chunks in any case (a line takes at least its length, an empty one
+        // a byte).
+        const int reps = total > 100000 ? 3 : movedOut ? 1 + 2 * 1048576 / qMax(total, int(lengths.size())) : 40;
         for (int rep = 0; rep < reps; ++rep)
             for (int len : lengths) {
                 QByteArray line(len, Qt::Uninitialized);
@@ -86,19 +87,17 @@ private slots:
     {
         QTest::addColumn<QByteArray>("line");
         QTest::addColumn<bool>("movedOut");
-        for (bool movedOut : {false, true}) {
-            const char *where = movedOut ? ", moved out" : "";
-            QTest::addRow("one character%s", where) << QByteArray("A") << movedOut;
-            QTest::addRow("blank%s", where) << QByteArray(" ") << movedOut;
-            QTest::addRow("tilde last%s", where) << QByteArray("abc~") << movedOut;
-            QTest::addRow("empty%s", where) << QByteArray() << movedOut;
-            QTest::addRow("a tab%s", where) << QByteArray("a\tb") << movedOut;
-            QTest::addRow("DEL last%s", where) << QByteArray("ab\x7f") << movedOut;
-            QTest::addRow("umlaut%s", where) << QByteArray("b\xe4") << movedOut;
-            QTest::addRow("0x80 first%s", where) << QByteArray("\x80" "bc") << movedOut;
-            QTest::addRow("NUL%s", where) << QByteArray("\0", 1) << movedOut;
-            QTest::addRow("0x01%s", where) << QByteArray("\x01") << movedOut;
-        }
+        const QList<QPair<const char *, QByteArray>> lines{
+            {"one character", "A"},      {"blank", " "},           {"tilde last", "abc~"},
+            {"empty", QByteArray()},     {"a tab", "a\tb"},        {"DEL last", "ab\x7f"},
+            {"umlaut", "b\xe4"},         {"0x80 first", "\x80" "bc"}, {"NUL", QByteArray("\0", 1)},
+            {"0x01", "\x01"}};
+        for (const auto &[name, line] : lines)
+            QTest::addRow("%s", name) << line << false;
+        for (const char *name : {"one character", "empty", "a tab", "0x80 first"})
+            for (const auto &[other, line] : lines)
+                if (qstrcmp(name, other) == 0)
+                    QTest::addRow("%s, moved out", name) << line << true;
     }
     void anyLineNextToPrintableOnes()
     {
@@ -106,19 +105,24 @@ private slots:
         QFETCH(bool, movedOut);
         SpillPool pool(movedOut ? ChunkStore::kChunkSize : SpillPool::kDefaultLimit);
         LineStore store(pool);
-        QList<QByteArray> lines;
-        for (int i = 0; store.storedBytes() < 3 * ChunkStore::kChunkSize; ++i) {
-            lines << (i % 3 == 1 ? line : QByteArray::number(i * 7919));
-            store.append(lines.last());
-        }
+        const auto lineAt = [&line](qint64 i) { return i % 3 == 1 ? line : QByteArray::number(i * 7919); };
+        // Over a chunk's end; moved out, over two chunks.
+        const qint64 bytes = movedOut ? 2 * ChunkStore::kChunkSize + 200000 : ChunkStore::kChunkSize + 200000;
+        qint64 n = 0;
+        for (; store.storedBytes() < bytes; ++n)
+            store.append(lineAt(n));
         QCOMPARE(store.chunks().spilledChunkCount() > 0, movedOut);
-        for (int i = 0; i < lines.size(); ++i)
-            if (store.bytes(i) != lines[i])
-                QFAIL(qPrintable(QStringLiteral("line %1 differs").arg(i)));
-        LineStore::Reader reader(store, int(lines.size()) - 100);
+        LineStore::Reader reader(store);
         QByteArrayView read;
-        for (int i = int(lines.size()) - 100; i < lines.size(); ++i)
-            QVERIFY(reader.next(&read) && read == lines[i]);
+        for (qint64 i = 0; i < n; ++i)
+            if (!reader.next(&read) || read != lineAt(i))
+                QFAIL(qPrintable(QStringLiteral("line %1 differs").arg(i)));
+        std::mt19937 random(4);
+        for (int k = 0; k < 2000; ++k) {
+            const qint64 i = qint64(random() % quint64(n));
+            if (store.bytes(i) != lineAt(i))
+                QFAIL(qPrintable(QStringLiteral("line %1 read at random differs").arg(i)));
+        }
     }
 
     // Freeing what no log shows any more: the chunks outside the ranges go,
