@@ -2,6 +2,7 @@
 #include "app/TForm1.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -204,6 +205,12 @@ void TForm1::showEvent(QShowEvent *event)
 {
     ensureStarted();
     QMainWindow::showEvent(event);
+}
+
+void TForm1::endProgram()
+{
+    close();
+    QCoreApplication::exit(0);
 }
 
 void TForm1::closeEvent(QCloseEvent *event)

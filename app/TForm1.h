@@ -78,6 +78,11 @@ public:
     void FormActivate();
     bool started() const { return started_; }
 
+    // Ends the program as closing the window does (a signal asked for it):
+    // the port closed, then the event loop ends with status 0, and what the
+    // window owns is written out as it goes (the log file).
+    void endProgram();
+
     // A port to open once the start-up defaults are set (the command line's
     // --port and --baud); set it before the window is shown.
     void setStartPort(const StartPort &start) { startPort_ = start; }

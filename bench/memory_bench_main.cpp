@@ -22,7 +22,9 @@
 
 #include <cstdio>
 
+#include "BenchProcess.h"
 #include "BenchUi.h"
+#include "WaitForSaves.h"
 #include "BoardTraffic.h"
 #include "EveryConsumer.h"
 #include "app/AppContext.h"
@@ -39,44 +41,22 @@
 
 namespace {
 
-// A field of /proc/self/status in MB.
-double statusMB(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toDouble() * 1024 / 1e6;
-    return 0;
-}
-
-// Makes VmHWM start again from the current resident size.
-void resetPeak()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
-}
-
 double seconds(const QElapsedTimer &clock) { return double(clock.nsecsElapsed()) / 1e9; }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    offscreenUnlessAsked();
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const int mbAt = args.indexOf(QStringLiteral("--mb"));
-    const qint64 megabytes = mbAt > 0 && mbAt + 1 < args.size() ? args[mbAt + 1].toLongLong() : 512;
-    const int keepAt = args.indexOf(QStringLiteral("--keep"));
-    const int limitAt = args.indexOf(QStringLiteral("--limit-mb"));
+    const qint64 megabytes = optionValue(args, "--mb", 512);
+    const QString keep = optionText(args, "--keep");
     AppContext context;
-    if (limitAt > 0 && limitAt + 1 < args.size())
-        context.store.spillPool().setLimit(args[limitAt + 1].toLongLong() << 20);
+    if (const qint64 limitMb = optionValue(args, "--limit-mb", 0); limitMb > 0)
+        context.store.spillPool().setLimit(limitMb << 20);
     QTemporaryDir temp;
-    const QString dir = keepAt > 0 && keepAt + 1 < args.size() ? args[keepAt + 1] : temp.path();
+    const QString dir = keep.isEmpty() ? temp.path() : keep;
 
     BenchUi seam;
     setUi(&seam);
@@ -116,8 +96,9 @@ int main(int argc, char *argv[])
         seam.answer = dir + QLatin1Char('/') + QLatin1String(save.name);
         clock.restart();
         guarded(save.run);
+        waitForSaves(form);
         std::printf("saved %s mb=%.1f s=%.2f\n", save.name, double(QFile(seam.answer).size()) / 1e6, seconds(clock));
-        if (keepAt < 0)
+        if (keep.isEmpty())
             QFile::remove(seam.answer);
     }
     const double peak = statusMB("VmHWM:");

@@ -48,7 +48,7 @@ public:
     QString answer;
     int boxes = 0;
     void messageBox(const QString &, const QString &text, const QString &) override { count("message", text); }
-    void errorBox(const QString &, const QString &text) override { count("error", text); }
+    void errorBox(const QString &, const QString &text, const QString &) override { count("error", text); }
     bool runFileDialog(TFileDialog &dialog) override
     {
         dialog.FileName = answer;

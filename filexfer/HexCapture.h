@@ -21,6 +21,17 @@
 #include "platform/ChunkStore.h"
 
 class HexCapture : public HexLines {
+    struct ShortLine {
+        qint64 row;
+        int entries;
+    };
+    // Reads the short lines in order.
+    struct ShortCursor {
+        qint64 k = 0;       // the short line read next
+        qint64 offset = 0;  // its record
+        qint64 lastRow = 0; // of the short line before it
+    };
+
 public:
     explicit HexCapture(SpillPool &pool) : bytes_(pool), shortLines_(pool), checkpoints_(pool) {}
 
@@ -78,38 +89,58 @@ public:
     int lineText(qint64 i, char *out) const override;
     int maxLineLength() const override { return maxEntries_ * hexlisting::kEntryChars; }
 
+    // The captured bytes from offset to the end of their chunk (or of the
+    // capture); valid until the capture grows.
+    const char *piece(qint64 offset, qint64 *length) const { return bytes_.piece(offset, length); }
+
+    // Reads the listed lines in order from the first, one at a time: what the
+    // capture gets meanwhile does not disturb it.
+    class LineReader {
+    public:
+        explicit LineReader(const HexCapture &capture)
+            : capture_(capture), row_(capture.origin_), cursor_(capture.firstShort())
+        {
+            short_ = capture_.nextShort(cursor_);
+        }
+        // The row of the line next() gives next.
+        qint64 row() const { return row_; }
+        // Writes the next line (row() < lineCount()) to out, which has room
+        // for kMaxLineChars characters; returns its length.
+        int next(char *out)
+        {
+            int entries = hexlisting::kEntriesPerLine;
+            if (short_.row == row_)
+                entries = short_.entries;
+            const int length = capture_.formatAt(offset_, entries, out);
+            if (short_.row == row_)
+                short_ = capture_.nextShort(cursor_);
+            offset_ += entries;
+            ++row_;
+            return length;
+        }
+
+    private:
+        const HexCapture &capture_;
+        qint64 row_;
+        qint64 offset_ = 0;
+        ShortCursor cursor_;
+        ShortLine short_{-1, 0};
+    };
+
     // Calls f(const char *text, int length) for every listed line kept in order.
     template <class F>
     void forEachLine(F f) const
     {
         char text[hexlisting::kMaxLineChars];
-        qint64 offset = 0;
-        ShortCursor cursor = firstShort();
-        ShortLine next = nextShort(cursor);
-        for (qint64 row = origin_; row < lines_; ++row) {
-            int entries = hexlisting::kEntriesPerLine;
-            if (next.row == row) {
-                entries = next.entries;
-                next = nextShort(cursor);
-            }
-            f(static_cast<const char *>(text), formatAt(offset, entries, text));
-            offset += entries;
+        for (LineReader reader(*this); reader.row() < lines_;) {
+            const int length = reader.next(text);
+            f(static_cast<const char *>(text), length);
         }
     }
 
 private:
     static constexpr qint64 kCheckpointEvery = 64;
     static constexpr int kFarShortLine = 31; // the rows between follow in 8 bytes
-    struct ShortLine {
-        qint64 row;
-        int entries;
-    };
-    // Reads the short lines in order.
-    struct ShortCursor {
-        qint64 k = 0;       // the short line read next
-        qint64 offset = 0;  // its record
-        qint64 lastRow = 0; // of the short line before it
-    };
     struct Checkpoint {
         qint64 row;        // of short line k * kCheckpointEvery
         qint64 shortfall;  // entries missing in the short lines before it

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <memory>
 #include <optional>
 
 #include "filexfer/HexCapture.h"
@@ -63,9 +64,9 @@ public:
     void startupDefaults();
 
     // The captured bytes with their listing, the pending line and its count.
-    const HexCapture &rfCapture() const { return rfCapture_; }
-    QString rfHexLine() const { return QString::fromLatin1(rfCapture_.pendingLine()); }
-    int rfByteCount() const { return rfCapture_.pendingCount(); }
+    const HexCapture &rfCapture() const { return *rfCapture_; }
+    QString rfHexLine() const { return QString::fromLatin1(rfCapture_->pendingLine()); }
+    int rfByteCount() const { return rfCapture_->pendingCount(); }
 
 private:
     void convertEndByte();
@@ -73,7 +74,8 @@ private:
     void updateBlockNote();
 
     TFileDialog &SaveDialog1;
-    HexCapture rfCapture_;
+    SpillPool &pool_; // of the context the tab was made in
+    std::shared_ptr<HexCapture> rfCapture_; // shared with a running save
     FrameThrottle *blockNoteUpdate_;
     // EndbyteR's text and its conversion, renewed at every change of the text:
     // the same as converting it anew for every byte, without the cost.

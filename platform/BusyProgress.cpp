@@ -11,9 +11,9 @@ namespace {
 constexpr int kRefreshMs = 100; // about ten updates a second are plenty to read
 } // namespace
 
-BusyProgress::BusyProgress(const QString &what, qint64 total, const QString &unit, int showAfterMs)
+BusyProgress::BusyProgress(const QString &what, qint64 total, const QString &unit, int showAfterMs, Kind kind)
     : context_(WidgetsContext::current()), clock_(Clock::current().frames()), what_(what), unit_(unit),
-      total_(total), showAfterMs_(showAfterMs >= 0 ? showAfterMs : context_.progressShowAfterMs()),
+      total_(total), showAfterMs_(showAfterMs >= 0 ? showAfterMs : context_.progressShowAfterMs()), kind_(kind),
       startMs_(clock_.nowMs())
 {
 }
@@ -46,7 +46,7 @@ void BusyProgress::report(qint64 done)
     if (now < showAfterMs_ || (shownAtMs_ >= 0 && now - shownAtMs_ < kRefreshMs))
         return;
     if (shownAtMs_ < 0 && qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        QGuiApplication::setOverrideCursor(QCursor(kind_ == Kind::Background ? Qt::BusyCursor : Qt::WaitCursor));
     shownAtMs_ = now;
     if (const Display &display = context_.progressDisplay())
         display(text(what_, done, total_, unit_));

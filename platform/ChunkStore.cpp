@@ -2,7 +2,12 @@
 #include "platform/ChunkStore.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <new>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
 
 #include "platform/Files.h"
 #include "platform/KError.h"
@@ -115,8 +120,11 @@ const char *ChunkStore::readBack(qint64 offset, qint64 *length) const
     Cached &slot = slotFor(index);
     char *frame = slot.data.get() + f * SpilledChunk::kFrameSize;
     if (!(slot.frames & (quint64(1) << f))) {
-        if (!SpillCodec::readFrame(file_, inFile_[size_t(index)], f, frame))
-            raise(FileMessages::readError());
+        errno = 0;
+        if (!SpillCodec::readFrame(file_, inFile_[size_t(index)], f, frame)) {
+            const int err = errno != 0 ? errno : EIO; // (a file that ended early, or a frame that does not decode)
+            raise(FileMessages::readError(), QString::fromLocal8Bit(std::strerror(err)));
+        }
         slot.frames |= quint64(1) << f;
     }
     *length = (f + 1) * SpilledChunk::kFrameSize - inChunk;
@@ -146,6 +154,35 @@ void ChunkStore::readPieces(qint64 offset, char *out, qint64 n) const
     }
 }
 
+namespace {
+// What a cleared store held, let go of beside the window when it is much:
+// giving back hundreds of chunks and dropping a large file take tens of
+// milliseconds, and reception must not wait for that.
+struct LetGo {
+    std::vector<std::unique_ptr<char[]>> chunks;
+    int fd = -1;
+    ~LetGo()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+// Fewer chunks in memory and in the file go at once, on the spot.
+constexpr size_t kLetGoAtOnce = 8;
+constexpr int kDropFileAtOnce = 16;
+
+void letGo(std::unique_ptr<LetGo> held, int chunksInFile)
+{
+    const auto inMemory = std::count_if(held->chunks.begin(), held->chunks.end(), [](const auto &c) { return c != nullptr; });
+    if (size_t(inMemory) <= kLetGoAtOnce && chunksInFile <= kDropFileAtOnce)
+        return;
+    try {
+        std::thread([held = std::move(held)]() mutable { held.reset(); }).detach();
+    } catch (const std::system_error &) { // no thread to be had: here and now
+    }
+}
+} // namespace
+
 void ChunkStore::clear()
 {
     pool_.forget(this);
@@ -154,17 +191,21 @@ void ChunkStore::clear()
             pool_.released(kChunkSize);
     if (spare_)
         pool_.released(kChunkSize);
-    spare_.reset();
+    auto held = std::make_unique<LetGo>();
+    held->chunks = std::move(chunks_);
+    held->chunks.push_back(std::move(spare_));
     for (Cached &c : cache_) {
         if (c.data)
             pool_.released(kChunkSize);
+        held->chunks.push_back(std::move(c.data));
         c = Cached();
     }
     pool_.droppedFromFile(qint64(spilled_) * kChunkSize, fileBytes_);
     chunks_ = decltype(chunks_)();
     dropped_ = decltype(dropped_)();
     inFile_ = decltype(inFile_)();
-    file_.close();
+    held->fd = file_.release();
+    letGo(std::move(held), spilled_);
     fileEnd_ = fileBytes_ = 0;
     tail_ = nullptr;
     room_ = size_ = 0;

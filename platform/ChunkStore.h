@@ -61,7 +61,8 @@ public:
     }
 
     // Reading, with offset + n <= size(). A moved-out chunk that cannot be
-    // read back fails with "Stream-Lesefehler".
+    // read back fails with "Stream-Lesefehler" (the system's reason as its
+    // detail); a later read tries the file again.
     void read(qint64 offset, char *out, qint64 n) const
     {
         if (n <= 0)
@@ -101,8 +102,10 @@ public:
     int chunkCount() const { return int(chunks_.size()); }
     int spilledChunkCount() const { return spilled_; }
     bool inFile(int index) const { return !chunks_[size_t(index)] && !dropped_[size_t(index)]; }
-    // What the moved-out chunks take in the file.
+    // What the moved-out chunks take in the file, and where a moved-out
+    // chunk begins there.
     qint64 fileBytes() const { return fileBytes_; }
+    qint64 fileOffsetOf(int index) const { return inFile_[size_t(index)].offset; }
 
 private:
     friend class SpillPool;

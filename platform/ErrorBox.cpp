@@ -11,4 +11,7 @@ QString errorBoxText(const QString &message)
     return message;
 }
 
-void ErrorBox::show(const QString &message) { owner_.ui().errorBox(AppInfo::title(), errorBoxText(message)); }
+void ErrorBox::show(const QString &message, const QString &detail)
+{
+    owner_.ui().errorBox(AppInfo::title(), errorBoxText(message), detail);
+}

@@ -22,7 +22,7 @@ QString errorBoxText(const QString &message);
 class ErrorBox : public FailureBox {
 public:
     explicit ErrorBox(WidgetsContext &owner) : owner_(owner) {}
-    void show(const QString &message) override;
+    void show(const QString &message, const QString &detail) override;
 
 private:
     WidgetsContext &owner_;

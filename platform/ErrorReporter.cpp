@@ -17,31 +17,36 @@ bool ErrorReporter::repeatsTheAnsweredBox(const QString &message) const
     return since >= 0 && since < kRepeatHoldBackMs;
 }
 
-void ErrorReporter::report(const QString &message)
+void ErrorReporter::report(const QString &message, const QString &detail)
 {
     if (busy_ || (unprompted() && repeatsTheAnsweredBox(message))) {
         ++suppressed_;
         return;
     }
     busy_ = true;
-    QMetaObject::invokeMethod(&queue_, [this, message] { show(message); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(&queue_, [this, message, detail] { show(message, detail); }, Qt::QueuedConnection);
 }
 
-void ErrorReporter::show(const QString &message)
+void ErrorReporter::show(const QString &message, const QString &detail)
 {
     if (box_) {
         showing_ = true;
-        box_->show(message);
+        box_->show(message, detail);
         showing_ = false;
-    } else
+    } else if (detail.isEmpty())
         qWarning("%s: %s", qUtf8Printable(AppInfo::title()), qUtf8Printable(message));
+    else
+        qWarning("%s: %s (%s)", qUtf8Printable(AppInfo::title()), qUtf8Printable(message), qUtf8Printable(detail));
     answered_ = message;
     answeredOn_ = &owner_.clock();
     answeredAtMs_ = answeredOn_->nowMs();
     busy_ = false;
 }
 
-void reportError(const QString &message) { BaseContext::current().errors().report(message); }
+void reportError(const QString &message, const QString &detail)
+{
+    BaseContext::current().errors().report(message, detail);
+}
 
 int suppressedErrorCount() { return BaseContext::current().errors().suppressedCount(); }
 

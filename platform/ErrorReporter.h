@@ -24,11 +24,13 @@
 class BaseContext;
 class Clock;
 
-// Shows one failure to the user and returns when the user has answered it.
+// Shows one failure to the user and returns when the user has answered it;
+// detail, when given, stands under the message in smaller print (the file
+// and the system's reason).
 class FailureBox {
 public:
     virtual ~FailureBox() = default;
-    virtual void show(const QString &message) = 0;
+    virtual void show(const QString &message, const QString &detail) = 0;
 };
 
 class ErrorReporter {
@@ -38,7 +40,7 @@ public:
     ErrorReporter(const ErrorReporter &) = delete;
     ErrorReporter &operator=(const ErrorReporter &) = delete;
 
-    void report(const QString &message);
+    void report(const QString &message, const QString &detail = {});
     // Failures not shown because a box was open or queued at the time, or
     // because they repeated the box just answered.
     int suppressedCount() const { return suppressed_; }
@@ -57,7 +59,7 @@ public:
 
 private:
     bool repeatsTheAnsweredBox(const QString &message) const;
-    void show(const QString &message);
+    void show(const QString &message, const QString &detail);
 
     const BaseContext &owner_;
     FailureBox *box_;

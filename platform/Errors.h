@@ -15,8 +15,9 @@
 
 class ErrorReporter;
 
-// Reports a failure to the current context's reporter.
-void reportError(const QString &message);
+// Reports a failure to the current context's reporter; detail, when given,
+// is shown under the message in smaller print (the box's informative text).
+void reportError(const QString &message, const QString &detail = {});
 
 // Failures that were not shown because a box was open or queued at the time,
 // or because they repeated the box just answered.
@@ -44,6 +45,12 @@ private:
 };
 bool runningUnprompted();
 
+// The memory buffer's failure when memory cannot be had.
+inline QString outOfMemoryMessage()
+{
+    return QStringLiteral("Expandieren des Speicher-Stream wegen Speichermangel nicht möglich");
+}
+
 template <class F>
 void guarded(F &&handler) noexcept
 {
@@ -52,9 +59,9 @@ void guarded(F &&handler) noexcept
     } catch (const KAbort &) {
         // already dealt with where it happened
     } catch (const KError &e) {
-        reportError(e.message());
+        reportError(e.message(), e.detail());
     } catch (const std::bad_alloc &) {
-        reportError(QStringLiteral("Expandieren des Speicher-Stream wegen Speichermangel nicht möglich"));
+        reportError(outOfMemoryMessage());
     } catch (const std::exception &e) {
         reportError(QString::fromLocal8Bit(e.what()));
     } catch (...) {

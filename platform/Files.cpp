@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -37,6 +38,14 @@ QString endedEarly(qint64 bytesRead)
     return QString::fromUtf8("Die Datei endet nach %1 Bytes; sie ist kürzer geworden.").arg(bytesRead);
 }
 QString readError() { return QStringLiteral("Stream-Lesefehler"); }
+QString incomplete(const QString &path, qint64 done, qint64 total, const QString &unit)
+{
+    return QString::fromUtf8("Datei \"%1\" nicht gespeichert, unvollständig: %2 von %3 %4")
+        .arg(path)
+        .arg(done)
+        .arg(total)
+        .arg(unit);
+}
 } // namespace FileMessages
 
 qint64 readUpTo(int fd, char *buffer, qint64 n)
@@ -55,16 +64,15 @@ qint64 readUpTo(int fd, char *buffer, qint64 n)
     return got;
 }
 
-TWriteFile::TWriteFile(const QString &path, Mode mode)
+TWriteFile::TWriteFile(const QString &path) : path_(fullPath(path))
 {
-    const QByteArray native = QFileInfo(path).absoluteFilePath().toLocal8Bit();
-    const bool append = mode == Mode::Append;
-    const bool existed = append && QFileInfo::exists(path);
-    fd_ = ::open(native.constData(), O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), 0666);
+    const QByteArray native = path_.toLocal8Bit();
+    const bool existed = QFileInfo::exists(path);
+    fd_ = ::open(native.constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_APPEND, 0666);
     if (fd_ < 0) {
         const int err = errno;
-        raise(existed ? FileMessages::cannotOpen(fullPath(path), systemReason(err))
-                      : FileMessages::cannotCreate(fullPath(path), systemReason(err)));
+        raise(existed ? FileMessages::cannotOpen(path_, systemReason(err))
+                      : FileMessages::cannotCreate(path_, systemReason(err)));
     }
     buffer_.reserve(kBufferSize);
 }
@@ -99,7 +107,7 @@ void TWriteFile::writeAll(const char *p, qint64 left)
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            raise(FileMessages::writeError());
+            fail(n < 0 ? errno : ENOSPC);
         p += n;
         left -= n;
     }
@@ -122,28 +130,29 @@ void TWriteFile::close()
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0)
-        raise(FileMessages::writeError());
+        fail(errno);
 }
 
-QByteArray readWholeFile(const QString &path)
+void TWriteFile::checkStillThere() const
 {
-    const QByteArray native = QFileInfo(path).absoluteFilePath().toLocal8Bit();
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        raise(FileMessages::cannotOpen(fullPath(path), systemReason(errno)));
-    QByteArray all;
-    char chunk[64 * 1024];
-    for (;;) {
-        const qint64 n = readUpTo(fd, chunk, sizeof chunk);
-        if (n < 0) {
-            const int err = errno;
-            ::close(fd);
-            raise(FileMessages::cannotOpen(fullPath(path), systemReason(err)));
-        }
-        if (n == 0)
-            break;
-        all.append(chunk, n);
-    }
-    ::close(fd);
-    return all;
+    struct stat open {}, named {};
+    if (fd_ < 0)
+        return;
+    if (::fstat(fd_, &open) != 0)
+        fail(errno);
+    if (!S_ISREG(open.st_mode))
+        return; // a device keeps no name to lose
+    if (open.st_nlink == 0) // removed
+        fail(ENOENT);
+    if (::stat(path_.toLocal8Bit().constData(), &named) != 0) // renamed, or a folder on the way
+        fail(errno);
+    if (named.st_dev != open.st_dev || named.st_ino != open.st_ino)
+        fail(QString::fromUtf8("An ihrer Stelle steht eine andere Datei."));
+}
+
+void TWriteFile::fail(int err) const { fail(systemReason(err)); }
+
+void TWriteFile::fail(const QString &reason) const
+{
+    raise(FileMessages::writeError(), path_ + QStringLiteral(": ") + reason);
 }

@@ -17,21 +17,23 @@ QString cannotRead(const QString &path, const QString &reason);   // Datei %s ka
 // file held when it was opened.
 QString endedEarly(qint64 bytesRead);
 QString readError();                                              // Stream-Lesefehler
+// A save that could not read back all it was to write (the file was not
+// replaced): Datei "%s" nicht gespeichert, unvollständig: N von M Zeilen
+QString incomplete(const QString &path, qint64 done, qint64 total, const QString &unit);
 } // namespace FileMessages
 
 // Reads up to n bytes from fd into buffer: fewer only at the end of the file.
 // Returns the count read, or -1 with errno set when a read fails.
 qint64 readUpTo(int fd, char *buffer, qint64 n);
 
-// A file created (or replaced) for writing, buffered, written with write(2) so
-// that a full device is reported at once. The constructor throws the "kann
-// nicht erstellt werden" failure, write() and close() throw "Stream-Schreibfehler".
-// Opened for appending, an existing file keeps what it holds (a file that
-// exists but cannot be opened gives the "kann nicht geöffnet werden" failure).
+// A file opened for appending (created when missing), buffered, written with
+// write(2) so that a full device is reported at once: an existing file keeps
+// what it holds. The constructor throws the "kann nicht erstellt werden"
+// failure (or "kann nicht geöffnet werden" for a file that exists), write()
+// and close() throw "Stream-Schreibfehler". Files saved whole are TSaveFile's.
 class TWriteFile {
 public:
-    enum class Mode { Replace, Append };
-    explicit TWriteFile(const QString &path, Mode mode = Mode::Replace);
+    explicit TWriteFile(const QString &path);
     ~TWriteFile();
     TWriteFile(const TWriteFile &) = delete;
     TWriteFile &operator=(const TWriteFile &) = delete;
@@ -44,15 +46,18 @@ public:
     void writeLine(QByteArrayView latin1) { writeLine(latin1.data(), latin1.size()); }
     // Writes what is buffered.
     void flush() { flushBuffer(); }
+    // Throws the write failure when the file is no longer where it was
+    // opened: removed (or its folder), renamed, or another file in its place.
+    void checkStillThere() const;
     // Flushes and closes; the destructor closes without reporting.
     void close();
 
 private:
     void flushBuffer();
     void writeAll(const char *data, qint64 size);
+    [[noreturn]] void fail(int err) const;
+    [[noreturn]] void fail(const QString &reason) const;
+    QString path_; // the full path
     int fd_ = -1;
     QByteArray buffer_;
 };
-
-// Reads a whole file; throws the "kann nicht geöffnet werden" failure.
-QByteArray readWholeFile(const QString &path);

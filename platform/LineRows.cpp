@@ -150,27 +150,30 @@ std::vector<LineStore::Range> LineRows::lineRanges() const
     return ranges;
 }
 
-LineRows::Reader::Reader(const LineRows &rows, qint64 first) : rows_(rows), row_(first)
+LineRows::Reader::Reader(const LineRows &rows, qint64 first) : rows_(rows) { seek(first); }
+
+void LineRows::Reader::seek(qint64 first)
 {
-    if (first >= rows.rows_) { // in the tail
-        offset_ = rows.runs_.size();
-        run_ = rows.tail_;
-        inRun_ = first - rows.rows_;
-        haveRun_ = true;
+    row_ = first;
+    if (first >= rows_.rows_) { // in the tail
+        offset_ = rows_.runs_.size();
+        run_ = rows_.tail_;
+        inRun_ = first - rows_.rows_;
+        onTail_ = true;
         return;
     }
     // The last checkpoint at or before the row, then the runs after it.
-    const auto after = std::upper_bound(rows.checkpoints_.begin(), rows.checkpoints_.end(), first,
+    const auto after = std::upper_bound(rows_.checkpoints_.begin(), rows_.checkpoints_.end(), first,
                                         [](qint64 r, const Checkpoint &c) { return r < c.row; });
     const Checkpoint &c = *std::prev(after);
     offset_ = c.offset;
     nextLine_ = c.nextLine;
     lastStamp_ = c.lastStamp;
+    onTail_ = false;
     for (qint64 start = c.row;;) {
-        run_ = rows.decode(&offset_, &nextLine_, &lastStamp_);
+        run_ = rows_.decode(&offset_, &nextLine_, &lastStamp_);
         if (first < start + run_.rows()) {
             inRun_ = first - start;
-            haveRun_ = true;
             return;
         }
         start += run_.rows();
@@ -181,10 +184,12 @@ bool LineRows::Reader::next(Row *row)
 {
     if (row_ >= rows_.count())
         return false;
-    while (!haveRun_ || inRun_ >= run_.rows()) {
-        run_ = offset_ < rows_.runs_.size() ? rows_.decode(&offset_, &nextLine_, &lastStamp_) : rows_.tail_;
+    if (onTail_ && inRun_ >= run_.rows()) // the tail grew, or moved into the runs, since it was read
+        seek(row_);
+    while (inRun_ >= run_.rows()) {
+        onTail_ = offset_ >= rows_.runs_.size();
+        run_ = onTail_ ? rows_.tail_ : rows_.decode(&offset_, &nextLine_, &lastStamp_);
         inRun_ = 0;
-        haveRun_ = true;
     }
     *row = run_.row(inRun_++);
     ++row_;

@@ -65,7 +65,8 @@ private:
     static constexpr int kCheckpointEvery = 64;
 
 public:
-    // Reads the rows from `first` on, in order.
+    // Reads the rows from `first` on, in order; rows added meanwhile are
+    // read as well (a save reads up to where it began while the log grows).
     class Reader {
     public:
         Reader(const LineRows &rows, qint64 first);
@@ -79,8 +80,9 @@ public:
         qint64 nextLine_ = 0; // what the next run is told from
         int lastStamp_ = 0;
         qint64 inRun_ = 0; // the row's place in its run
-        bool haveRun_ = false;
+        bool onTail_ = false; // run_ is a copy of the tail as it was
         Run run_;
+        void seek(qint64 first);
     };
 
 private:

@@ -185,41 +185,41 @@ bool LineStore::Reader::next(QByteArrayView *line)
 {
     if (line_ >= store_.count())
         return false;
+    // Every read below may fail (a chunk in the file that cannot be read
+    // back); the reader moves on only once the line is read, so that after a
+    // failure it reads the same line again, not the one after it.
     const ChunkStore &data = store_.data_;
     const char head = char(data.at(offset_));
-    ++line_;
+    qint64 end = 0;
     if (head == kEmpty) {
-        ++offset_;
+        end = offset_ + 1;
         *line = QByteArrayView();
-        return true;
-    }
-    if (head == kStamp) {
+    } else if (head == kStamp) {
         formatTimeStamp(int(store_.wordAt(offset_ + 1)), stamp_);
-        offset_ += 1 + qint64(sizeof(quint32));
+        end = offset_ + 1 + qint64(sizeof(quint32));
         *line = QByteArrayView(stamp_, kTimeStampLength);
-        return true;
-    }
-    if (head != kBytes) {
-        const qint64 end = store_.printableEnd(offset_);
+    } else if (head != kBytes) {
+        end = store_.printableEnd(offset_);
         copy_.resize(qsizetype(end - offset_));
         data.read(offset_, copy_.data(), end - offset_);
         copy_.back() = char(copy_.back() & 0x7F);
-        offset_ = end;
         *line = QByteArrayView(copy_);
-        return true;
+    } else {
+        const qint64 begin = offset_ + 1 + qint64(sizeof(quint32));
+        const qint64 size = store_.wordAt(offset_ + 1);
+        qint64 inPiece = 0;
+        const char *p = data.piece(begin, &inPiece);
+        if (inPiece >= size) {
+            *line = QByteArrayView(p, size);
+        } else {
+            copy_.resize(qsizetype(size));
+            data.read(begin, copy_.data(), size);
+            *line = QByteArrayView(copy_);
+        }
+        end = begin + size;
     }
-    const qint64 begin = offset_ + 1 + qint64(sizeof(quint32));
-    const qint64 size = store_.wordAt(offset_ + 1);
-    offset_ = begin + size;
-    qint64 inPiece = 0;
-    const char *p = data.piece(begin, &inPiece);
-    if (inPiece >= size) {
-        *line = QByteArrayView(p, size);
-        return true;
-    }
-    copy_.resize(qsizetype(size));
-    data.read(begin, copy_.data(), size);
-    *line = QByteArrayView(copy_);
+    offset_ = end;
+    ++line_;
     return true;
 }
 

@@ -36,7 +36,7 @@ QString TLogFile::defaultName()
 void TLogFile::open(const QString &path)
 {
     close();
-    file_ = std::make_unique<TWriteFile>(path, TWriteFile::Mode::Append);
+    file_ = std::make_unique<TWriteFile>(path);
 }
 
 void TLogFile::close()
@@ -45,10 +45,11 @@ void TLogFile::close()
     if (!file_)
         return;
     try {
+        file_->checkStillThere();
         file_->close();
         file_.reset();
     } catch (const KError &e) {
-        fail(e.message());
+        fail(e);
     }
 }
 
@@ -59,7 +60,7 @@ void TLogFile::write(const char *latin1, qint64 size)
     try {
         file_->writeLine(latin1, size);
     } catch (const KError &e) {
-        return fail(e.message());
+        return fail(e);
     }
     if (!flushTimer_->isActive())
         flushTimer_->start(kFlushMs);
@@ -78,18 +79,21 @@ void TLogFile::flush()
 {
     if (!file_)
         return;
+    // A file removed meanwhile (or its folder) would take every line and
+    // keep none: that is told at the first flush after it.
     try {
+        file_->checkStillThere();
         file_->flush();
     } catch (const KError &e) {
-        fail(e.message());
+        fail(e);
     }
 }
 
-void TLogFile::fail(const QString &message)
+void TLogFile::fail(const KError &failure)
 {
     flushTimer_->stop();
     file_.reset();
     if (onFailure_)
         onFailure_();
-    reportError(message);
+    reportError(failure.message(), failure.detail());
 }

@@ -3,9 +3,11 @@
 // A log's log file: every line the log gets is appended to a file as it
 // arrives, as a saved log holds it (Latin-1, each line followed by CR LF),
 // and reaches the file within a second, so a crash loses at most the last
-// second. An existing file keeps what it holds. A failure to write closes
-// the file, shows the file error once in the standard error box and tells
-// the owner, who unchecks its switch; the log itself is not touched.
+// second. An existing file keeps what it holds. A failure to write (a full
+// disk; the file or its folder removed, noticed when the next lines go out)
+// closes the file, shows the file error once in the standard error box, with
+// the path and the system's reason, and tells the owner, who unchecks its
+// switch; the log itself is not touched.
 
 #include <QObject>
 #include <functional>
@@ -14,6 +16,7 @@
 #include "platform/Clock.h"
 #include "platform/LineSink.h"
 
+class KError;
 class TWriteFile;
 
 class TLogFile : public QObject, public TLineSink {
@@ -40,7 +43,7 @@ private:
     static constexpr int kFlushMs = 500;
     void write(const char *latin1, qint64 size);
     void flush();
-    void fail(const QString &message);
+    void fail(const KError &failure);
 
     std::unique_ptr<TWriteFile> file_;
     std::unique_ptr<ClockTimer> flushTimer_; // on the installed clock

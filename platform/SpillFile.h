@@ -24,6 +24,15 @@ public:
     void discard(qint64 offset, qint64 size);
     // Closes the file, and with it its contents go.
     void close();
+    // Hands the open file over (-1 when none) and forgets it: closing it,
+    // which drops what it holds, is then the caller's (it can take a while
+    // for a large file).
+    int release()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
     bool isOpen() const { return fd_ >= 0; }
 
     // Creates the file unless it is open; false when it cannot be created.

@@ -8,50 +8,40 @@
 // previous one is still running (bytes that arrive meanwhile lead to a later
 // notification).
 //
+// The component is made of parts with one job each:
+//  - PortReader: reading the driver into the receive queue, how far it reads
+//    ahead (the one rule whether a byte is read), the slices it offers;
+//  - RxNotifications: when it reads and when it announces (trickling data
+//    collected per frame, a burst read at once and announced slice by slice);
+//  - PortWriter: writing, blocking or not, with reading while a write waits
+//    and the write observer;
+//  - DeviceLoss: what says that the device is gone, and the message.
+// This class opens and closes the device, holds the settings and the virtual
+// ports, and turns a loss into Lost() and the failure.
+//
 // Reception: every byte the driver delivers is kept until the program has
-// taken it. Data that trickles in (a board at 921600 baud sends a few dozen
-// bytes every millisecond) is collected until the next display frame (16 ms)
-// before it is read and announced, so a steady stream costs one wake-up per
-// frame instead of one per driver packet; a burst is read at once.
-//
-// A notification hands out a slice of what is waiting, sized by the measured
-// cost per byte so that handling it takes a few milliseconds; the next
-// notification for the rest is posted at once, so that painting and input get
-// their turn between slices while a flood is read. InputCount(), Peek() and
-// Discard() inside a notification see only its slice.
-//
-// While a write waits for the driver to take bytes (a long file send), what
-// the line brings is still taken from the driver into the component's queue,
-// so the driver's input buffer cannot overflow; the notification for it
-// follows when the write has ended.
-//
-// A send that must leave the window alive writes without waiting instead
-// (WriteSome): what the driver takes now, and Writable when it takes more
-// (platform/TComPortNWrite.cpp). Reception then goes on as at any other time.
+// taken it. InputCount(), Peek() and Discard() inside a notification see only
+// its slice.
 //
 // A lost device (unplugged, hung up, a board reset that re-enumerates its USB
-// port) is a read or write that fails with EIO, ENXIO or ENODEV, an end of
-// file, or a hang-up reported by the line. The port then closes itself at
-// once, so that nothing keeps failing, emits Lost(), and reports the failure
-// once: a write throws it to its caller; noticed while reading, it goes to the
-// error box as the failure of the port's own notification. The message is the
-// component's failure text, then the port name and the system's reason.
+// port) closes the port at once, so that nothing keeps failing; it emits
+// Lost() and reports the failure once: a write throws it to its caller;
+// noticed while reading, it goes to the error reporter as the failure of the
+// port's own notification.
 //
 // Besides the system's devices the component knows virtual ports: names
 // registered by the program whose opener provides a device to open (the demo
 // board serves one end of a pseudo-terminal pair and hands out the other).
 
-#include <QByteArray>
 #include <QObject>
 #include <QStringList>
 #include <functional>
 
+#include "platform/PortReader.h"
+#include "platform/PortWriter.h"
+#include "platform/RxNotifications.h"
 #include "platform/StandardRates.h"
 #include "platform/VirtualPorts.h"
-
-class FrameThrottle;
-class QDeadlineTimer;
-class QSocketNotifier;
 
 class TComPortN : public QObject {
     Q_OBJECT
@@ -86,19 +76,19 @@ public:
     int WriteSome(const char *data, int count);
     // While on, Writable() follows as soon as the driver can take more. Off
     // at Open() and by Close().
-    void watchWritable(bool on);
+    void watchWritable(bool on) { writer_.watchWritable(on); }
     // The component's failure text of a write, with the system's error number.
-    static QString writeFailedText(int code);
+    static QString writeFailedText(int code) { return PortWriter::failedText(code); }
 
     // Number of received bytes waiting.
-    int InputCount();
+    int InputCount() const { return reader_.available(); }
     // Up to count waiting bytes, at once; throws "ReadFile function failed ...".
     int Read(char *buffer, int count);
     // Copies up to count waiting bytes without taking them, and takes the first
     // count waiting bytes (for readers that handle bytes one by one and leave
     // the rest waiting when they stop).
     int Peek(char *buffer, int count);
-    void Discard(int count);
+    void Discard(int count) { reader_.discard(count); }
 
     // While off (someone waits to reopen a lost device), a write that finds
     // the device gone ends its handler with KAbort, and a loss noticed while
@@ -106,35 +96,27 @@ public:
     void setReportLoss(bool on) { reportLoss_ = on; }
 
     // Bytes the driver has taken since the component was created.
-    qint64 bytesWritten() const { return bytesWritten_; }
+    qint64 bytesWritten() const { return writer_.bytesWritten(); }
     // Called during writes: whenever the driver took bytes, and at least every
     // kWriteWaitSliceMs while a write waits (for showing a long send's
     // progress). An empty function removes it.
-    void setWriteObserver(std::function<void()> observer) { writeObserver_ = std::move(observer); }
-    static constexpr int kWriteWaitSliceMs = 100;
+    void setWriteObserver(std::function<void()> observer) { writer_.setObserver(std::move(observer)); }
+    static constexpr int kWriteWaitSliceMs = PortWriter::kWriteWaitSliceMs;
 
     // Virtual ports of the current SerialContext, looked up by name at Open().
     using VirtualPort = ::VirtualPort;
     static void registerVirtualPort(const QString &name, VirtualPort port);
     static QStringList virtualPortNames();
 
-    // More than this in one frame is a burst (a terminal driver buffers 4 KiB
-    // between reads): then every arrival is read at once. 921600 baud brings
-    // about 1500 bytes a frame.
-    static constexpr int kBurstBytes = 2048;
-
-    // What one notification should cost, and the bounds of its slice.
-    static constexpr qint64 kSliceTargetNs = 2'000'000;
-    static constexpr int kMinSliceBytes = 4096;
-    static constexpr int kMaxSliceBytes = 1 << 20;
-    // Between notifications the port reads ahead no more than two slices and
-    // leaves the rest of a flood in the driver. While a write waits, it reads
-    // up to this many bytes, so that a board talking meanwhile is not lost; a
-    // serial line at any baud rate is read far faster than it can fill this.
-    static constexpr qsizetype kBacklogLimit = 4 << 20;
+    // The bounds of the reception (PortReader.h, RxNotifications.h).
+    static constexpr int kBurstBytes = RxNotifications::kBurstBytes;
+    static constexpr qint64 kSliceTargetNs = PortReader::kSliceTargetNs;
+    static constexpr int kMinSliceBytes = PortReader::kMinSliceBytes;
+    static constexpr int kMaxSliceBytes = PortReader::kMaxSliceBytes;
+    static constexpr qsizetype kBacklogLimit = PortReader::kBacklogLimit;
     // Caps the slice below kMaxSliceBytes (tests use small slices to see the
     // slicing whatever the machine's speed).
-    void setMaxSliceBytes(int bytes) { maxSlice_ = qBound(1, bytes, kMaxSliceBytes); sliceBytes_ = qMin(sliceBytes_, maxSlice_); }
+    void setMaxSliceBytes(int bytes) { reader_.setMaxSliceBytes(bytes); }
 
 signals:
     // The receive notification; count is the number of bytes waiting.
@@ -146,48 +128,18 @@ signals:
     void Writable();
 
 private:
-    void onReadable();
-    void onCollected();
-    // Bytes read, up to a backlog of enough; -1 when the line failed before
-    // any byte came, with the system's error in error (0 for an end of file:
-    // the line hung up).
-    int readDriver(int &error, qsizetype enough);
-    qsizetype enoughBetweenSlices() const;
-    bool lineHungUp() const;
+    // Reading met a failure (0: the line hung up), between handlers.
     void readingFailed(int error);
-    void waitUntilWritable(const QDeadlineTimer &deadline);
-    void takeWhileWriting();
     using FailureText = QString (*)(int code);
     [[noreturn]] void loseDevice(FailureText failed, int error);
-    // A write failed with the system's error: a lost device, or the failure.
-    [[noreturn]] void writeFailure(int error);
-    void deliverRx();
-    void postRx();
-    void adaptSlice(int taken, qint64 ns);
-    void resumeReading(bool whateverIsWaiting);
-    qsizetype backlog() const { return rx_.size() - rxHead_; }
-
-    void dropWriteWatch();
 
     int fd_ = -1;
-    QSocketNotifier *readNotifier_ = nullptr;
-    QSocketNotifier *writeNotifier_ = nullptr; // made at the first watchWritable(true)
-    FrameThrottle *collect_;
-    QByteArray rx_;   // received bytes not yet taken; the first rxHead_ are taken
-    qsizetype rxHead_ = 0;
+    PortReader reader_;
+    RxNotifications notifications_;
+    PortWriter writer_;
     QString port_ = QStringLiteral("COM1");
     int baud_ = StandardRates::kDefault;
     bool custom_ = false;
     std::function<void()> virtualClose_;
-    bool rxScheduled_ = false;
-    bool inRx_ = false;
-    bool inWrite_ = false;
-    bool rxPending_ = false;
-    bool heldByBacklog_ = false; // reading paused until the backlog has shrunk
-    int offered_ = 0;            // bytes the running notification may still take
-    int sliceBytes_ = 65536;
-    int maxSlice_ = kMaxSliceBytes;
     bool reportLoss_ = true;
-    qint64 bytesWritten_ = 0;
-    std::function<void()> writeObserver_;
 };

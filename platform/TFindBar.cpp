@@ -99,8 +99,11 @@ void TFindBar::close()
 
 void TFindBar::cancelSearch()
 {
+    const bool running = search_.running();
     search_.cancel();
     steps_->stop();
+    if (running) // "Suche …" would stand for ever
+        status_->clear();
 }
 
 bool TFindBar::eventFilter(QObject *watched, QEvent *event)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/TLineView.h"
 
+#include <optional>
+
 #include <QAccessible>
 
 #include <QApplication>
@@ -250,19 +252,44 @@ void TLineView::paintEvent(QPaintEvent *)
     const qint64 selFirst = anchor_ < 0 ? -1 : qMin(anchor_, current_);
     const qint64 selLast = anchor_ < 0 ? -2 : qMax(anchor_, current_);
     const QFontMetrics fm(font());
-    // Rows kept in a file are read back to be drawn; a failure to read them
-    // ends this paint and is reported.
-    guarded([&] {
-        for (qint64 row = first; row <= last; ++row) {
-            const int y = int(row - first) * rowHeight_;
-            const bool selected = row >= selFirst && row <= selLast;
-            if (selected)
-                p.fillRect(0, y, viewport()->width(), rowHeight_, palette().color(QPalette::Highlight));
-            p.setPen(palette().color(selected ? QPalette::HighlightedText : QPalette::Text));
-            p.drawText(QPointF(x, y + fm.ascent()), source_->rowPart(row, from, inSight));
+    // Rows kept in a file are read back to be drawn. A row that cannot be
+    // read is drawn as a placeholder and the rows after it as usual; the
+    // failure is reported once for the paint, and, as the paints that follow
+    // (the box closing, scrolling) meet it again, it is held back like any
+    // failure that repeats unprompted.
+    std::optional<KError> failure;
+    for (qint64 row = first; row <= last; ++row) {
+        const int y = int(row - first) * rowHeight_;
+        const bool selected = row >= selFirst && row <= selLast;
+        if (selected)
+            p.fillRect(0, y, viewport()->width(), rowHeight_, palette().color(QPalette::Highlight));
+        QString text;
+        bool read = false;
+        try {
+            text = source_->rowPart(row, from, inSight);
+            read = true;
+        } catch (const KError &e) {
+            if (!failure)
+                failure.emplace(e);
+        } catch (const std::bad_alloc &) { // no room to read it back into
+            if (!failure)
+                failure.emplace(outOfMemoryMessage());
         }
-    });
+        if (!read) {
+            p.setPen(palette().color(QPalette::Disabled, QPalette::Text));
+            p.drawText(QPointF(kMargin - scrolled, y + fm.ascent()), unreadableRowText());
+            continue;
+        }
+        p.setPen(palette().color(selected ? QPalette::HighlightedText : QPalette::Text));
+        p.drawText(QPointF(x, y + fm.ascent()), text);
+    }
+    if (failure) {
+        const UnpromptedScope unprompted;
+        reportError(failure->message(), failure->detail());
+    }
 }
+
+QString TLineView::unreadableRowText() { return QString::fromUtf8("<Zeile nicht lesbar>"); }
 
 void TLineView::showEvent(QShowEvent *event)
 {

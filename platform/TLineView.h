@@ -33,6 +33,8 @@ public:
     void sourceReset();
     // Brings pending changes to the screen now.
     void flush();
+    // What stands in a row that cannot be read back.
+    static QString unreadableRowText();
 
     int rowHeight() const { return rowHeight_; }
     qint64 firstVisibleRow() const { return first_; }

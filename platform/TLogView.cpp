@@ -4,14 +4,12 @@
 #include <algorithm>
 #include <optional>
 
-#include "platform/BusyProgress.h"
-#include "platform/Files.h"
 #include "platform/StoreContext.h"
 
 // Reads a log's rows in order: the store lines they show and their stamps.
 class TLogView::Cursor {
 public:
-    Cursor(const TLogView &log, qint64 first) : store_(*log.store_), rows_(log.rows_, first) {}
+    Cursor(const LineStore &store, const LineRows &rows, qint64 first) : store_(store), rows_(rows, first) {}
     qint64 index() const { return rows_.index(); }
     bool next(QByteArrayView *text)
     {
@@ -36,10 +34,67 @@ private:
     char stamp_[LineStore::kTimeStampLength];
 };
 
+// The rows a log held at the click, each + CR LF.
+class TLogView::RowsSnapshot : public SnapshotSave::Source {
+public:
+    RowsSnapshot(std::shared_ptr<const LineStore> store, std::shared_ptr<const LineRows> rows)
+        : store_(std::move(store)), rows_(std::move(rows)), count_(rows_->count()), cursor_(*store_, *rows_, 0)
+    {
+    }
+    QString unit() const override { return QStringLiteral("Zeilen"); }
+    qint64 total() const override { return count_; }
+    qint64 done() const override { return cursor_.index(); }
+    void produce(QByteArray &out, qint64 maxBytes) override
+    {
+        QByteArrayView text;
+        while (out.size() < maxBytes && cursor_.index() < count_ && cursor_.next(&text)) {
+            out.append(text);
+            out.append("\r\n", 2);
+        }
+    }
+
+private:
+    std::shared_ptr<const LineStore> store_;
+    std::shared_ptr<const LineRows> rows_;
+    qint64 count_;
+    Cursor cursor_;
+};
+
+namespace {
+// The lines a store held at the click, each + CR LF.
+class LinesSnapshot : public SnapshotSave::Source {
+public:
+    explicit LinesSnapshot(std::shared_ptr<const LineStore> store)
+        : store_(std::move(store)), count_(store_->count()), reader_(*store_)
+    {
+    }
+    QString unit() const override { return QStringLiteral("Zeilen"); }
+    qint64 total() const override { return count_ - store_->origin(); }
+    qint64 done() const override { return reader_.index() - store_->origin(); }
+    void produce(QByteArray &out, qint64 maxBytes) override
+    {
+        QByteArrayView line;
+        while (out.size() < maxBytes && reader_.index() < count_ && reader_.next(&line)) {
+            out.append(line);
+            out.append("\r\n", 2);
+        }
+    }
+
+private:
+    std::shared_ptr<const LineStore> store_;
+    qint64 count_;
+    LineStore::Reader reader_;
+};
+} // namespace
+
+std::unique_ptr<SnapshotSave::Source> linesSnapshot(std::shared_ptr<const LineStore> store)
+{
+    return std::make_unique<LinesSnapshot>(std::move(store));
+}
+
 TLogView::TLogView(const QString &name, QWidget *parent)
-    : TLineView(name, parent),
-      store_(std::make_shared<LineStore>(StoreContext::current().spillPool())),
-      rows_(StoreContext::current().spillPool())
+    : TLineView(name, parent), pool_(StoreContext::current().spillPool()), store_(std::make_shared<LineStore>(pool_)),
+      rows_(std::make_shared<LineRows>(pool_))
 {
     setSource(this);
 }
@@ -75,19 +130,44 @@ void TLogView::forgetCursors()
         p->cursor_.reset();
 }
 
+void TLogView::shownRanges(std::vector<LineStore::Range> &keep)
+{
+    const auto add = [&keep](const LineRows &rows) {
+        const std::vector<LineStore::Range> shown = rows.lineRanges();
+        keep.insert(keep.end(), shown.begin(), shown.end());
+    };
+    add(*rows_);
+    saving_.erase(std::remove_if(saving_.begin(), saving_.end(), [](const auto &w) { return w.expired(); }),
+                  saving_.end());
+    for (const std::weak_ptr<const LineRows> &w : saving_)
+        if (const auto rows = w.lock())
+            add(*rows);
+}
+
 void TLogView::clear()
 {
     forgetCursors();
-    rows_.clear();
-    maxLength_ = 0;
-    // The lines the other logs still show stay; all others may go.
-    std::vector<LineStore::Range> keep;
-    for (const TLogView *p : partners_) {
-        const std::vector<LineStore::Range> shown = p->rows_.lineRanges();
-        keep.insert(keep.end(), shown.begin(), shown.end());
+    if (rows_.use_count() > 1) { // a save reads these rows still: it keeps them
+        saving_.push_back(rows_);
+        rows_ = std::make_shared<LineRows>(pool_);
+    } else {
+        rows_->clear();
     }
+    maxLength_ = 0;
+    // The lines this log's saves and the other logs (and their saves) still
+    // show stay; all others may go.
+    std::vector<LineStore::Range> keep;
+    shownRanges(keep);
+    for (TLogView *p : partners_)
+        p->shownRanges(keep);
     if (keep.empty()) {
-        store_->clear();
+        if (store_.use_count() > long(1 + partners_.size())) { // a save of all its lines reads it
+            store_ = std::make_shared<LineStore>(pool_);
+            for (TLogView *p : partners_)
+                p->store_ = store_;
+        } else {
+            store_->clear();
+        }
     } else {
         std::sort(keep.begin(), keep.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
         std::vector<LineStore::Range> merged{keep.front()};
@@ -105,7 +185,7 @@ void TLogView::clear()
 QByteArrayView TLogView::rowView(qint64 row) const
 {
     if (!cursor_ || cursor_->index() != row)
-        cursor_ = std::make_unique<Cursor>(*this, row);
+        cursor_ = std::make_unique<Cursor>(*store_, *rows_, row);
     QByteArrayView text;
     cursor_->next(&text);
     return text;
@@ -115,7 +195,7 @@ QString TLogView::rowText(qint64 row) const { return QString::fromLatin1(rowView
 
 QString TLogView::rowPart(qint64 row, qint64 from, int n) const
 {
-    const LineRows::Row shown = rows_.at(row);
+    const LineRows::Row shown = rows_->at(row);
     if (shown.line < 0)
         return QString::fromLatin1(LineStore::formatTimeStamp(shown.stamp)).mid(qsizetype(qMin<qint64>(from, 64)), n);
     return QString::fromLatin1(store_->part(shown.line, from, n));
@@ -124,33 +204,14 @@ QString TLogView::rowPart(qint64 row, qint64 from, int n) const
 QStringList TLogView::lines() const
 {
     QStringList all;
-    all.reserve(count());
-    Cursor cursor(*this, 0);
+    all.reserve(qsizetype(count()));
+    Cursor cursor(*store_, *rows_, 0);
     for (QByteArrayView text; cursor.next(&text);)
         all.append(QString::fromLatin1(text));
     return all;
 }
 
-void TLogView::saveToFile(const QString &path) const
+void TLogView::saveToFile(const QString &path)
 {
-    TWriteFile file(path);
-    BusyProgress busy(QStringLiteral("Speichern"), count(), QStringLiteral("Zeilen"));
-    Cursor cursor(*this, 0);
-    for (QByteArrayView text; cursor.next(&text);) {
-        file.writeLine(text);
-        busy.step(cursor.index());
-    }
-    file.close();
-}
-
-void saveLines(const LineStore &store, const QString &path)
-{
-    TWriteFile file(path);
-    BusyProgress busy(QStringLiteral("Speichern"), store.count(), QStringLiteral("Zeilen"));
-    LineStore::Reader reader(store);
-    for (QByteArrayView line; reader.next(&line);) {
-        file.writeLine(line);
-        busy.step(reader.index());
-    }
-    file.close();
+    SnapshotSave::start(path, std::make_unique<RowsSnapshot>(store_, rows_), this);
 }

@@ -18,6 +18,7 @@
 #include "platform/LineRows.h"
 #include "platform/LineSink.h"
 #include "platform/LineStore.h"
+#include "platform/SnapshotSave.h"
 #include "platform/TLineView.h"
 
 class TLogView : public TLineView, private TLineSource {
@@ -32,7 +33,7 @@ public:
     // store put it there).
     void appendStored(qint64 line, QByteArrayView latin1)
     {
-        rows_.addLine(line);
+        rows_->addLine(line);
         maxLength_ = int(std::max<qint64>(maxLength_, qMin<qint64>(latin1.size(), INT_MAX)));
         if (sink_)
             sink_->line(latin1.data(), latin1.size());
@@ -41,7 +42,7 @@ public:
     // A line showing the time of day, kept with the line after it.
     void appendTimeStamp(int msecsSinceMidnight)
     {
-        rows_.addTimeStamp(msecsSinceMidnight);
+        rows_->addTimeStamp(msecsSinceMidnight);
         maxLength_ = std::max(maxLength_, int(LineStore::kTimeStampLength));
         if (sink_)
             sink_->timeStamp(msecsSinceMidnight);
@@ -53,19 +54,23 @@ public:
     // Every line appended from now on also goes to sink (nullptr: none);
     // clearing the log does not concern it.
     void setSink(TLineSink *sink) { sink_ = sink; }
-    // Empties the log; the store keeps only what another log still shows.
+    // Empties the log; the store keeps only what another log still shows,
+    // and a save still writing the lines keeps them.
     void clear();
-    qint64 count() const { return rows_.count(); }
+    qint64 count() const { return rows_->count(); }
     QString line(qint64 i) const { return rowText(i); }
     QStringList lines() const;
     const LineStore &store() const { return *store_; }
     LineStore &store() { return *store_; }
-    // Writes every line + CR LF (Latin-1); throws the file failures.
-    void saveToFile(const QString &path) const;
+    // Saves the lines the log holds now, each + CR LF (Latin-1), while the
+    // log goes on growing (SnapshotSave); a file that cannot be created
+    // throws at once, what fails later is reported when the save ends.
+    void saveToFile(const QString &path);
 
 private:
     class Cursor;
-    qint64 rowCount() const override { return rows_.count(); }
+    class RowsSnapshot;
+    qint64 rowCount() const override { return rows_->count(); }
     QString rowText(qint64 row) const override;
     QByteArrayView rowView(qint64 row) const;
     QByteArray rowLatin1(qint64 row) const override { return rowView(row).toByteArray(); }
@@ -73,9 +78,14 @@ private:
     int maxRowLength() const override { return maxLength_; }
     void rowsAppended();
     void forgetCursors();
+    // Adds the store lines this log and its saves still show.
+    void shownRanges(std::vector<LineStore::Range> &keep);
 
+    SpillPool &pool_; // of the context the log was made in
     std::shared_ptr<LineStore> store_;
-    LineRows rows_;
+    std::shared_ptr<LineRows> rows_;
+    // The rows that saves still read (of this log before it was cleared).
+    std::vector<std::weak_ptr<const LineRows>> saving_;
     std::vector<TLogView *> partners_; // the logs that share the store
     int maxLength_ = 0;
     // Painting and searching ask for row after row: the next one is read on
@@ -84,5 +94,6 @@ private:
     TLineSink *sink_ = nullptr;
 };
 
-// Writes every line of a store + CR LF (Latin-1); throws the file failures.
-void saveLines(const LineStore &store, const QString &path);
+// What a save of the store's lines writes: every line kept, each + CR LF
+// (Latin-1), as the store held them when this was made.
+std::unique_ptr<SnapshotSave::Source> linesSnapshot(std::shared_ptr<const LineStore> store);

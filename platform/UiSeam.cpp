@@ -20,9 +20,10 @@ public:
         box.setInformativeText(detail);
         box.exec();
     }
-    void errorBox(const QString &caption, const QString &text) override
+    void errorBox(const QString &caption, const QString &text, const QString &detail) override
     {
         QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, dialogParent());
+        box.setInformativeText(detail);
         box.exec();
     }
     bool runFileDialog(TFileDialog &dialog) override

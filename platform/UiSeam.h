@@ -38,7 +38,8 @@ public:
     // closed. detail, when given, is shown in smaller print under the text.
     virtual void messageBox(const QString &caption, const QString &text, const QString &detail = {}) = 0;
     // The standard error box: error icon, one "OK" button; returns when closed.
-    virtual void errorBox(const QString &caption, const QString &text) = 0;
+    // detail, when given, is shown in smaller print under the text.
+    virtual void errorBox(const QString &caption, const QString &text, const QString &detail = {}) = 0;
     // Shows a file dialog; on confirm sets dialog.FileName and returns true.
     virtual bool runFileDialog(TFileDialog &dialog) = 0;
 };

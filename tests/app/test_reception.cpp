@@ -108,6 +108,7 @@ private slots:
         f.ui.fileAnswers << rxPath << spsPath;
         debug->Btn_RX_Save->click();
         plc->Btn_Prg_Save->click();
+        f.waitForSaves();
         QFile rx(rxPath), sps(spsPath);
         QVERIFY(rx.open(QIODevice::ReadOnly) && sps.open(QIODevice::ReadOnly));
         const QByteArray rxFile = rx.readAll();
@@ -149,6 +150,7 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("rx.txt"));
         f.ui.fileAnswers << path;
         f.form->debug->Btn_RX_Save->click();
+        f.waitForSaves();
         QFile saved(path);
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QCOMPARE(saved.readAll().replace("\r\n", ""), printable);
@@ -293,6 +295,7 @@ private slots:
         old.close();
         f.ui.fileAnswers << path;
         f.form->debug->Btn_RX_Save->click();
+        f.waitForSaves();
         QCOMPARE(f.ui.dialogs.size(), 1);
         QCOMPARE(f.ui.dialogs[0].kind, TFileDialog::Kind::Save);
         QCOMPARE(f.ui.dialogs[0].defaultExt, QStringLiteral(".txt"));
@@ -323,11 +326,13 @@ private slots:
         f.form->debug->Btn_RX_Save->click();
         f.errors(); // the first box comes up and is closed before the next save
         f.form->debug->Btn_RX_Save->click();
+        f.waitForSaves();
         const QStringList errors = f.errors();
         QCOMPARE(errors.size(), 2);
         QVERIFY2(errors[0].startsWith(QString::fromUtf8("Datei \"%1\" kann nicht erstellt werden. ").arg(uncreatable)),
                  qPrintable(errors[0]));
         QCOMPARE(errors[1], QStringLiteral("Stream-Schreibfehler."));
+        QCOMPARE(f.ui.errors[1].detail, QStringLiteral("/dev/full: No space left on device"));
         QCOMPARE(f.form->debug->Memo_RX->lines(), QStringList{"a"});
     }
 

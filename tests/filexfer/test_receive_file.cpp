@@ -71,6 +71,7 @@ struct CaptureFixture {
         const QString path = dir.filePath(name);
         f.ui.fileAnswers << path;
         tab->BtnSave->click();
+        f.waitForSaves();
         QFile in(path);
         return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray("<no file>");
     }
@@ -435,6 +436,7 @@ private slots:
         (text ? c.tab->RB_FT : c.tab->RB_FB)->setChecked(true);
         c.f.ui.fileAnswers << path;
         c.tab->BtnSave->click();
+        c.f.waitForSaves();
         QCOMPARE(c.f.errors(), QStringList{errorBoxText(message)});
         QCOMPARE(c.tab->rfCapture().bytes(), QByteArray("abc\r"));
         QCOMPARE(c.lines(), QStringList{"0x61,0x62,0x63,0x0D,"});

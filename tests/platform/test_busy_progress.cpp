@@ -12,6 +12,7 @@
 #include "GroundContext.h"
 
 #include "platform/BusyProgress.h"
+#include "platform/SnapshotSave.h"
 #include "platform/TLogView.h"
 #include "platform/TStatusBar.h"
 
@@ -27,29 +28,52 @@ private slots:
     }
     void cleanup() { context_.reset(); } // the display and the setting go with it
 
+    // A save runs in steps while the window goes on: the busy cursor (not
+    // the wait cursor), its progress counting up, the panel's text back at
+    // the end.
     void progressOfASaveInTheStatusBar()
     {
         TStatusBar bar(QStringLiteral("StatusBar"), {200, 200, 0});
         bar.setPanelText(2, QStringLiteral("support@example.org"));
         QStringList shown;
-        bool cursorWhileSaving = false;
+        bool busyCursorWhileSaving = false;
+        bool waitCursorWhileSaving = false;
         BusyProgress::setDisplay([&](const QString &text) {
             bar.showProgress(text);
             shown << bar.panelText(2);
-            cursorWhileSaving |= QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+            const QCursor *cursor = QApplication::overrideCursor();
+            busyCursorWhileSaving |= cursor && cursor->shape() == Qt::BusyCursor;
+            waitCursorWhileSaving |= cursor && cursor->shape() == Qt::WaitCursor;
         });
         TLogView log(QStringLiteral("Memo_RX"));
-        for (int i = 0; i < 10000; ++i)
+        constexpr int kLines = 2000000;
+        for (int i = 0; i < kLines; ++i)
             log.appendLatin1("ADC_RD_A07:4095");
         QTemporaryDir dir;
+        int ticksWhileSaving = 0;
+        QTimer window; // stands for everything else the event loop does
+        QObject::connect(&window, &QTimer::timeout, [&] { ++ticksWhileSaving; });
+        window.start(0);
         log.saveToFile(dir.filePath(QStringLiteral("log.txt")));
+        QTRY_VERIFY_WITH_TIMEOUT(log.findChildren<SnapshotSave *>().isEmpty(), 60000);
+        window.stop();
 
-        QVERIFY(shown.size() >= 2);
-        QCOMPARE(shown.first(), QStringLiteral("Speichern: 4096 von 10000 Zeilen (40 %)"));
+        QVERIFY2(shown.size() >= 2, qPrintable(shown.join(QLatin1Char('|'))));
         QCOMPARE(shown.last(), QStringLiteral("support@example.org")); // cleared at the end
-        QVERIFY(cursorWhileSaving);
+        const QRegularExpression progress(QStringLiteral("^Speichern: (\\d+) von %1 Zeilen \\((\\d+) %\\)$").arg(kLines));
+        qint64 last = -1;
+        for (const QString &text : shown.mid(0, shown.size() - 1)) {
+            const QRegularExpressionMatch m = progress.match(text);
+            QVERIFY2(m.hasMatch(), qPrintable(text));
+            const qint64 done = m.captured(1).toLongLong();
+            QVERIFY2(done >= last && done <= kLines && m.captured(2).toLongLong() == done * 100 / kLines, qPrintable(text));
+            last = done;
+        }
+        QVERIFY(busyCursorWhileSaving);
+        QVERIFY(!waitCursorWhileSaving);
         QVERIFY(!QApplication::overrideCursor());
-        QCOMPARE(QFileInfo(dir.filePath(QStringLiteral("log.txt"))).size(), 10000 * 17);
+        QVERIFY2(ticksWhileSaving > shown.size(), qPrintable(QString::number(ticksWhileSaving)));
+        QCOMPARE(QFileInfo(dir.filePath(QStringLiteral("log.txt"))).size(), qint64(kLines) * 17);
     }
 
     void aQuickOperationShowsNothing()

@@ -301,7 +301,7 @@ private slots:
         QVERIFY2(open[0].endsWith(QStringLiteral(" (deleted)")), qPrintable(open[0]));
 
         store.clear();
-        QCOMPARE(openFilesIn(dir.path()), QStringList());
+        QTRY_COMPARE(openFilesIn(dir.path()), QStringList()); // closed beside the caller, soon
         QCOMPARE(pool.bytesInMemory(), 0);
         QCOMPARE(pool.bytesSpilled(), 0);
         appendPattern(store, 3 * kMiB, 6); // and it starts afresh

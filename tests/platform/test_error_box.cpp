@@ -18,9 +18,9 @@ namespace {
 class BlockingUi : public FakeUi {
 public:
     std::function<void()> whileOpen;
-    void errorBox(const QString &caption, const QString &text) override
+    void errorBox(const QString &caption, const QString &text, const QString &detail) override
     {
-        FakeUi::errorBox(caption, text);
+        FakeUi::errorBox(caption, text, detail);
         if (auto run = std::exchange(whileOpen, nullptr))
             run();
         QCoreApplication::processEvents();
@@ -34,10 +34,10 @@ class ReadingUi : public FakeUi {
 public:
     explicit ReadingUi(SteppedClock &clock) : clock_(clock) {}
     QList<qint64> shownAtMs, answeredAtMs;
-    void errorBox(const QString &caption, const QString &text) override
+    void errorBox(const QString &caption, const QString &text, const QString &detail) override
     {
         shownAtMs << clock_.nowMs();
-        FakeUi::errorBox(caption, text);
+        FakeUi::errorBox(caption, text, detail);
         clock_.advance(300);
         answeredAtMs << clock_.nowMs();
     }

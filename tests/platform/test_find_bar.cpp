@@ -217,8 +217,10 @@ private slots:
         f.type(QStringLiteral("nowhere"));
         f.next();
         QVERIFY(f.bar()->searching());
+        QCOMPARE(f.status(), TFindBar::searchingText());
         f.log.clear();
         QVERIFY(!f.bar()->searching());
+        QCOMPARE(f.status(), QString()); // no "Suche …" for ever
         f.log.appendLine(QStringLiteral("nowhere else"));
         f.next();
         QTRY_VERIFY(!f.bar()->searching());

@@ -10,6 +10,8 @@
 #include <random>
 
 #include "FailingArrays.h"
+#include "FailingReads.h"
+#include "platform/KError.h"
 #include "GroundContext.h"
 #include "platform/LineStore.h"
 #include "platform/TLogView.h"
@@ -254,6 +256,62 @@ private slots:
         QCOMPARE(store.bytes(0), QByteArray(firstLength, 'f'));
     }
 
+    // A chunk in the file that cannot be read back once (a passing disk
+    // error): the read fails, and the next read gives the same line, whole,
+    // and every later line as itself.
+    void aFailedReadShiftsNoLine_data()
+    {
+        QTest::addColumn<QByteArray>("kind");
+        QTest::addColumn<qint64>("headAt"); // where the line's length byte lies
+        const qint64 end = ChunkStore::kChunkSize - 1;
+        QTest::newRow("time stamp, its time in the next chunk") << QByteArray("stamp") << end;
+        QTest::newRow("long line, its length in the next chunk") << QByteArray("long") << end;
+        QTest::newRow("short line, its text in the next chunk") << QByteArray("short") << end;
+        QTest::newRow("a line in the next chunk") << QByteArray("short") << end + 1;
+    }
+    void aFailedReadShiftsNoLine()
+    {
+        QFETCH(QByteArray, kind);
+        QFETCH(qint64, headAt);
+        SpillPool pool(ChunkStore::kChunkSize); // full chunks move out
+        LineStore store(pool);
+        QByteArrayList lines;
+        auto add = [&](const QByteArray &line) { store.append(line), lines << line; };
+        for (int i = 0; store.storedBytes() < headAt; ++i) // filler up to the line
+            add(QByteArray(int(qMin<qint64>(200, headAt - store.storedBytes() - 1)), char('a' + i % 26)));
+        QCOMPARE(store.storedBytes(), headAt);
+        const int target = store.count();
+        if (kind == "stamp") {
+            store.appendTimeStamp(((13 * 60 + 4) * 60 + 5) * 1000 + 6);
+            lines << "13:04:05.006";
+        } else {
+            add(QByteArray(kind == "long" ? 300 : 10, 'T'));
+        }
+        add("after");
+        while (store.storedBytes() < 3 * ChunkStore::kChunkSize)
+            add(QByteArray(100, 'z'));
+        QVERIFY(store.chunks().spilledChunkCount() >= 2);
+
+        QVERIFY(store.chunks().inFile(1));
+        failUnnamedReads(store.chunks().fileOffsetOf(1), 1); // the chunk after the line's start, once
+        LineStore::Reader reader(store, target);
+        QByteArrayView line;
+        bool failed = false;
+        try {
+            reader.next(&line);
+        } catch (const KError &e) {
+            failed = e.message() == QStringLiteral("Stream-Lesefehler") && e.detail() == QStringLiteral("Input/output error");
+        }
+        stopFailingReads();
+        QVERIFY(failed);
+        QCOMPARE(reader.index(), target);
+        for (int i = target; i < target + 3; ++i) {
+            QVERIFY(reader.next(&line));
+            QCOMPARE(line.toByteArray(), lines[i]);
+        }
+        QCOMPARE(store.bytes(target + 1), QByteArray("after"));
+    }
+
     // A store started just before 2^31 lines and grown past it: every line
     // is read, in order and at random, and saved; the lines before the start
     // are not kept.
@@ -289,7 +347,14 @@ private slots:
 
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("log.txt"));
-        saveLines(store, path);
+        QObject owner; // the save runs in steps: until it has ended
+        SnapshotSave::start(path, linesSnapshot(std::shared_ptr<const LineStore>(&store, [](const LineStore *) {})), &owner);
+        QElapsedTimer clock;
+        clock.start();
+        while (!owner.findChildren<SnapshotSave *>().isEmpty() && clock.elapsed() < 30000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
         QFile saved(path);
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QCOMPARE(saved.readAll(), lines.join("\r\n") + "\r\n");
@@ -312,5 +377,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(LineStoreTest)
+QTEST_GUILESS_MAIN(LineStoreTest) // an event loop for the save
 #include "test_line_store.moc"

@@ -12,6 +12,8 @@
 #include <climits>
 
 #include "GroundContext.h"
+#include "platform/SnapshotSave.h"
+#include "platform/SteppedClock.h"
 #include "platform/StoreContext.h"
 #include "platform/TLogView.h"
 
@@ -244,7 +246,7 @@ private slots:
         TLogView console(QStringLiteral("SPS_RX"));
         rx.shareLinesWith(console);
         const auto both = [&](const QByteArray &line) {
-            const int kept = rx.store().append(line);
+            const qint64 kept = rx.store().append(line);
             rx.appendStored(kept, line);
             console.appendStored(kept, line);
         };
@@ -274,7 +276,7 @@ private slots:
         const int lines = 700000; // 10 MB of lines
         for (int i = 0; i < lines; ++i) {
             const QByteArray line = "ADC_RD_A07:" + QByteArray::number(i);
-            const int kept = rx.store().append(line);
+            const qint64 kept = rx.store().append(line);
             rx.appendStored(kept, line);
             if (i >= lines - 1000) // the console was switched on late
                 console.appendStored(kept, line);
@@ -293,6 +295,71 @@ private slots:
         rx.clear();
         QCOMPARE(rx.store().count(), 0);
         QCOMPARE(pool.bytesInMemory() + pool.bytesSpilled(), before);
+    }
+
+    // A log cleared while its save runs: the save still writes every line
+    // the log held, also those another log that shares the store does not
+    // show, and the lines go once the save is done.
+    void aClearedLogsSaveKeepsItsLines()
+    {
+        SteppedClock clock(SteppedClock::Frames::Held);
+        Clock::install(&clock);
+        SpillPool &pool = StoreContext::current().spillPool();
+        const qint64 before = pool.bytesInMemory() + pool.bytesSpilled();
+        TLogView rx(QStringLiteral("Memo_RX"));
+        TLogView console(QStringLiteral("SPS_RX"));
+        rx.shareLinesWith(console);
+        const int lines = 400000; // several chunks of lines
+        for (int i = 0; i < lines; ++i) {
+            const QByteArray line = "ADC_RD_A07:" + QByteArray::number(i);
+            const qint64 kept = rx.store().append(line);
+            rx.appendStored(kept, line);
+            if (i >= lines - 10)
+                console.appendStored(kept, line);
+        }
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("log.txt"));
+        rx.saveToFile(path);
+        rx.clear(); // before the save has begun
+        rx.appendLatin1("after the clear");
+        clock.advance(0);
+        QTRY_VERIFY_WITH_TIMEOUT(rx.findChildren<SnapshotSave *>().isEmpty(), 30000);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> saved = file.readAll().split('\n');
+        QCOMPARE(saved.size(), lines + 1);
+        QCOMPARE(saved[0], QByteArray("ADC_RD_A07:0\r"));
+        QCOMPARE(saved[lines - 1], QByteArray("ADC_RD_A07:399999\r"));
+        QCOMPARE(console.count(), 10);
+        QCOMPARE(rx.lines(), QStringList{"after the clear"});
+        rx.clear();
+        console.clear();
+        QCOMPARE(pool.bytesInMemory() + pool.bytesSpilled(), before);
+    }
+
+    // A save formats the log between the other events, at the pace of the
+    // installed clock's frames: while they are held it has not begun however
+    // long the event loop runs; once they go on it ends with every line.
+    void aSaveGoesOnAtTheFrames()
+    {
+        SteppedClock clock(SteppedClock::Frames::Held);
+        Clock::install(&clock);
+        TLogView log(QStringLiteral("Memo_RX"));
+        for (int i = 0; i < 20000; ++i)
+            log.appendLine(QStringLiteral("line %1").arg(i));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("log.txt"));
+        log.saveToFile(path);
+        QTest::qWait(100);
+        QCOMPARE(log.findChildren<SnapshotSave *>().size(), 1);
+        QVERIFY(!QFileInfo::exists(path)); // put in place only when complete
+        clock.advance(0);
+        QTRY_VERIFY_WITH_TIMEOUT(log.findChildren<SnapshotSave *>().isEmpty(), 30000);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        QCOMPARE(lines.size(), 20001);
+        QCOMPARE(lines[19999], QByteArray("line 19999\r"));
     }
 };
 

@@ -12,18 +12,11 @@
 #include <unistd.h>
 
 #include "GroundContext.h"
+#include "LineBytes.h"
 #include "PtyPair.h"
 #include "platform/TComPortN.h"
 
 namespace {
-
-QByteArray pattern(int size)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (int i = 0; i < size; ++i)
-        bytes[i] = char((i * 7 + i / 251) & 0xFF);
-    return bytes;
-}
 
 // Writes what the pseudo-terminal takes while the event loop runs, as a board
 // flooding the line would.
@@ -110,7 +103,7 @@ private slots:
         reader.failing = failing;
         connect(&port, &TComPortN::RxChar, this, [&reader](int count) { reader.onRx(count); });
 
-        const QByteArray sent = pattern(size);
+        const QByteArray sent = lineBytes(size);
         flood(board, sent);
         QTRY_COMPARE_WITH_TIMEOUT(reader.got.size(), sent.size(), 30000);
         QVERIFY(reader.got == sent);
@@ -138,7 +131,7 @@ private slots:
         // The board writes as long as the line takes bytes. It has met
         // back-pressure when three notifications in a row came while the line
         // took nothing and the port read nothing more.
-        const QByteArray sent = pattern(2 << 20);
+        const QByteArray sent = lineBytes(2 << 20);
         qsizetype at = 0;
         int quietNotifications = 0;
         QElapsedTimer clock;
@@ -190,7 +183,7 @@ private slots:
         connect(&port, &TComPortN::RxChar, this, [&reader](int count) { reader.onRx(count); });
 
         // The whole burst is in the driver before the program looks.
-        const QByteArray sent = pattern(3000);
+        const QByteArray sent = lineBytes(3000);
         board.write(sent);
         // Without running the event loop, so that the port reads nothing yet.
         int queued = 0;

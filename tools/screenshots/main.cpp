@@ -48,7 +48,7 @@ class ScriptedUi : public UiSeam {
 public:
     QString file;
     void messageBox(const QString &, const QString &text, const QString &) override { complain(text); }
-    void errorBox(const QString &, const QString &text) override { complain(text); }
+    void errorBox(const QString &, const QString &text, const QString &) override { complain(text); }
     bool runFileDialog(TFileDialog &dialog) override
     {
         dialog.FileName = file;
