@@ -24,6 +24,7 @@
 #include "platform/ErrorBox.h"
 #include "platform/TComPortN.h"
 #include "platform/TLedCheck.h"
+#include "platform/TLogView.h"
 #include "platform/TPrecTimer.h"
 #include "platform/BusyProgress.h"
 #include "platform/TStatusBar.h"
@@ -128,6 +129,9 @@ void TForm1::wireReception()
     rx_->addLineSink(*debug);
     rx_->addLineSink(*plc);
     rx_->addLineSink(*terminal);
+    // The receive log and the console's log show the same received lines:
+    // one store holds them once, each log has its own rows.
+    debug->Memo_RX->shareLinesWith(*plc->SPS_RX);
 
     connect(ComPort, &TComPortN::RxChar, this, [this](int count) { guarded([this, count] { rx_->ComPortRxChar(count); }); });
     comSettings->onClosed = [this] { rx_->clearLine(); };

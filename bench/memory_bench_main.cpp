@@ -9,7 +9,8 @@
 // log, the console's log, and the capture as text and as binary. Prints the
 // resident memory before, its peak (VmHWM) and the growth, what the spill pool
 // holds in memory and in its file (its limit L MiB, 256 unless given), and
-// the times. The saved files go to a
+// the times; and what the spill files take on disk (compressed), in all and
+// per byte received. The saved files go to a
 // temporary folder (removed at the end) or to DIR.
 
 #include <QApplication>
@@ -103,9 +104,11 @@ int main(int argc, char *argv[])
     const double peak = statusMB("VmHWM:");
     const SpillPool &pool = context.store.spillPool();
     std::printf("rss0_mb=%.1f peak_after_receive_mb=%.1f peak_after_save_mb=%.1f growth_mb=%.1f "
-                "pool_in_memory_mb=%.1f pool_in_file_mb=%.1f pool_limit_mb=%.1f\n",
+                "pool_in_memory_mb=%.1f pool_in_file_mb=%.1f pool_file_disk_mb=%.1f disk_per_byte=%.3f "
+                "pool_limit_mb=%.1f\n",
                 rss0, afterReceive, peak, peak - rss0, double(pool.bytesInMemory()) / 1e6,
-                double(pool.bytesSpilled()) / 1e6, double(pool.limit()) / 1e6);
+                double(pool.bytesSpilled()) / 1e6, double(pool.bytesInFiles()) / 1e6,
+                double(pool.bytesInFiles()) / (double(megabytes) * 1e6), double(pool.limit()) / 1e6);
     setUi(nullptr);
     return 0;
 }

@@ -8,12 +8,12 @@
 // The bytes live in a ChunkStore (growing never copies what was captured; the
 // spill pool may move old chunks to a file). The listing is computed from the
 // bytes and the short lines: for each listed line of fewer than 8 entries a
-// record of its row and its entry count (9 bytes, in a chunk store of their
-// own), and one checkpoint every 64 short lines (its row and the entries
-// missing before it; 16 bytes, in a chunk store too, so they count in the
-// memory budget and move out with their chunks), so a line's bytes are found
-// from its row without any text per line. Rows and bytes are counted in 64
-// bits.
+// record of its entry count and its distance from the short line before it
+// (a byte, mostly; in a chunk store of their own), and one checkpoint every
+// 64 short lines (its row, the entries missing before it, where its record
+// is; in a chunk store too, so they count in the memory budget and move out
+// with their chunks), so a line's bytes are found from its row without any
+// text per line. Rows and bytes are counted in 64 bits.
 
 #include <QByteArray>
 
@@ -24,6 +24,12 @@ class HexCapture : public HexLines {
     struct ShortLine {
         qint64 row;
         int entries;
+    };
+    // Reads the short lines in order.
+    struct ShortCursor {
+        qint64 k = 0;       // the short line read next
+        qint64 offset = 0;  // its record
+        qint64 lastRow = 0; // of the short line before it
     };
 
 public:
@@ -41,6 +47,11 @@ public:
         maxEntries_ = hexlisting::kEntriesPerLine;
         return true;
     }
+    // Appends n bytes in order; returns how many lines of 8 entries they
+    // completed. When memory cannot be had it throws std::bad_alloc with the
+    // bytes before the one that found no room appended and listed (size()
+    // tells how many).
+    qint64 append(const char *data, qint64 n);
     // Ends the current block: a pending line of 1 to 7 entries is listed
     // (true), an empty one is not (false).
     bool endBlock();
@@ -86,7 +97,11 @@ public:
     // capture gets meanwhile does not disturb it.
     class LineReader {
     public:
-        explicit LineReader(const HexCapture &capture) : capture_(capture), row_(capture.origin_) { nextShortLine(); }
+        explicit LineReader(const HexCapture &capture)
+            : capture_(capture), row_(capture.origin_), cursor_(capture.firstShort())
+        {
+            short_ = capture_.nextShort(cursor_);
+        }
         // The row of the line next() gives next.
         qint64 row() const { return row_; }
         // Writes the next line (row() < lineCount()) to out, which has room
@@ -97,24 +112,18 @@ public:
             if (short_.row == row_)
                 entries = short_.entries;
             const int length = capture_.formatAt(offset_, entries, out);
-            if (short_.row == row_) {
-                ++shortIndex_;
-                nextShortLine();
-            }
+            if (short_.row == row_)
+                short_ = capture_.nextShort(cursor_);
             offset_ += entries;
             ++row_;
             return length;
         }
 
     private:
-        void nextShortLine()
-        {
-            short_ = shortIndex_ < capture_.shortCount_ ? capture_.shortLine(shortIndex_) : ShortLine{-1, 0};
-        }
         const HexCapture &capture_;
         qint64 row_;
         qint64 offset_ = 0;
-        qint64 shortIndex_ = 0;
+        ShortCursor cursor_;
         ShortLine short_{-1, 0};
     };
 
@@ -131,15 +140,18 @@ public:
 
 private:
     static constexpr qint64 kCheckpointEvery = 64;
-    static constexpr int kShortLineSize = 9; // row (8 bytes), entries (1 byte)
+    static constexpr int kFarShortLine = 31; // the rows between follow in 8 bytes
     struct Checkpoint {
-        qint64 row;       // of short line k * kCheckpointEvery
-        qint64 shortfall; // entries missing in the short lines before it
+        qint64 row;        // of short line k * kCheckpointEvery
+        qint64 shortfall;  // entries missing in the short lines before it
+        ShortCursor start; // where its record is read
     };
 
     int formatAt(qint64 offset, int entries, char *out) const;
     void listShortLine(int entries);
-    ShortLine shortLine(qint64 k) const;
+    ShortCursor firstShort() const { return {0, 0, origin_ - 1}; }
+    // The next short line, or row -1 after the last.
+    ShortLine nextShort(ShortCursor &cursor) const;
     Checkpoint checkpoint(qint64 k) const;
 
     ChunkStore bytes_;
@@ -148,10 +160,14 @@ private:
     qint64 origin_ = 0; // the first row kept
     qint64 lines_ = 0;
     int maxEntries_ = 0;
-    // The short lines in row order; a row's offset is 8 * (row - origin_)
-    // minus the entries missing in the short lines before it.
+    // The short lines in row order, a byte each for the most part: the
+    // entries (1 to 7) in the low 3 bits, the rows since the short line
+    // before it less one above them (31: that number follows in 8 bytes). A
+    // row's offset is 8 * (row - origin_) minus the entries missing in the
+    // short lines before it.
     ChunkStore shortLines_;
     qint64 shortCount_ = 0;
+    qint64 lastShortRow_ = -1;
     ChunkStore checkpoints_; // Checkpoint records, one per kCheckpointEvery short lines
     qint64 shortfall_ = 0;
 };

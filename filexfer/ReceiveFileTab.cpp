@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include <cstring>
@@ -161,17 +162,59 @@ bool ReceiveFileTab::endsBlocksAtPause() const { return CB_RF_en->isChecked() &&
 
 void ReceiveFileTab::captureByte(unsigned char b)
 {
-    RFile->setListShown(false);
-    if (!blockNoteUpdate_->pending())
-        blockNoteUpdate_->request();
-    if (rfCapture_->append(b))
-        RFile->linesAdded();
-    if (!RB_End_B->isChecked())
+    const char c = char(b);
+    qsizetype taken = 0;
+    takeBytes(QByteArrayView(&c, 1), &taken);
+}
+
+void ReceiveFileTab::takeBytes(QByteArrayView bytes, qsizetype *taken)
+{
+    *taken = 0;
+    if (bytes.isEmpty())
         return;
-    if (!endNumber_)
+    const char *const data = bytes.data();
+    const qsizetype n = bytes.size();
+    const qint64 linesBefore = rfCapture_->lineCount();
+    bool blockEnded = false; // by the last byte taken
+    // Nothing is drawn before the stretch is done: the list and the note
+    // need to follow only the state it leaves, also when a byte fails.
+    const auto publish = qScopeGuard([&] {
+        if (rfCapture_->lineCount() != linesBefore)
+            RFile->linesAdded();
+        RFile->setListShown(blockEnded);
+        if (!blockNoteUpdate_->pending())
+            blockNoteUpdate_->request();
+    });
+    const bool endByteMode = RB_End_B->isChecked();
+    if (endByteMode && !endNumber_) {
+        rfCapture_->append(data, 1); // the byte is captured, then its end-byte test fails
         ::raise(notAnIntegerMessage(endText_));
-    if (isEndByte(*endNumber_, b))
-        flushCapture();
+    }
+    int endByte = -1;
+    if (endByteMode && *endNumber_ >= 0 && *endNumber_ <= 0xFF)
+        endByte = *endNumber_; // any other number matches no byte
+    for (qsizetype at = 0; at < n;) {
+        qsizetype end = n;
+        if (endByte >= 0) {
+            if (const void *e = std::memchr(data + at, endByte, size_t(n - at)))
+                end = static_cast<const char *>(e) - data + 1;
+        }
+        const qint64 sizeBefore = rfCapture_->size();
+        try {
+            rfCapture_->append(data + at, end - at);
+        } catch (...) {
+            *taken = at + qsizetype(rfCapture_->size() - sizeBefore);
+            throw;
+        }
+        at = end;
+        *taken = at - 1; // should the block's end fail, at the end byte
+        blockEnded = false;
+        if (endByte >= 0 && isEndByte(endByte, static_cast<unsigned char>(data[end - 1]))) {
+            rfCapture_->endBlock();
+            blockEnded = true;
+        }
+    }
+    *taken = n;
 }
 
 void ReceiveFileTab::convertEndByte()

@@ -53,6 +53,10 @@ public:
     // Reception: every byte while "enable" is checked; in the pause mode
     // ("Timeout") a pause in the data ends the block.
     void takeByte(unsigned char b) override { captureByte(b); }
+    // A stretch at once, as captureByte() byte after byte: the end byte is
+    // looked for with one scan, the listing grows by whole lines, and the
+    // list is shown or hidden once, as the last byte leaves it.
+    void takeBytes(QByteArrayView bytes, qsizetype *taken) override;
     bool endsBlocksAtPause() const override;
     void pauseEnded() override { flushCapture(); }
     void Btn_CF_CLRClick();

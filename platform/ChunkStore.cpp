@@ -23,7 +23,11 @@ void ChunkStore::newChunk()
 {
     if (!spare_)
         takeSpare();
+    dropped_.reserve(chunks_.size() + 1); // nothing fails after the chunk is in
+    inFile_.reserve(chunks_.size() + 1);
     chunks_.push_back(std::move(spare_));
+    dropped_.push_back(false);
+    inFile_.emplace_back();
     tail_ = chunks_.back().get();
     room_ = kChunkSize;
 }
@@ -52,7 +56,7 @@ void ChunkStore::appendSlow(const char *a, qint64 na, const char *b, qint64 nb)
         copyIn(a, na);
         copyIn(b, nb);
     } catch (...) {
-        for (; chunks_.size() > chunksBefore; chunks_.pop_back())
+        for (; chunks_.size() > chunksBefore; chunks_.pop_back(), dropped_.pop_back(), inFile_.pop_back())
             pool_.released(kChunkSize);
         // (a spare taken here is kept: the next append uses it)
         tail_ = tail;
@@ -74,22 +78,25 @@ void ChunkStore::appendSlow(const char *a, qint64 na, const char *b, qint64 nb)
 void ChunkStore::spill(int index)
 {
     std::unique_ptr<char[]> &data = chunks_[size_t(index)];
-    if (!data || !file_.write(qint64(index) * kChunkSize, data.get(), kChunkSize))
+    SpilledChunk &where = inFile_[size_t(index)];
+    if (!data || !file_.open() || !SpillCodec::write(file_, fileEnd_, data.get(), &where))
         return;
     data.reset();
     ++spilled_;
+    fileEnd_ += where.storedSize();
+    fileBytes_ += where.storedSize();
     pool_.released(kChunkSize);
-    pool_.movedOut(kChunkSize);
+    pool_.movedOut(kChunkSize, where.storedSize());
 }
 
-const char *ChunkStore::cached(int index) const
+ChunkStore::Cached &ChunkStore::slotFor(int index) const
 {
     ++useCount_;
     Cached *slot = &cache_[0];
     for (Cached &c : cache_) {
         if (c.index == index) {
             c.used = useCount_;
-            return c.data.get();
+            return c;
         }
         if (c.used < slot->used)
             slot = &c;
@@ -99,22 +106,39 @@ const char *ChunkStore::cached(int index) const
         slot->data.reset(new char[size_t(kChunkSize)]);
         pool_.taken(kChunkSize);
     }
-    slot->index = -1;
-    errno = 0;
-    if (!file_.read(qint64(index) * kChunkSize, slot->data.get(), kChunkSize)) {
-        const int err = errno != 0 ? errno : EIO; // (a file that ended early)
-        raise(FileMessages::readError(), QString::fromLocal8Bit(std::strerror(err)));
-    }
     slot->index = index;
+    slot->frames = 0;
     slot->used = useCount_;
-    return slot->data.get();
+    return *slot;
+}
+
+const char *ChunkStore::readBack(qint64 offset, qint64 *length) const
+{
+    const int index = int(offset >> kChunkBits);
+    const qint64 inChunk = offset & kChunkMask;
+    const int f = int(inChunk / SpilledChunk::kFrameSize);
+    Cached &slot = slotFor(index);
+    char *frame = slot.data.get() + f * SpilledChunk::kFrameSize;
+    if (!(slot.frames & (quint64(1) << f))) {
+        errno = 0;
+        if (!SpillCodec::readFrame(file_, inFile_[size_t(index)], f, frame)) {
+            const int err = errno != 0 ? errno : EIO; // (a file that ended early, or a frame that does not decode)
+            raise(FileMessages::readError(), QString::fromLocal8Bit(std::strerror(err)));
+        }
+        slot.frames |= quint64(1) << f;
+    }
+    *length = (f + 1) * SpilledChunk::kFrameSize - inChunk;
+    return slot.data.get() + inChunk;
 }
 
 const char *ChunkStore::piece(qint64 offset, qint64 *length) const
 {
+    const char *p = chunks_[size_t(offset >> kChunkBits)].get();
+    if (!p)
+        return readBack(offset, length);
     const qint64 inChunk = offset & kChunkMask;
     *length = std::min(kChunkSize - inChunk, size_ - offset);
-    return chunk(int(offset >> kChunkBits)) + inChunk;
+    return p + inChunk;
 }
 
 void ChunkStore::readPieces(qint64 offset, char *out, qint64 n) const
@@ -176,12 +200,37 @@ void ChunkStore::clear()
         held->chunks.push_back(std::move(c.data));
         c = Cached();
     }
-    pool_.droppedFromFile(qint64(spilled_) * kChunkSize);
+    pool_.droppedFromFile(qint64(spilled_) * kChunkSize, fileBytes_);
     chunks_ = decltype(chunks_)();
+    dropped_ = decltype(dropped_)();
+    inFile_ = decltype(inFile_)();
     held->fd = file_.release();
     letGo(std::move(held), spilled_);
+    fileEnd_ = fileBytes_ = 0;
     tail_ = nullptr;
     room_ = size_ = 0;
     spilled_ = 0;
     useCount_ = 0;
+}
+
+void ChunkStore::drop(int index)
+{
+    if (index < 0 || index + 1 >= chunkCount() || dropped_[size_t(index)])
+        return;
+    std::unique_ptr<char[]> &data = chunks_[size_t(index)];
+    if (data) {
+        pool_.forget(this, index);
+        data.reset();
+        pool_.released(kChunkSize);
+    } else {
+        const SpilledChunk &where = inFile_[size_t(index)];
+        file_.discard(where.offset, where.storedSize());
+        --spilled_;
+        fileBytes_ -= where.storedSize();
+        pool_.droppedFromFile(kChunkSize, where.storedSize());
+    }
+    for (Cached &c : cache_)
+        if (c.index == index)
+            c.index = -1;
+    dropped_[size_t(index)] = true;
 }

@@ -3,10 +3,11 @@
 // An append-only sequence of bytes of any length, kept in fixed 1 MiB chunks
 // that never move and are never copied as it grows: the storage under the
 // logs' lines and the capture. Its chunks belong to a SpillPool, which may
-// move full chunks to the store's temporary file to keep memory within its
-// limit. Reading such a chunk loads it into a small cache of the store: the
-// rows in sight of a view lie in one or two chunks, and reading everything in
-// order loads each chunk once.
+// move full chunks to the store's temporary file, compressed (SpillCodec), to
+// keep memory within its limit. Reading such a chunk loads the 16 KiB frame
+// that is asked for into a small cache of the store: the rows in sight of a
+// view lie in one or two frames, and reading everything in order loads each
+// frame once.
 
 #include <QtGlobal>
 #include <array>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/SpillCodec.h"
 #include "platform/SpillFile.h"
 #include "platform/SpillPool.h"
 
@@ -29,6 +31,9 @@ public:
     ChunkStore &operator=(const ChunkStore &) = delete;
 
     qint64 size() const { return size_; }
+    // Bytes that still fit into the chunk being written (0: the next byte
+    // takes a new chunk).
+    qint64 room() const { return room_; }
 
     // Appending. When memory for a new chunk cannot be had, std::bad_alloc is
     // thrown and nothing has changed; two pieces go in as one.
@@ -71,10 +76,13 @@ public:
     }
     unsigned char at(qint64 offset) const
     {
-        return static_cast<unsigned char>(chunk(int(offset >> kChunkBits))[offset & kChunkMask]);
+        const char *p = chunks_[size_t(offset >> kChunkBits)].get();
+        qint64 length = 0;
+        return static_cast<unsigned char>(p ? p[offset & kChunkMask] : *readBack(offset, &length));
     }
-    // The bytes from offset to the end of its chunk (or of the store); valid
-    // until this store reads another moved-out chunk or any store grows.
+    // The bytes from offset to the end of its chunk (or of the store), or of
+    // its frame in a moved-out chunk; valid until this store reads another
+    // moved-out chunk or any store grows.
     const char *piece(qint64 offset, qint64 *length) const;
 
     // Makes sure that the next n bytes (at most a chunk) can be appended
@@ -87,9 +95,17 @@ public:
 
     // Drops every byte, in memory and in the file.
     void clear();
+    // Drops a full chunk (not the one being written) that nobody reads any
+    // more, in memory or in the file; its bytes must not be read again.
+    void drop(int index);
 
     int chunkCount() const { return int(chunks_.size()); }
     int spilledChunkCount() const { return spilled_; }
+    bool inFile(int index) const { return !chunks_[size_t(index)] && !dropped_[size_t(index)]; }
+    // What the moved-out chunks take in the file, and where a moved-out
+    // chunk begins there.
+    qint64 fileBytes() const { return fileBytes_; }
+    qint64 fileOffsetOf(int index) const { return inFile_[size_t(index)].offset; }
 
 private:
     friend class SpillPool;
@@ -98,6 +114,7 @@ private:
         int index = -1;
         std::unique_ptr<char[]> data;
         quint64 used = 0;
+        quint64 frames = 0; // the frames read back, a bit each
     };
 
     void appendSlow(const char *a, qint64 na, const char *b, qint64 nb);
@@ -107,15 +124,17 @@ private:
     void takeSpare();
     // Moves a full chunk to the file; it stays in memory when writing fails.
     void spill(int index);
-    const char *chunk(int index) const
-    {
-        const char *p = chunks_[size_t(index)].get();
-        return p ? p : cached(index);
-    }
-    const char *cached(int index) const;
+    // A moved-out chunk's bytes from offset to the end of their frame, read
+    // back into the cache.
+    const char *readBack(qint64 offset, qint64 *length) const;
+    Cached &slotFor(int index) const;
 
     SpillPool &pool_;
-    std::vector<std::unique_ptr<char[]>> chunks_; // null: in the file at index * kChunkSize
+    std::vector<std::unique_ptr<char[]>> chunks_; // null: in the file, or dropped
+    std::vector<bool> dropped_;
+    std::vector<SpilledChunk> inFile_; // where each moved-out chunk lies
+    qint64 fileEnd_ = 0;
+    qint64 fileBytes_ = 0;
     std::unique_ptr<char[]> spare_;               // the next chunk, taken ahead by reserve()
     char *tail_ = nullptr;
     qint64 room_ = 0;

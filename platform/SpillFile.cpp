@@ -6,10 +6,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <linux/falloc.h>
 #include <unistd.h>
 
 bool SpillFile::open()
 {
+    if (fd_ >= 0)
+        return true;
     QByteArray dir = qgetenv("TMPDIR");
     if (dir.isEmpty())
         dir = "/tmp";
@@ -55,6 +58,12 @@ bool SpillFile::write(qint64 offset, const char *data, qint64 size)
 bool SpillFile::read(qint64 offset, char *out, qint64 size) const
 {
     return fd_ >= 0 && transferAll(fd_, offset, out, size, ::pread);
+}
+
+void SpillFile::discard(qint64 offset, qint64 size)
+{
+    if (fd_ >= 0)
+        (void)::fallocate(fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, off_t(offset), off_t(size));
 }
 
 void SpillFile::close()

@@ -19,6 +19,9 @@ public:
     bool write(qint64 offset, const char *data, qint64 size);
     // Reads size bytes from offset; false when they cannot be read whole.
     bool read(qint64 offset, char *out, qint64 size) const;
+    // Gives the disk space of size bytes at offset back (they read as
+    // zeros); nothing happens where the file system cannot.
+    void discard(qint64 offset, qint64 size);
     // Closes the file, and with it its contents go.
     void close();
     // Hands the open file over (-1 when none) and forgets it: closing it,
@@ -32,7 +35,9 @@ public:
     }
     bool isOpen() const { return fd_ >= 0; }
 
-private:
+    // Creates the file unless it is open; false when it cannot be created.
     bool open();
+
+private:
     int fd_ = -1;
 };

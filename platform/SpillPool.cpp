@@ -19,6 +19,13 @@ void SpillPool::forget(const ChunkStore *store)
                 full_.end());
 }
 
+void SpillPool::forget(const ChunkStore *store, int index)
+{
+    const auto e = std::find(full_.begin(), full_.end(), std::pair<ChunkStore *, int>(const_cast<ChunkStore *>(store), index));
+    if (e != full_.end())
+        full_.erase(e);
+}
+
 void SpillPool::makeRoom(qint64 more)
 {
     // A chunk that cannot be written out (no room in $TMPDIR) stays in memory
@@ -28,4 +35,10 @@ void SpillPool::makeRoom(qint64 more)
         full_.pop_front();
         store->spill(index);
     }
+}
+
+void SpillPool::droppedFromFile(qint64 bytes, qint64 stored)
+{
+    spilled_ -= bytes;
+    inFiles_ -= stored;
 }

@@ -27,20 +27,37 @@ public:
     qint64 limit() const { return limit_; }
     // Takes effect at once: full chunks beyond the new limit move out now.
     void setLimit(qint64 bytes);
-    // Over all stores: bytes of chunks in memory, and bytes moved to files.
+    // Over all stores: bytes of chunks in memory, bytes moved to files, and
+    // what these take in the files (compressed).
     qint64 bytesInMemory() const { return inMemory_; }
     qint64 bytesSpilled() const { return spilled_; }
+    qint64 bytesInFiles() const { return inFiles_; }
+    // A store's bookkeeping that it keeps outside its chunks grew (or shrank)
+    // by delta bytes: it counts in the budget, and full chunks make room.
+    void heldOutside(qint64 delta)
+    {
+        inMemory_ += delta;
+        if (delta > 0)
+            makeRoom(0);
+    }
+
 
 private:
     friend class ChunkStore;
     void taken(qint64 bytes) { inMemory_ += bytes; }
     void released(qint64 bytes) { inMemory_ -= bytes; }
-    void movedOut(qint64 bytes) { spilled_ += bytes; }
-    void droppedFromFile(qint64 bytes) { spilled_ -= bytes; }
+    void movedOut(qint64 bytes, qint64 stored)
+    {
+        spilled_ += bytes;
+        inFiles_ += stored;
+    }
+    void droppedFromFile(qint64 bytes, qint64 stored);
+
     // The store's chunk is full: from now on it may move out, oldest first.
     void filled(ChunkStore *store, int index);
-    // The store drops all its chunks (cleared or destroyed).
+    // The store drops all its chunks (cleared or destroyed), or one of them.
     void forget(const ChunkStore *store);
+    void forget(const ChunkStore *store, int index);
     // Moves the oldest full chunks out until `more` bytes fit under the
     // limit, or no full chunk is left in memory.
     void makeRoom(qint64 more);
@@ -49,4 +66,5 @@ private:
     qint64 limit_;
     qint64 inMemory_ = 0;
     qint64 spilled_ = 0;
+    qint64 inFiles_ = 0;
 };

@@ -333,9 +333,9 @@ void PlcConsoleTab::Btn_B_NewClick() { link_.sendV24(QStringLiteral("NEW")); }
 
 // --- RX log and status ----------------------------------------------------------
 
-void PlcConsoleTab::takeLine(const QByteArray &line, const RxArrival &)
+void PlcConsoleTab::takeLine(const QByteArray &line, const RxArrival &arrival)
 {
-    SPS_RX->appendLatin1(line);
+    SPS_RX->appendStored(arrival.keptIn(SPS_RX->store(), line), line);
     command2(line);
 }
 

@@ -95,7 +95,7 @@ private slots:
         old.close();
         const qint64 total = f.total(which);
 
-        failUnnamedReads(ChunkStore::kChunkSize); // from the second chunk of each file on
+        failUnnamedReads(1); // from the second frame of each file on (the chunks lie compressed, in frames)
         f.clickSave(which, path);
         f.waitForSaves();
         QCOMPARE(f.errors().size(), 1);

@@ -72,6 +72,55 @@ private slots:
 
 
 
+    // The receive log and the console's log show the same lines: each is
+    // kept once. "CLR" on one log leaves the other as it is, and both save
+    // what they show.
+    void bothLogsShowTheLinesTheyGot()
+    {
+        FormFixture f;
+        QVERIFY(f.openPort());
+        QTemporaryDir dir;
+        DebugTab *debug = f.form->debug;
+        PlcConsoleTab *plc = f.form->plc;
+        debug->CB_RX_en->click();
+        debug->CB_RX_TS->click();
+        plc->SPS_enable->click();
+        f.boardSends("A1\rA2\r");
+        plc->SPS_enable->click();
+        f.boardSends("only the log\r");
+        plc->SPS_enable->click();
+        debug->CB_RX_en->click();
+        f.boardSends("only the console\r");
+        QCOMPARE(debug->Memo_RX->store().count(), 4);
+        QCOMPARE(debug->Memo_RX->count(), 6);
+        QCOMPARE(plc->SPS_RX->lines(), (QStringList{"A1", "A2", "only the console"}));
+
+        debug->Btn_RX_CLR->click();
+        QCOMPARE(debug->Memo_RX->count(), 0);
+        QCOMPARE(plc->SPS_RX->lines(), (QStringList{"A1", "A2", "only the console"}));
+        debug->CB_RX_en->click();
+        f.boardSends("B\r");
+        QCOMPARE(debug->Memo_RX->lines().mid(1), QStringList{"B"});
+        QCOMPARE(plc->SPS_RX->lines().last(), QStringLiteral("B"));
+
+        const QString rxPath = dir.filePath(QStringLiteral("rx.txt"));
+        const QString spsPath = dir.filePath(QStringLiteral("sps.txt"));
+        f.ui.fileAnswers << rxPath << spsPath;
+        debug->Btn_RX_Save->click();
+        plc->Btn_Prg_Save->click();
+        f.waitForSaves();
+        QFile rx(rxPath), sps(spsPath);
+        QVERIFY(rx.open(QIODevice::ReadOnly) && sps.open(QIODevice::ReadOnly));
+        const QByteArray rxFile = rx.readAll();
+        QCOMPARE(rxFile.size(), 12 + 2 + 3);
+        QVERIFY(rxFile.endsWith("\r\nB\r\n"));
+        QCOMPARE(sps.readAll(), QByteArray("A1\r\nA2\r\nonly the console\r\nB\r\n"));
+
+        plc->Btn_SPS_Clr->click();
+        debug->Btn_RX_CLR->click();
+        QCOMPARE(debug->Memo_RX->store().count(), 0);
+    }
+
     // A board that ends its lines with LF only never sends a CR: the line is
     // cut at its bound and goes on in the next, to every consumer; the saved
     // log holds every printable byte.

@@ -331,7 +331,54 @@ private slots:
         QCOMPARE(capture.lineCount(), kBlocks);
         QCOMPARE(capture.line(kBlocks - 1), QByteArray("0x0D,"));
         QVERIFY2(peak < pool.limit() + kSlack, qPrintable(QStringLiteral("%1 bytes of heap").arg(peak)));
-        QVERIFY(pool.bytesSpilled() > 8 * qint64(kBlocks));
+        // a byte and a record of about a byte for each block, most of them
+        // moved out
+        QVERIFY(pool.bytesSpilled() > 2 * qint64(kBlocks));
+    }
+
+    // Megabytes appended in stretches cut anywhere, blocks ending between
+    // them, moved out for the most part: the same capture as byte by byte.
+    void stretchesGiveTheCaptureOfSingleBytes()
+    {
+        std::mt19937 random(26);
+        SpillPool bytePool(ChunkStore::kChunkSize), stretchPool(ChunkStore::kChunkSize);
+        HexCapture bytewise(bytePool), inStretches(stretchPool);
+        QByteArray stretch;
+        qint64 linesInStretch = 0;
+        bool linesCounted = true; // each stretch reports the lines it completed
+        const auto appendStretch = [&] {
+            linesCounted = linesCounted && inStretches.append(stretch.constData(), stretch.size()) == linesInStretch;
+            stretch.clear();
+            linesInStretch = 0;
+        };
+        for (int i = 0; i < 3 * 1024 * 1024 + 77; ++i) {
+            const auto b = static_cast<unsigned char>(random());
+            linesInStretch += bytewise.append(b) ? 1 : 0;
+            stretch.append(char(b));
+            if (random() % 4000 == 0) // a stretch may end anywhere, also inside a block
+                appendStretch();
+            if (random() % (i < 1500000 ? 3 : 300) == 0) {
+                appendStretch();
+                bytewise.endBlock();
+                inStretches.endBlock();
+            }
+        }
+        appendStretch();
+        QVERIFY(linesCounted);
+        QVERIFY(stretchPool.bytesSpilled() > 0);
+        QCOMPARE(inStretches.size(), bytewise.size());
+        QCOMPARE(inStretches.lineCount(), bytewise.lineCount());
+        QCOMPARE(inStretches.pendingLine(), bytewise.pendingLine());
+        QVERIFY(inStretches.bytes() == bytewise.bytes());
+        QList<QByteArray> one, other;
+        bytewise.forEachLine([&](const char *text, int length) { one << QByteArray(text, length); });
+        inStretches.forEachLine([&](const char *text, int length) { other << QByteArray(text, length); });
+        QVERIFY(one == other);
+        for (int k = 0; k < 2000; ++k) {
+            const qint64 row = qint64(random() % quint64(bytewise.lineCount()));
+            if (inStretches.line(row) != one[qsizetype(row)])
+                QFAIL(qPrintable(QStringLiteral("row %1 differs").arg(row)));
+        }
     }
 
     void clearGivesAnEmptyCapture()
@@ -400,6 +447,33 @@ private slots:
         capture.append(0x33);
         QCOMPARE(capture.size(), qint64(chunk) + 1);
         QCOMPARE(capture.pendingLine(), QByteArray("0x22,0x22,0x22,0x33,"));
+    }
+
+    // A stretch that reaches into a chunk that cannot be had: the bytes that
+    // fit before it are in the buffer and in the listing, the rest is not.
+    void failedGrowthInAStretchKeepsWhatFits()
+    {
+        SpillPool pool;
+        HexCapture capture(pool);
+        const int chunk = 1 << 20;
+        const QByteArray first(chunk - 13, char(0x11));
+        QCOMPARE(capture.append(first.constData(), first.size()), (chunk - 13) / 8);
+        const QByteArray stretch = counting(20); // 13 fit, the 14th needs a new chunk
+        bool failed = false;
+        failArraysFrom(chunk);
+        try {
+            capture.append(stretch.constData(), stretch.size());
+        } catch (const std::bad_alloc &) {
+            failed = true;
+        }
+        failArraysFrom(0);
+        QVERIFY(failed);
+        QCOMPARE(capture.size(), qint64(chunk));
+        QCOMPARE(capture.lineCount(), chunk / 8); // the 13 bytes fill two lines
+        QCOMPARE(capture.line(chunk / 8 - 2), QByteArray("0x11,0x11,0x11,0x00,0x01,0x02,0x03,0x04,"));
+        QCOMPARE(capture.line(chunk / 8 - 1), QByteArray("0x05,0x06,0x07,0x08,0x09,0x0A,0x0B,0x0C,"));
+        QCOMPARE(capture.pendingCount(), 0);
+        QCOMPARE(capture.at(chunk - 1), static_cast<unsigned char>(12));
     }
 };
 

@@ -8,6 +8,9 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <cstdio>
+#include <random>
+
 #ifdef __SANITIZE_ADDRESS__
 #define KESTREL_TEST_ASAN 1
 #elif defined(__has_feature)
@@ -153,8 +156,8 @@ private slots:
     }
 
     // The chunks that move out are the oldest full ones, over both stores in
-    // the order they filled: each store's first chunks, so that its file
-    // (where chunk i lies at i MiB) is as long as the chunks it holds.
+    // the order they filled: each store's first chunks; its file is as long
+    // as the chunks it holds take there.
     void theOldestChunksAreTheOnesInTheFile()
     {
         QTemporaryDir dir;
@@ -172,15 +175,18 @@ private slots:
         for (const QString &file : openFilesIn(dir.path(), true))
             fileSizes << QFileInfo(file).size();
         std::sort(fileSizes.begin(), fileSizes.end());
-        QList<qint64> held{a.spilledChunkCount() * kMiB, b.spilledChunkCount() * kMiB};
+        for (const ChunkStore *store : {&a, &b})
+            for (int i = 0; i < store->chunkCount(); ++i)
+                QCOMPARE(store->inFile(i), i < store->spilledChunkCount());
+        QList<qint64> held{a.fileBytes(), b.fileBytes()};
         std::sort(held.begin(), held.end());
         QCOMPARE(fileSizes, held);
     }
 
     // Reading back keeps a few chunks, not the whole store; they count in the
     // budget (what the pool says is in memory is what the store holds), and
-    // reading in order loads each chunk from the file once, however many
-    // reads it takes.
+    // reading in order loads each chunk's frames from the file once, however
+    // many reads it takes.
     void readingBackUsesAFewChunks()
     {
         SpillPool pool(2 * kMiB);
@@ -191,13 +197,81 @@ private slots:
         QVERIFY2(readBefore >= 0, "/proc/thread-self/io cannot be read: the file reads cannot be counted");
         QVERIFY(readsBackInPieces(store, 3, 64 * 1024));
         const qint64 read = bytesReadFromFiles() - readBefore;
-        QVERIFY2(read >= store.spilledChunkCount() * kMiB && read < (store.spilledChunkCount() + 1) * kMiB,
-                 qPrintable(QStringLiteral("%1 bytes read for %2 chunks in the file").arg(read).arg(store.spilledChunkCount())));
+        const qint64 inFile = store.fileBytes();
+        QVERIFY2(read >= inFile && read < inFile + inFile / store.spilledChunkCount(),
+                 qPrintable(QStringLiteral("%1 bytes read for %2 in the file").arg(read).arg(inFile)));
         QVERIFY(holdsPattern(store, 3));
         QVERIFY2(pool.bytesInMemory() <= 2 * kMiB + 4 * kMiB, qPrintable(QString::number(pool.bytesInMemory())));
         const qint64 held = allocatedBytes() - allocatedBefore;
         QVERIFY2(qAbs(held - pool.bytesInMemory()) < kMiB / 4,
                  qPrintable(QStringLiteral("%1 bytes held, %2 counted").arg(held).arg(pool.bytesInMemory())));
+    }
+
+    // What moves out is compressed: the boards' answers take about a quarter
+    // of their size in the file; bytes that do not compress are kept as
+    // they are. Either way every byte reads back.
+    void movedOutChunksAreCompressed_data()
+    {
+        QTest::addColumn<bool>("text");
+        QTest::addColumn<double>("atMost"); // of the bytes moved out
+        QTest::newRow("board answers") << true << 0.35;
+        QTest::newRow("random bytes") << false << 1.0;
+    }
+    void movedOutChunksAreCompressed()
+    {
+        QFETCH(bool, text);
+        QFETCH(double, atMost);
+        SpillPool pool(2 * kMiB);
+        ChunkStore store(pool);
+        std::mt19937 random(1);
+        QByteArray all;
+        while (all.size() < 12 * kMiB) {
+            char line[32];
+            const int n = text ? std::snprintf(line, sizeof line, "ADC_RD_A%02u:%04u\r", unsigned(random() % 8),
+                                               unsigned(random() % 4096))
+                               : 16;
+            if (!text)
+                for (int i = 0; i < n; ++i)
+                    line[i] = char(random());
+            all.append(line, n);
+        }
+        for (qsizetype at = 0; at < all.size(); at += 4096) // as received
+            store.append(all.constData() + at, qMin<qsizetype>(4096, all.size() - at));
+        QVERIFY(store.spilledChunkCount() >= 9);
+        const qint64 movedOut = store.spilledChunkCount() * kMiB;
+        QCOMPARE(pool.bytesSpilled(), movedOut);
+        QCOMPARE(pool.bytesInFiles(), store.fileBytes());
+        QVERIFY2(store.fileBytes() <= atMost * double(movedOut) + 1024,
+                 qPrintable(QStringLiteral("%1 bytes in the file for %2").arg(store.fileBytes()).arg(movedOut)));
+        QByteArray back(all.size(), Qt::Uninitialized);
+        store.read(0, back.data(), back.size());
+        QVERIFY(back == all);
+        store.clear();
+        QCOMPARE(pool.bytesInFiles(), 0);
+    }
+
+    // A row in a moved-out chunk needs only the frame it lies in from the
+    // file, not the whole chunk; the rows around it need nothing more.
+    void aRowReadsOnlyItsFrame()
+    {
+        SpillPool pool(kMiB);
+        ChunkStore store(pool);
+        std::mt19937 random(2);
+        QByteArray noise(int(4 * kMiB), Qt::Uninitialized);
+        for (char &c : noise)
+            c = char(random());
+        for (qsizetype at = 0; at < noise.size(); at += 4096) // kept as it is in the file
+            store.append(noise.constData() + at, 4096);
+        QVERIFY(store.inFile(1));
+        const qint64 before = bytesReadFromFiles();
+        QVERIFY(before >= 0);
+        char row[40];
+        for (int i = 0; i < 100; ++i) { // rows in sight: in one frame
+            store.read(kMiB + 300000 + 40 * i, row, sizeof row);
+            QCOMPARE(QByteArray(row, sizeof row), noise.mid(int(kMiB) + 300000 + 40 * i, sizeof row));
+        }
+        const qint64 read = bytesReadFromFiles() - before;
+        QVERIFY2(read <= SpilledChunk::kFrameSize + 1024, qPrintable(QString::number(read))); // (and the count's own read)
     }
 
     void lowerLimitTakesEffectAtOnce()

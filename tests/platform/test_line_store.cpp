@@ -7,6 +7,7 @@
 
 #include <new>
 #include <numeric>
+#include <random>
 
 #include "FailingArrays.h"
 #include "FailingReads.h"
@@ -40,9 +41,10 @@ private slots:
         QList<QByteArray> lines;
         int n = 0;
         const int total = std::accumulate(lengths.begin(), lengths.end(), 0);
-        // Several groups of 32 lines, or several chunks; moved out, over two
-        // chunks (a line takes its length and a length byte) in any case.
-        const int reps = total > 100000 ? 3 : movedOut ? 1 + 2 * 1048576 / (total + int(lengths.size())) : 40;
+        // Several groups of lines, or several chunks; moved out, over two
+        // chunks in any case (a line takes at least its length, an empty one
+        // a byte).
+        const int reps = total > 100000 ? 3 : movedOut ? 1 + 2 * 1048576 / qMax(total, int(lengths.size())) : 40;
         for (int rep = 0; rep < reps; ++rep)
             for (int len : lengths) {
                 QByteArray line(len, Qt::Uninitialized);
@@ -79,6 +81,87 @@ private slots:
         store.append(all);
         QCOMPARE(store.bytes(0), all);
         QCOMPARE(store.text(0).toLatin1(), all);
+    }
+
+    // A line of printable characters is kept without a length; every other
+    // line, next to such lines and across chunks, comes back as it went in.
+    void anyLineNextToPrintableOnes_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<bool>("movedOut");
+        const QList<QPair<const char *, QByteArray>> lines{
+            {"one character", "A"},      {"blank", " "},           {"tilde last", "abc~"},
+            {"empty", QByteArray()},     {"a tab", "a\tb"},        {"DEL last", "ab\x7f"},
+            {"umlaut", "b\xe4"},         {"0x80 first", "\x80" "bc"}, {"NUL", QByteArray("\0", 1)},
+            {"0x01", "\x01"}};
+        for (const auto &[name, line] : lines)
+            QTest::addRow("%s", name) << line << false;
+        for (const char *name : {"one character", "empty", "a tab", "0x80 first"})
+            for (const auto &[other, line] : lines)
+                if (qstrcmp(name, other) == 0)
+                    QTest::addRow("%s, moved out", name) << line << true;
+    }
+    void anyLineNextToPrintableOnes()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(bool, movedOut);
+        SpillPool pool(movedOut ? ChunkStore::kChunkSize : SpillPool::kDefaultLimit);
+        LineStore store(pool);
+        const auto lineAt = [&line](qint64 i) { return i % 3 == 1 ? line : QByteArray::number(i * 7919); };
+        // Over a chunk's end; moved out, over two chunks.
+        const qint64 bytes = movedOut ? 2 * ChunkStore::kChunkSize + 200000 : ChunkStore::kChunkSize + 200000;
+        qint64 n = 0;
+        for (; store.storedBytes() < bytes; ++n)
+            store.append(lineAt(n));
+        QCOMPARE(store.chunks().spilledChunkCount() > 0, movedOut);
+        LineStore::Reader reader(store);
+        QByteArrayView read;
+        for (qint64 i = 0; i < n; ++i)
+            if (!reader.next(&read) || read != lineAt(i))
+                QFAIL(qPrintable(QStringLiteral("line %1 differs").arg(i)));
+        std::mt19937 random(4);
+        for (int k = 0; k < 2000; ++k) {
+            const qint64 i = qint64(random() % quint64(n));
+            if (store.bytes(i) != lineAt(i))
+                QFAIL(qPrintable(QStringLiteral("line %1 read at random differs").arg(i)));
+        }
+    }
+
+    // Freeing what no log shows any more: the chunks outside the ranges go,
+    // in memory and in the file, and the lines in the ranges still read back.
+    void keepOnlyFreesTheChunksOutsideTheRanges_data()
+    {
+        QTest::addColumn<bool>("movedOut");
+        QTest::newRow("in memory") << false;
+        QTest::newRow("moved out") << true;
+    }
+    void keepOnlyFreesTheChunksOutsideTheRanges()
+    {
+        QFETCH(bool, movedOut);
+        SpillPool pool(movedOut ? 2 * ChunkStore::kChunkSize : SpillPool::kDefaultLimit);
+        LineStore store(pool);
+        const QByteArray text("ADC_RD_A07:4095"); // 15 bytes stored
+        const int perChunk = int(ChunkStore::kChunkSize / 15);
+        const int lines = 10 * perChunk;
+        for (int i = 0; i < lines; ++i)
+            store.append(text);
+        // Lines at the start of the fourth chunk (their group starts in the
+        // third), and the last lines; read once, so that the chunks read back
+        // are in the cache before and after.
+        const LineStore::Range middle{3 * perChunk + 2, 3 * perChunk + 200};
+        const LineStore::Range last{lines - 50, lines - 1};
+        QCOMPARE(store.bytes(middle.first), text);
+        const qint64 before = pool.bytesInMemory() + pool.bytesSpilled();
+        store.keepOnly({middle, last});
+        const qint64 after = pool.bytesInMemory() + pool.bytesSpilled();
+        QVERIFY2(after <= before - 7 * ChunkStore::kChunkSize, qPrintable(QString::number(before - after)));
+        for (const LineStore::Range &r : {middle, last})
+            for (int i = r.first; i <= r.last; ++i)
+                QCOMPARE(store.bytes(i), text);
+        store.append(QByteArray("new"));
+        QCOMPARE(store.bytes(lines), QByteArray("new"));
+        store.clear();
+        QCOMPARE(pool.bytesSpilled(), 0);
     }
 
     void timeStamps()
@@ -118,14 +201,14 @@ private slots:
     {
         SpillPool pool(ChunkStore::kChunkSize);
         LineStore store(pool);
-        const int lines = 5000000; // 156250 groups: more than a chunk of index
+        const int lines = 9000000; // 140625 groups: more than a chunk of index
         for (int i = 0; i < lines; ++i) {
             const char text[2] = {char('a' + i % 26), char('a' + i % 26)};
             store.append(text, i % 3);
         }
         QVERIFY(pool.bytesSpilled() >= 9 * ChunkStore::kChunkSize);
         QVERIFY(pool.bytesInMemory() <= 4 * ChunkStore::kChunkSize);
-        for (int i : {0, 1, 2, 31, 32, 4194303, 4194304, 4194305, lines - 1})
+        for (int i : {0, 1, 2, 31, 32, 63, 64, 4194303, 4194304, 4194305, lines - 1})
             QCOMPARE(store.bytes(i), QByteArray(i % 3, char('a' + i % 26)));
     }
 
@@ -137,8 +220,8 @@ private slots:
         QTest::addColumn<int>("firstLength");
         QTest::addColumn<int>("length");
         QTest::addColumn<int>("lines");
-        QTest::newRow("lines fill their chunk") << 15 << 15 << 65536;      // 16-byte records
-        QTest::newRow("index fills its chunk") << 5 << 0 << 131072 * 32; // 8-byte group starts
+        QTest::newRow("lines fill their chunk") << 16 << 16 << 65536;                  // 16-byte records
+        QTest::newRow("index fills its chunk") << 5 << 0 << 131072 * LineStore::kGroup; // 8-byte group starts
     }
     void failedGrowthChangesNothing()
     {
@@ -209,7 +292,8 @@ private slots:
             add(QByteArray(100, 'z'));
         QVERIFY(store.chunks().spilledChunkCount() >= 2);
 
-        failUnnamedReads(ChunkStore::kChunkSize, 1); // the chunk after the line's start, once
+        QVERIFY(store.chunks().inFile(1));
+        failUnnamedReads(store.chunks().fileOffsetOf(1), 1); // the chunk after the line's start, once
         LineStore::Reader reader(store, target);
         QByteArrayView line;
         bool failed = false;

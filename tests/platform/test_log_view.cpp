@@ -14,6 +14,7 @@
 #include "GroundContext.h"
 #include "platform/SnapshotSave.h"
 #include "platform/SteppedClock.h"
+#include "platform/StoreContext.h"
 #include "platform/TLogView.h"
 
 namespace {
@@ -235,6 +236,105 @@ private slots:
         QVERIFY(!log.hasSelection());
         log.appendLine(QStringLiteral("new"));
         QCOMPARE(log.lines(), QStringList{"new"});
+    }
+
+    // Two logs that show the same received lines keep each line once; each
+    // log has its own rows, its own stamps and its own longest row.
+    void logsThatShareKeepALineOnce()
+    {
+        TLogView rx(QStringLiteral("Memo_RX"));
+        TLogView console(QStringLiteral("SPS_RX"));
+        rx.shareLinesWith(console);
+        const auto both = [&](const QByteArray &line) {
+            const qint64 kept = rx.store().append(line);
+            rx.appendStored(kept, line);
+            console.appendStored(kept, line);
+        };
+        rx.appendTimeStamp(3723004);
+        both("OK");
+        console.appendLatin1("only the console");
+        both("SPS_AKTIV");
+        QCOMPARE(rx.store().count(), 3);
+        QCOMPARE(&rx.store(), &console.store());
+        QCOMPARE(rx.lines(), (QStringList{"01:02:03.004", "OK", "SPS_AKTIV"}));
+        QCOMPARE(console.lines(), (QStringList{"OK", "only the console", "SPS_AKTIV"}));
+        QCOMPARE(rx.line(2), QStringLiteral("SPS_AKTIV"));
+        QCOMPARE(console.line(1), QStringLiteral("only the console"));
+        QCOMPARE(rx.source()->maxRowLength(), 12);
+        QCOMPARE(console.source()->maxRowLength(), 16);
+    }
+
+    // Clearing one log keeps the lines the other still shows and frees the
+    // rest; clearing both frees everything.
+    void clearingOneKeepsWhatTheOtherShows()
+    {
+        SpillPool &pool = StoreContext::current().spillPool();
+        const qint64 before = pool.bytesInMemory() + pool.bytesSpilled();
+        TLogView rx(QStringLiteral("Memo_RX"));
+        TLogView console(QStringLiteral("SPS_RX"));
+        rx.shareLinesWith(console);
+        const int lines = 700000; // 10 MB of lines
+        for (int i = 0; i < lines; ++i) {
+            const QByteArray line = "ADC_RD_A07:" + QByteArray::number(i);
+            const qint64 kept = rx.store().append(line);
+            rx.appendStored(kept, line);
+            if (i >= lines - 1000) // the console was switched on late
+                console.appendStored(kept, line);
+        }
+        const qint64 full = pool.bytesInMemory() + pool.bytesSpilled() - before;
+        rx.clear();
+        QCOMPARE(rx.count(), 0);
+        QCOMPARE(console.count(), 1000);
+        QCOMPARE(console.line(0), QStringLiteral("ADC_RD_A07:699000"));
+        QCOMPARE(console.line(999), QStringLiteral("ADC_RD_A07:699999"));
+        const qint64 kept = pool.bytesInMemory() + pool.bytesSpilled() - before;
+        QVERIFY2(kept <= full / 3, qPrintable(QStringLiteral("%1 of %2").arg(kept).arg(full)));
+        rx.appendLatin1("next");
+        QCOMPARE(rx.lines(), QStringList{"next"});
+        console.clear();
+        rx.clear();
+        QCOMPARE(rx.store().count(), 0);
+        QCOMPARE(pool.bytesInMemory() + pool.bytesSpilled(), before);
+    }
+
+    // A log cleared while its save runs: the save still writes every line
+    // the log held, also those another log that shares the store does not
+    // show, and the lines go once the save is done.
+    void aClearedLogsSaveKeepsItsLines()
+    {
+        SteppedClock clock(SteppedClock::Frames::Held);
+        Clock::install(&clock);
+        SpillPool &pool = StoreContext::current().spillPool();
+        const qint64 before = pool.bytesInMemory() + pool.bytesSpilled();
+        TLogView rx(QStringLiteral("Memo_RX"));
+        TLogView console(QStringLiteral("SPS_RX"));
+        rx.shareLinesWith(console);
+        const int lines = 400000; // several chunks of lines
+        for (int i = 0; i < lines; ++i) {
+            const QByteArray line = "ADC_RD_A07:" + QByteArray::number(i);
+            const qint64 kept = rx.store().append(line);
+            rx.appendStored(kept, line);
+            if (i >= lines - 10)
+                console.appendStored(kept, line);
+        }
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("log.txt"));
+        rx.saveToFile(path);
+        rx.clear(); // before the save has begun
+        rx.appendLatin1("after the clear");
+        clock.advance(0);
+        QTRY_VERIFY_WITH_TIMEOUT(rx.findChildren<SnapshotSave *>().isEmpty(), 30000);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> saved = file.readAll().split('\n');
+        QCOMPARE(saved.size(), lines + 1);
+        QCOMPARE(saved[0], QByteArray("ADC_RD_A07:0\r"));
+        QCOMPARE(saved[lines - 1], QByteArray("ADC_RD_A07:399999\r"));
+        QCOMPARE(console.count(), 10);
+        QCOMPARE(rx.lines(), QStringList{"after the clear"});
+        rx.clear();
+        console.clear();
+        QCOMPARE(pool.bytesInMemory() + pool.bytesSpilled(), before);
     }
 
     // A save formats the log between the other events, at the pace of the
