@@ -9,8 +9,8 @@
 #include "app/QtGerman.h"
 #include "app/SettingsStore.h"
 #include "app/TForm1.h"
-#include "platform/ErrorBox.h"
-#include "platform/TerminationSignals.h"
+#include "widgets/ErrorBox.h"
+#include "base/TerminationSignals.h"
 
 int main(int argc, char *argv[])
 {

@@ -5,8 +5,8 @@
 #include <climits>
 #include <cstdio>
 
-#include "platform/AppInfo.h"
-#include "platform/StandardRates.h"
+#include "base/AppInfo.h"
+#include "serial/StandardRates.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <QLineEdit>
 #include <climits>
 
-#include "platform/IntConv.h"
+#include "base/IntConv.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "app/StartPort.h"
-#include "platform/AppInfo.h"
-#include "platform/UiSeam.h"
+#include "base/AppInfo.h"
+#include "widgets/UiSeam.h"
 
 class QLabel;
 class QPushButton;

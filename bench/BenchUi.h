@@ -6,7 +6,7 @@
 #include <QString>
 #include <cstdio>
 
-#include "platform/UiSeam.h"
+#include "widgets/UiSeam.h"
 
 class BenchUi : public UiSeam {
 public:

@@ -10,8 +10,8 @@
 #include <random>
 
 #include "BoardTraffic.h"
-#include "platform/ChunkStore.h"
-#include "platform/SpillPool.h"
+#include "store/ChunkStore.h"
+#include "store/SpillPool.h"
 
 namespace {
 constexpr qint64 kMiB = ChunkStore::kChunkSize;

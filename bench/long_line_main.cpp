@@ -36,10 +36,10 @@
 #include "link/LineAssembler.h"
 #include "link/PortList.h"
 #include "link/RxDispatcher.h"
-#include "platform/SpillPool.h"
-#include "platform/TComPortN.h"
-#include "platform/TLedCheck.h"
-#include "platform/TLogView.h"
+#include "store/SpillPool.h"
+#include "serial/TComPortN.h"
+#include "widgets/TLedCheck.h"
+#include "widgets/TLogView.h"
 #include "plc/PlcConsoleTab.h"
 
 namespace {

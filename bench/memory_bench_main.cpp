@@ -33,9 +33,9 @@
 #include "filexfer/ReceiveFileTab.h"
 #include "link/DebugTab.h"
 #include "link/RxDispatcher.h"
-#include "platform/ErrorBox.h"
-#include "platform/SpillPool.h"
-#include "platform/TLogView.h"
+#include "widgets/ErrorBox.h"
+#include "store/SpillPool.h"
+#include "widgets/TLogView.h"
 #include "plc/PlcConsoleTab.h"
 #include "terminal/TerminalTab.h"
 

@@ -34,9 +34,9 @@
 #include "link/ComSettingsTab.h"
 #include "link/PortList.h"
 #include "link/DebugTab.h"
-#include "platform/ErrorBox.h"
-#include "platform/TComPortN.h"
-#include "platform/TLedCheck.h"
+#include "widgets/ErrorBox.h"
+#include "serial/TComPortN.h"
+#include "widgets/TLedCheck.h"
 #include "plc/PlcConsoleTab.h"
 #include "terminal/TerminalTab.h"
 

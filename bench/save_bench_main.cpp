@@ -44,10 +44,10 @@
 #include "link/ComSettingsTab.h"
 #include "link/DebugTab.h"
 #include "link/PortList.h"
-#include "platform/TLogView.h"
+#include "widgets/TLogView.h"
 #include "link/RxDispatcher.h"
-#include "platform/ErrorBox.h"
-#include "platform/TLedCheck.h"
+#include "widgets/ErrorBox.h"
+#include "widgets/TLedCheck.h"
 
 namespace {
 

@@ -26,8 +26,8 @@
 #include "filexfer/SendFileTab.h"
 #include "link/ComSettingsTab.h"
 #include "link/PortList.h"
-#include "platform/TComPortN.h"
-#include "platform/TLedCheck.h"
+#include "serial/TComPortN.h"
+#include "widgets/TLedCheck.h"
 
 int main(int argc, char *argv[])
 {

@@ -18,7 +18,7 @@
 #include <QByteArray>
 
 #include "filexfer/HexListing.h"
-#include "platform/ChunkStore.h"
+#include "store/ChunkStore.h"
 
 class HexCapture : public HexLines {
     struct ShortLine {

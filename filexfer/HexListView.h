@@ -10,8 +10,8 @@
 // the state the program set, at once; the widget follows at the next frame
 // (a change costs a flag, the screen is redrawn at most once per frame).
 
-#include "platform/FrameThrottle.h"
-#include "platform/TLineView.h"
+#include "base/FrameThrottle.h"
+#include "widgets/TLineView.h"
 
 class HexLines;
 

@@ -16,14 +16,14 @@
 #include <cstring>
 
 #include "filexfer/HexListView.h"
-#include "platform/SnapshotSave.h"
-#include "platform/FrameThrottle.h"
-#include "platform/Handlers.h"
-#include "platform/IntConv.h"
-#include "platform/KError.h"
-#include "platform/StoreContext.h"
-#include "platform/UiSeam.h"
-#include "platform/Widgets.h"
+#include "widgets/SnapshotSave.h"
+#include "base/FrameThrottle.h"
+#include "widgets/Handlers.h"
+#include "base/IntConv.h"
+#include "base/KError.h"
+#include "store/StoreContext.h"
+#include "widgets/UiSeam.h"
+#include "widgets/Widgets.h"
 
 namespace {
 // The listing a capture held at the click, each line + CR LF.

@@ -21,7 +21,7 @@
 #include <cstring>
 
 #include "link/LineEnds.h"
-#include "platform/Printable.h"
+#include "base/Printable.h"
 
 class LineAssembler {
 public:

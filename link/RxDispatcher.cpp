@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "link/RxDispatcher.h"
 
-#include "platform/ErrorBox.h"
-#include "platform/TComPortN.h"
-#include "platform/TLedCheck.h"
+#include "widgets/ErrorBox.h"
+#include "serial/TComPortN.h"
+#include "widgets/TLedCheck.h"
 
 namespace {
 constexpr int kChunk = 4096;

@@ -23,7 +23,7 @@
 
 #include "link/LineAssembler.h"
 #include "link/RxSink.h"
-#include "platform/TPrecTimer.h"
+#include "base/TPrecTimer.h"
 
 class TComPortN;
 class TLedCheck;

@@ -3,8 +3,8 @@
 
 #include <QAbstractButton>
 
-#include "platform/Clock.h"
-#include "platform/LineStore.h"
+#include "base/Clock.h"
+#include "store/LineStore.h"
 
 namespace {
 // Keeps a flag equal to a box's checked state: toggled() comes with every

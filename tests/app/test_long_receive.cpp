@@ -22,10 +22,10 @@
 #include "filexfer/HexListView.h"
 #include "filexfer/ReceiveFileTab.h"
 #include "link/DebugTab.h"
-#include "platform/ChunkStore.h"
-#include "platform/SpillPool.h"
-#include "platform/TComPortN.h"
-#include "platform/TLogView.h"
+#include "store/ChunkStore.h"
+#include "store/SpillPool.h"
+#include "serial/TComPortN.h"
+#include "widgets/TLogView.h"
 
 namespace {
 

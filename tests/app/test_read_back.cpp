@@ -20,9 +20,9 @@
 #include "filexfer/HexListView.h"
 #include "filexfer/ReceiveFileTab.h"
 #include "link/DebugTab.h"
-#include "platform/ChunkStore.h"
-#include "platform/SpillPool.h"
-#include "platform/TLogView.h"
+#include "store/ChunkStore.h"
+#include "store/SpillPool.h"
+#include "widgets/TLogView.h"
 #include "plc/PlcConsoleTab.h"
 
 namespace {

@@ -17,9 +17,9 @@
 #include "link/LineAssembler.h"
 #include "link/RxDispatcher.h"
 #include "link/RxSink.h"
-#include "platform/TLedCheck.h"
-#include "platform/TLogView.h"
-#include "platform/TPrecTimer.h"
+#include "widgets/TLedCheck.h"
+#include "widgets/TLogView.h"
+#include "base/TPrecTimer.h"
 #include "plc/PlcConsoleTab.h"
 #include "terminal/TerminalTab.h"
 

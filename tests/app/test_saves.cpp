@@ -24,8 +24,8 @@
 #include "filexfer/HexListView.h"
 #include "filexfer/ReceiveFileTab.h"
 #include "link/DebugTab.h"
-#include "platform/SnapshotSave.h"
-#include "platform/TLogView.h"
+#include "widgets/SnapshotSave.h"
+#include "widgets/TLogView.h"
 #include "plc/PlcConsoleTab.h"
 
 namespace {

@@ -23,7 +23,7 @@
 
 #include "FormFixture.h"
 #include "link/DebugTab.h"
-#include "platform/TerminationSignals.h"
+#include "base/TerminationSignals.h"
 
 namespace {
 

@@ -23,11 +23,11 @@
 #include "filexfer/ReceiveFileTab.h"
 #include "link/DebugTab.h"
 #include "link/RxDispatcher.h"
-#include "platform/ChunkStore.h"
-#include "platform/ErrorBox.h"
-#include "platform/Files.h"
-#include "platform/TComPortN.h"
-#include "platform/TLogView.h"
+#include "store/ChunkStore.h"
+#include "widgets/ErrorBox.h"
+#include "base/Files.h"
+#include "serial/TComPortN.h"
+#include "widgets/TLogView.h"
 
 namespace {
 

@@ -27,13 +27,13 @@
 #include "filexfer/SendFileTab.h"
 #include "link/ComSettingsTab.h"
 #include "link/SendJob.h"
-#include "platform/PortReconnect.h"
+#include "serial/PortReconnect.h"
 #include "link/SerialLink.h"
-#include "platform/ErrorBox.h"
-#include "platform/TComPortN.h"
-#include "platform/TLedCheck.h"
-#include "platform/TPrecTimer.h"
-#include "platform/TStatusBar.h"
+#include "widgets/ErrorBox.h"
+#include "serial/TComPortN.h"
+#include "widgets/TLedCheck.h"
+#include "base/TPrecTimer.h"
+#include "widgets/TStatusBar.h"
 
 namespace {
 

@@ -21,15 +21,15 @@
 #include "SlowReader.h"
 #include "filexfer/SendFileTab.h"
 #include "link/ComSettingsTab.h"
-#include "platform/AppInfo.h"
+#include "base/AppInfo.h"
 #include "link/DebugTab.h"
 #include "link/SendJob.h"
 #include "link/SerialLink.h"
-#include "platform/TComPortN.h"
-#include "platform/TLedCheck.h"
-#include "platform/TLogView.h"
-#include "platform/TPrecTimer.h"
-#include "platform/TStatusBar.h"
+#include "serial/TComPortN.h"
+#include "widgets/TLedCheck.h"
+#include "widgets/TLogView.h"
+#include "base/TPrecTimer.h"
+#include "widgets/TStatusBar.h"
 
 namespace {
 

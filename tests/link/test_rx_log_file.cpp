@@ -15,7 +15,7 @@
 
 #include "FormFixture.h"
 #include "link/DebugTab.h"
-#include "platform/TLogView.h"
+#include "widgets/TLogView.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <QTimer>
 
-#include "platform/UiSeam.h"
+#include "widgets/UiSeam.h"
 
 class FakeUi : public UiSeam {
 public:

@@ -17,9 +17,9 @@
 
 #include "link/ComSettingsTab.h"
 #include "link/PortList.h"
-#include "platform/SnapshotSave.h"
-#include "platform/TComPortN.h"
-#include "platform/TLedCheck.h"
+#include "widgets/SnapshotSave.h"
+#include "serial/TComPortN.h"
+#include "widgets/TLedCheck.h"
 
 FormFixture::FormFixture(Time time, AppContext::Demo demo, const QString &settingsPath)
     : context(demo), clock(time == Time::HeldFrames ? SteppedClock::Frames::Held : SteppedClock::Frames::System)

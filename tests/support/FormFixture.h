@@ -21,7 +21,7 @@
 #include "PtyPair.h"
 #include "app/AppContext.h"
 #include "app/TForm1.h"
-#include "platform/SteppedClock.h"
+#include "base/SteppedClock.h"
 
 class FormFixture {
 public:
