@@ -457,6 +457,10 @@ void BasicInterpreter::print(Cursor &c, QByteArray &out, QByteArray *error)
             *error = "syntax error";
             return;
         }
+        if (line.size() > kMaxPrintLine) {
+            *error = "PRINT line longer than " + QByteArray::number(kMaxPrintLine) + " characters";
+            return;
+        }
     }
     if (newline) {
         // The line end goes onto the line, which then moves into out without
