@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <utility>
 #include <limits>
 
 namespace {
@@ -117,6 +118,8 @@ public:
         pos_ = close + 1;
         return true;
     }
+    // Characters not read yet.
+    qsizetype left() const { return t_.size() - pos_; }
     QByteArray rest()
     {
         skipBlanks();
@@ -263,8 +266,8 @@ void BasicInterpreter::finishLine(QByteArray &out)
 {
     if (openLine_.isEmpty())
         return;
+    openLine_ += "\r\n"; // then moved, not copied (see print())
     out += openLine_;
-    out += "\r\n";
     openLine_.clear();
 }
 
@@ -428,8 +431,12 @@ BasicInterpreter::Flow BasicInterpreter::execute(const QByteArray &statement, QB
 
 void BasicInterpreter::print(Cursor &c, QByteArray &out, QByteArray *error)
 {
-    // The line is built aside, so that a faulty statement prints nothing.
+    // The line is built aside, so that a faulty statement prints nothing. It
+    // gets its room at once (up to a zone of 8 columns for each character
+    // left of the statement): a long line grown step by step would leave the
+    // chip's heap full of holes.
     QByteArray line = openLine_;
+    line.reserve(qMin(qsizetype(kMaxPrintLine) + 2, line.size() + kPrintZone * c.left() + 2));
     bool newline = true;
     while (!c.atEnd()) {
         QByteArray text;
@@ -470,7 +477,7 @@ void BasicInterpreter::print(Cursor &c, QByteArray &out, QByteArray *error)
         openLine_.clear();
         return;
     }
-    openLine_ = line;
+    openLine_ = std::move(line);
     if (openLine_.size() >= kMaxOpenLine)
         finishLine(out);
 }
