@@ -437,12 +437,23 @@ void BasicInterpreter::print(Cursor &c, QByteArray &out, QByteArray *error)
     // chip's heap full of holes.
     QByteArray line = openLine_;
     line.reserve(qMin(qsizetype(kMaxPrintLine) + 2, line.size() + kPrintZone * c.left() + 2));
+    // Adds a piece, unless the line would grow too long (checked before, so
+    // that the line never needs more room than that).
+    auto add = [&line, error](const QByteArray &piece) {
+        if (line.size() + piece.size() > kMaxPrintLine) {
+            *error = "PRINT line longer than " + QByteArray::number(kMaxPrintLine) + " characters";
+            return false;
+        }
+        line += piece;
+        return true;
+    };
     bool newline = true;
     while (!c.atEnd()) {
         QByteArray text;
         bool unclosed = false;
         if (c.string(&text, &unclosed)) {
-            line += text;
+            if (!add(text))
+                return;
         } else {
             qint64 value = 0;
             if (unclosed || !expression(c, &value, error)) {
@@ -450,22 +461,18 @@ void BasicInterpreter::print(Cursor &c, QByteArray &out, QByteArray *error)
                     *error = unclosed ? "string not closed" : "syntax error";
                 return;
             }
-            line += QByteArray::number(value);
+            if (!add(QByteArray::number(value)))
+                return;
         }
         newline = true;
         if (c.take(';')) {
             newline = false;
         } else if (c.take(',')) {
             newline = false;
-            do
-                line += ' ';
-            while (line.size() % kPrintZone != 0);
+            if (!add(QByteArray(kPrintZone - line.size() % kPrintZone, ' '))) // to the next zone
+                return;
         } else if (!c.atEnd()) {
             *error = "syntax error";
-            return;
-        }
-        if (line.size() > kMaxPrintLine) {
-            *error = "PRINT line longer than " + QByteArray::number(kMaxPrintLine) + " characters";
             return;
         }
     }
