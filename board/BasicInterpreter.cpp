@@ -437,23 +437,22 @@ void BasicInterpreter::print(Cursor &c, QByteArray &out, QByteArray *error)
     // chip's heap full of holes.
     QByteArray line = openLine_;
     line.reserve(qMin(qsizetype(kMaxPrintLine) + 2, line.size() + kPrintZone * c.left() + 2));
-    // Adds a piece, unless the line would grow too long (checked before, so
-    // that the line never needs more room than that).
-    auto add = [&line, error](const QByteArray &piece) {
-        if (line.size() + piece.size() > kMaxPrintLine) {
-            *error = "PRINT line longer than " + QByteArray::number(kMaxPrintLine) + " characters";
-            return false;
-        }
-        line += piece;
-        return true;
+    // Whether n more characters fit the line (checked before they are added,
+    // so that the line never needs more room than that).
+    auto fits = [&line, error](qsizetype n) {
+        if (line.size() + n <= kMaxPrintLine)
+            return true;
+        *error = "PRINT line longer than " + QByteArray::number(kMaxPrintLine) + " characters";
+        return false;
     };
     bool newline = true;
     while (!c.atEnd()) {
         QByteArray text;
         bool unclosed = false;
         if (c.string(&text, &unclosed)) {
-            if (!add(text))
+            if (!fits(text.size()))
                 return;
+            line += text;
         } else {
             qint64 value = 0;
             if (unclosed || !expression(c, &value, error)) {
@@ -461,16 +460,21 @@ void BasicInterpreter::print(Cursor &c, QByteArray &out, QByteArray *error)
                     *error = unclosed ? "string not closed" : "syntax error";
                 return;
             }
-            if (!add(QByteArray::number(value)))
+            const QByteArray digits = QByteArray::number(value);
+            if (!fits(digits.size()))
                 return;
+            line += digits;
         }
         newline = true;
         if (c.take(';')) {
             newline = false;
         } else if (c.take(',')) {
             newline = false;
-            if (!add(QByteArray(kPrintZone - line.size() % kPrintZone, ' '))) // to the next zone
+            const qsizetype pad = kPrintZone - line.size() % kPrintZone; // to the next zone
+            if (!fits(pad))
                 return;
+            for (qsizetype i = 0; i < pad; ++i)
+                line += ' ';
         } else if (!c.atEnd()) {
             *error = "syntax error";
             return;
