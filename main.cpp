@@ -9,7 +9,8 @@
 #include "app/QtGerman.h"
 #include "app/SettingsStore.h"
 #include "app/TForm1.h"
-#include "platform/ErrorBox.h"
+#include "widgets/ErrorBox.h"
+#include "base/TerminationSignals.h"
 
 int main(int argc, char *argv[])
 {
@@ -30,6 +31,9 @@ int main(int argc, char *argv[])
     installQtGerman(app); // Qt's dialogs and menus speak the window's language
     AppContext context(AppContext::Demo::Offered); // "Demo-Board (simuliert)" at the end of the port list
     TForm1 form;
+    // A logout, Ctrl+C or a closed terminal ends the program as closing the
+    // window does: nothing received is lost on the way out.
+    const TerminationSignals ending([&form](int) { form.endProgram(); });
     form.setStartPort(line.start);
     form.setSettingsPath(SettingsStore::defaultPath()); // "Einstellungen merken"
     form.show();

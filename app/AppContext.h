@@ -9,10 +9,10 @@
 #include <optional>
 
 #include "app/DemoBoard.h"
-#include "platform/BaseContext.h"
-#include "platform/SerialContext.h"
-#include "platform/StoreContext.h"
-#include "platform/WidgetsContext.h"
+#include "base/BaseContext.h"
+#include "serial/SerialContext.h"
+#include "store/StoreContext.h"
+#include "widgets/WidgetsContext.h"
 
 class AppContext {
 public:

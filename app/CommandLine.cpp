@@ -5,8 +5,8 @@
 #include <climits>
 #include <cstdio>
 
-#include "platform/AppInfo.h"
-#include "platform/StandardRates.h"
+#include "base/AppInfo.h"
+#include "serial/StandardRates.h"
 
 namespace {
 
@@ -42,6 +42,43 @@ int baudRate(const QString &text)
     return rate <= INT_MAX ? int(rate) : 0;
 }
 
+// The toolkit's own options, which it takes out of the arguments when it
+// starts: those that take a value (as the next argument or after "="), and
+// those that stand alone. One dash or two alike.
+const char *const kToolkitValueOptions[] = {
+    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "geometry",
+    "qwindowtitle", "title", "qwindowicon", "icon", "session", "display", "name", "visual",
+    "style", "stylesheet", "qmljsdebugger", "fontengine", "dialogs"};
+const char *const kToolkitFlags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync", "testability"};
+
+// The arguments without the toolkit's options, as the toolkit will leave them.
+QStringList withoutToolkitOptions(const QStringList &arguments)
+{
+    QStringList left;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString &arg = arguments[i];
+        if (i == 0 || !arg.startsWith(QLatin1Char('-')) || arg == QLatin1String("--")) {
+            left << arg;
+            continue;
+        }
+        const QString body = arg.mid(arg.startsWith(QLatin1String("--")) ? 2 : 1);
+        const QString name = body.section(QLatin1Char('='), 0, 0);
+        bool toolkit = false;
+        for (const char *option : kToolkitValueOptions) {
+            if (name == QLatin1String(option)) {
+                toolkit = true;
+                if (!body.contains(QLatin1Char('=')))
+                    ++i; // its value
+            }
+        }
+        for (const char *flag : kToolkitFlags)
+            toolkit = toolkit || body == QLatin1String(flag);
+        if (!toolkit)
+            left << arg;
+    }
+    return left;
+}
+
 } // namespace
 
 CommandLine CommandLine::parse(const QStringList &arguments, Pass pass)
@@ -69,7 +106,9 @@ CommandLine CommandLine::parse(const QStringList &arguments, Pass pass)
         QStringLiteral("rate"));
     parser.addOptions({port, baud});
 
-    const bool parsed = parser.parse(arguments);
+    // Before the toolkit starts, its options are set aside here as it will
+    // take them, so that whatever else is wrong is refused without a display.
+    const bool parsed = parser.parse(pass == Pass::BeforeToolkit ? withoutToolkitOptions(arguments) : arguments);
     if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
         // The usage line names the program as installed; the parser would take
         // the path it was started by, or a placeholder before the application
@@ -80,12 +119,9 @@ CommandLine CommandLine::parse(const QStringList &arguments, Pass pass)
     if (parser.isSet(version))
         return exitWith(0, QStringLiteral("%1 %2\n").arg(kProgram, AppInfo::version()));
 
-    // Before the toolkit has taken its options out, an unknown option may be
-    // one of them and a plain argument its value.
-    const bool final = pass == Pass::Final || parser.unknownOptionNames().isEmpty();
-    if (!parsed && final)
+    if (!parsed)
         return usageError(parser.errorText());
-    if (final && !parser.positionalArguments().isEmpty())
+    if (!parser.positionalArguments().isEmpty())
         return usageError(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
 
     CommandLine line;

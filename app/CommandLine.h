@@ -6,8 +6,8 @@
 // main() parses twice. The first pass runs before the window system starts,
 // so that help, version and a wrong option are answered without a display;
 // the toolkit's own options (-platform, -style, …) are still among the
-// arguments then, so unknown options and plain arguments are left to the
-// second pass, which sees the arguments the toolkit left over.
+// arguments then and are set aside as the toolkit will take them. The second
+// pass sees the arguments the toolkit left over.
 
 #include <QString>
 #include <QStringList>

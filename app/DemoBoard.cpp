@@ -5,8 +5,8 @@
 
 #include "board/FirmwareHost.h"
 #include "board/PseudoTerminal.h"
-#include "platform/KError.h"
-#include "platform/SerialContext.h"
+#include "base/KError.h"
+#include "serial/SerialContext.h"
 
 namespace {
 

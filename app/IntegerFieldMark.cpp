@@ -4,7 +4,7 @@
 #include <QLineEdit>
 #include <climits>
 
-#include "platform/IntConv.h"
+#include "base/IntConv.h"
 
 namespace {
 
@@ -30,10 +30,13 @@ QString integerFieldProblem(const QString &text, IntegerUse use)
     if (!number)
         return notAnIntegerMessage(text);
     for (const Range &range : kRanges)
-        if (range.use == use && (*number < range.min || *number > range.max))
-            return QString::fromUtf8(range.outside)
-                .arg(*number)
-                .arg(QStringLiteral("%1").arg(unsigned(*number) & 0xFFu, 2, 16, QLatin1Char('0')).toUpper());
+        if (range.use == use && (*number < range.min || *number > range.max)) {
+            const QString problem = QString::fromUtf8(range.outside).arg(*number);
+            // Only the texts that name the low byte have a place for it.
+            if (!problem.contains(QLatin1String("%2")))
+                return problem;
+            return problem.arg(QStringLiteral("%1").arg(unsigned(*number) & 0xFFu, 2, 16, QLatin1Char('0')).toUpper());
+        }
     return {};
 }
 

@@ -5,9 +5,9 @@
 #include <QShortcut>
 
 #include "link/SerialLink.h"
-#include "platform/BusyProgress.h"
-#include "platform/Clock.h"
-#include "platform/TStatusBar.h"
+#include "widgets/BusyProgress.h"
+#include "base/Clock.h"
+#include "widgets/TStatusBar.h"
 
 SendStatus::SendStatus(SerialLink &link, TStatusBar &bar, QWidget &window)
     : QObject(&window), link_(link), bar_(bar)

@@ -13,8 +13,8 @@
 #include "link/ComSettingsTab.h"
 #include "link/DebugTab.h"
 #include "link/PortList.h"
-#include "platform/ErrorBox.h"
-#include "platform/KError.h"
+#include "widgets/ErrorBox.h"
+#include "base/KError.h"
 #include "plc/PlcConsoleTab.h"
 #include "terminal/TerminalTab.h"
 

@@ -8,7 +8,7 @@
 
 #include "link/ComSettingsTab.h"
 #include "link/PortList.h"
-#include "platform/PortInventory.h"
+#include "serial/PortInventory.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 #include "app/TForm1.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -20,12 +21,13 @@
 #include "link/PortList.h"
 #include "link/RxDispatcher.h"
 #include "link/SerialLink.h"
-#include "platform/ErrorBox.h"
-#include "platform/TComPortN.h"
-#include "platform/TLedCheck.h"
-#include "platform/TPrecTimer.h"
-#include "platform/BusyProgress.h"
-#include "platform/TStatusBar.h"
+#include "widgets/ErrorBox.h"
+#include "serial/TComPortN.h"
+#include "widgets/TLedCheck.h"
+#include "widgets/TLogView.h"
+#include "base/TPrecTimer.h"
+#include "widgets/BusyProgress.h"
+#include "widgets/TStatusBar.h"
 #include "plc/PlcConsoleTab.h"
 #include "terminal/AdcPage.h"
 #include "terminal/GpioPage.h"
@@ -127,6 +129,9 @@ void TForm1::wireReception()
     rx_->addLineSink(*debug);
     rx_->addLineSink(*plc);
     rx_->addLineSink(*terminal);
+    // The receive log and the console's log show the same received lines:
+    // one store holds them once, each log has its own rows.
+    debug->Memo_RX->shareLinesWith(*plc->SPS_RX);
 
     connect(ComPort, &TComPortN::RxChar, this, [this](int count) { guarded([this, count] { rx_->ComPortRxChar(count); }); });
     comSettings->onClosed = [this] { rx_->clearLine(); };
@@ -200,6 +205,12 @@ void TForm1::showEvent(QShowEvent *event)
 {
     ensureStarted();
     QMainWindow::showEvent(event);
+}
+
+void TForm1::endProgram()
+{
+    close();
+    QCoreApplication::exit(0);
 }
 
 void TForm1::closeEvent(QCloseEvent *event)

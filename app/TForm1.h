@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "app/StartPort.h"
-#include "platform/AppInfo.h"
-#include "platform/UiSeam.h"
+#include "base/AppInfo.h"
+#include "widgets/UiSeam.h"
 
 class QLabel;
 class QPushButton;
@@ -77,6 +77,11 @@ public:
     // active (or is first shown), before any user action is handled.
     void FormActivate();
     bool started() const { return started_; }
+
+    // Ends the program as closing the window does (a signal asked for it):
+    // the port closed, then the event loop ends with status 0, and what the
+    // window owns is written out as it goes (the log file).
+    void endProgram();
 
     // A port to open once the start-up defaults are set (the command line's
     // --port and --baud); set it before the window is shown.

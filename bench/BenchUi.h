@@ -6,7 +6,7 @@
 #include <QString>
 #include <cstdio>
 
-#include "platform/UiSeam.h"
+#include "widgets/UiSeam.h"
 
 class BenchUi : public UiSeam {
 public:
@@ -15,7 +15,10 @@ public:
     {
         std::fprintf(stderr, "message: %s\n", qPrintable(text));
     }
-    void errorBox(const QString &, const QString &text) override { std::fprintf(stderr, "error: %s\n", qPrintable(text)); }
+    void errorBox(const QString &, const QString &text, const QString &detail) override
+    {
+        std::fprintf(stderr, "error: %s %s\n", qPrintable(text), qPrintable(detail));
+    }
     bool runFileDialog(TFileDialog &dialog) override
     {
         dialog.FileName = answer;

@@ -30,8 +30,8 @@
 #include "link/ComSettingsTab.h"
 #include "link/PortList.h"
 #include "link/RxDispatcher.h"
-#include "platform/ErrorBox.h"
-#include "platform/TLedCheck.h"
+#include "widgets/ErrorBox.h"
+#include "widgets/TLedCheck.h"
 #if __has_include("terminal/AdcChart.h")
 #include "terminal/AdcChart.h"
 #define KESTREL_ADC_CHART 1 // the tool also builds on a tree without the chart, for the figures before it

@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchUi.h"
+#include "WaitForSaves.h"
 #include "BoardTraffic.h"
 #include "app/TForm1.h"
 #include "filexfer/HexListView.h"
@@ -93,8 +94,10 @@ static void BM_SaveCapture10MBAsText(benchmark::State &state)
     form.receiveFile->CB_RF_en->setChecked(true);
     for (char c : traffic)
         form.receiveFile->captureByte(static_cast<unsigned char>(c));
-    for (auto _ : state)
+    for (auto _ : state) {
         form.receiveFile->BtnSaveClick();
+        waitForSaves(form);
+    }
     state.counters["file_MB"] = double(QFile(seam.answer).size()) / 1e6;
     setUi(nullptr);
 }

@@ -9,8 +9,8 @@
 #include "BoardTraffic.h"
 #include "filexfer/HexListing.h"
 #include "filexfer/HexListView.h"
-#include "platform/LineSearch.h"
-#include "platform/TLogView.h"
+#include "store/LineSearch.h"
+#include "widgets/TLogView.h"
 
 namespace {
 constexpr int kLogLines = 10000000;

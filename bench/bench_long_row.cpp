@@ -8,7 +8,7 @@
 
 #include <QScrollBar>
 
-#include "platform/TLogView.h"
+#include "widgets/TLogView.h"
 
 namespace {
 

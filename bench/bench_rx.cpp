@@ -15,7 +15,7 @@
 #include "filexfer/ReceiveFileTab.h"
 #include "link/DebugTab.h"
 #include "link/RxDispatcher.h"
-#include "platform/TLogView.h"
+#include "widgets/TLogView.h"
 #include "plc/PlcConsoleTab.h"
 #include "terminal/TerminalTab.h"
 

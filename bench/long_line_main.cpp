@@ -26,7 +26,9 @@
 #include <thread>
 #include <unistd.h>
 
+#include "BenchProcess.h"
 #include "BenchUi.h"
+#include "WaitForSaves.h"
 #include "app/AppContext.h"
 #include "app/TForm1.h"
 #include "link/ComSettingsTab.h"
@@ -34,10 +36,10 @@
 #include "link/LineAssembler.h"
 #include "link/PortList.h"
 #include "link/RxDispatcher.h"
-#include "platform/SpillPool.h"
-#include "platform/TComPortN.h"
-#include "platform/TLedCheck.h"
-#include "platform/TLogView.h"
+#include "store/SpillPool.h"
+#include "serial/TComPortN.h"
+#include "widgets/TLedCheck.h"
+#include "widgets/TLogView.h"
 #include "plc/PlcConsoleTab.h"
 
 namespace {
@@ -47,24 +49,6 @@ constexpr qint64 kMB = 1000000;
 // The printable byte at offset: 0x20..0x7E, a pattern that shows a byte lost,
 // doubled or moved.
 char byteAt(qint64 offset) { return char(0x20 + (offset + offset / 95 * 7) % 95); }
-
-double statusMB(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toDouble() * 1024 / 1e6;
-    return 0;
-}
-
-void resetPeak()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
-}
 
 struct Saved {
     qint64 lines = 0; // of received text, without the time stamps
@@ -122,14 +106,13 @@ Saved checkSaved(const QString &path, bool stamps, const QByteArray &pending, qi
 
 int main(int argc, char *argv[])
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    offscreenUnlessAsked();
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const int mbAt = args.indexOf(QStringLiteral("--mb"));
-    const qint64 total = (mbAt > 0 && mbAt + 1 < args.size() ? args[mbAt + 1].toLongLong() : 400) * kMB;
-    const int keepAt = args.indexOf(QStringLiteral("--keep"));
+    const qint64 total = optionValue(args, "--mb", 400) * kMB;
+    const QString keep = optionText(args, "--keep");
     QTemporaryDir temp;
-    const QString dir = keepAt > 0 && keepAt + 1 < args.size() ? args[keepAt + 1] : temp.path();
+    const QString dir = keep.isEmpty() ? temp.path() : keep;
 
     // The board's end of the line, and a descriptor of the program's end that
     // tells how many bytes wait there unread.
@@ -197,6 +180,7 @@ int main(int argc, char *argv[])
     seam.answer = dir + QStringLiteral("/rx-log.txt");
     clock.restart();
     form.debug->Btn_RX_SaveClick();
+    waitForSaves(form);
     const double saveSeconds = double(clock.nsecsElapsed()) / 1e9;
     const double peak = statusMB("VmHWM:");
     const QByteArray pending = form.rx().rxLine();
@@ -213,7 +197,7 @@ int main(int argc, char *argv[])
                 "pool_in_memory_mb=%.1f pool_in_file_mb=%.1f pool_limit_mb=%.1f\n",
                 rss0, peakReceive, peak, peak - rss0, double(pool.bytesInMemory()) / 1e6,
                 double(pool.bytesSpilled()) / 1e6, double(pool.limit()) / 1e6);
-    if (keepAt < 0)
+    if (keep.isEmpty())
         QFile::remove(seam.answer);
     setUi(nullptr);
     ::close(slave);

@@ -9,7 +9,8 @@
 // log, the console's log, and the capture as text and as binary. Prints the
 // resident memory before, its peak (VmHWM) and the growth, what the spill pool
 // holds in memory and in its file (its limit L MiB, 256 unless given), and
-// the times. The saved files go to a
+// the times; and what the spill files take on disk (compressed), in all and
+// per byte received. The saved files go to a
 // temporary folder (removed at the end) or to DIR.
 
 #include <QApplication>
@@ -21,7 +22,9 @@
 
 #include <cstdio>
 
+#include "BenchProcess.h"
 #include "BenchUi.h"
+#include "WaitForSaves.h"
 #include "BoardTraffic.h"
 #include "EveryConsumer.h"
 #include "app/AppContext.h"
@@ -30,33 +33,13 @@
 #include "filexfer/ReceiveFileTab.h"
 #include "link/DebugTab.h"
 #include "link/RxDispatcher.h"
-#include "platform/ErrorBox.h"
-#include "platform/SpillPool.h"
-#include "platform/TLogView.h"
+#include "widgets/ErrorBox.h"
+#include "store/SpillPool.h"
+#include "widgets/TLogView.h"
 #include "plc/PlcConsoleTab.h"
 #include "terminal/TerminalTab.h"
 
 namespace {
-
-// A field of /proc/self/status in MB.
-double statusMB(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toDouble() * 1024 / 1e6;
-    return 0;
-}
-
-// Makes VmHWM start again from the current resident size.
-void resetPeak()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
-}
 
 double seconds(const QElapsedTimer &clock) { return double(clock.nsecsElapsed()) / 1e9; }
 
@@ -64,18 +47,16 @@ double seconds(const QElapsedTimer &clock) { return double(clock.nsecsElapsed())
 
 int main(int argc, char *argv[])
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    offscreenUnlessAsked();
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const int mbAt = args.indexOf(QStringLiteral("--mb"));
-    const qint64 megabytes = mbAt > 0 && mbAt + 1 < args.size() ? args[mbAt + 1].toLongLong() : 512;
-    const int keepAt = args.indexOf(QStringLiteral("--keep"));
-    const int limitAt = args.indexOf(QStringLiteral("--limit-mb"));
+    const qint64 megabytes = optionValue(args, "--mb", 512);
+    const QString keep = optionText(args, "--keep");
     AppContext context;
-    if (limitAt > 0 && limitAt + 1 < args.size())
-        context.store.spillPool().setLimit(args[limitAt + 1].toLongLong() << 20);
+    if (const qint64 limitMb = optionValue(args, "--limit-mb", 0); limitMb > 0)
+        context.store.spillPool().setLimit(limitMb << 20);
     QTemporaryDir temp;
-    const QString dir = keepAt > 0 && keepAt + 1 < args.size() ? args[keepAt + 1] : temp.path();
+    const QString dir = keep.isEmpty() ? temp.path() : keep;
 
     BenchUi seam;
     setUi(&seam);
@@ -115,16 +96,19 @@ int main(int argc, char *argv[])
         seam.answer = dir + QLatin1Char('/') + QLatin1String(save.name);
         clock.restart();
         guarded(save.run);
+        waitForSaves(form);
         std::printf("saved %s mb=%.1f s=%.2f\n", save.name, double(QFile(seam.answer).size()) / 1e6, seconds(clock));
-        if (keepAt < 0)
+        if (keep.isEmpty())
             QFile::remove(seam.answer);
     }
     const double peak = statusMB("VmHWM:");
     const SpillPool &pool = context.store.spillPool();
     std::printf("rss0_mb=%.1f peak_after_receive_mb=%.1f peak_after_save_mb=%.1f growth_mb=%.1f "
-                "pool_in_memory_mb=%.1f pool_in_file_mb=%.1f pool_limit_mb=%.1f\n",
+                "pool_in_memory_mb=%.1f pool_in_file_mb=%.1f pool_file_disk_mb=%.1f disk_per_byte=%.3f "
+                "pool_limit_mb=%.1f\n",
                 rss0, afterReceive, peak, peak - rss0, double(pool.bytesInMemory()) / 1e6,
-                double(pool.bytesSpilled()) / 1e6, double(pool.limit()) / 1e6);
+                double(pool.bytesSpilled()) / 1e6, double(pool.bytesInFiles()) / 1e6,
+                double(pool.bytesInFiles()) / (double(megabytes) * 1e6), double(pool.limit()) / 1e6);
     setUi(nullptr);
     return 0;
 }

@@ -27,15 +27,16 @@
 #include <unistd.h>
 
 #include "EveryConsumer.h"
+#include "TimedApplication.h"
 #include "app/AppContext.h"
 #include "app/TForm1.h"
 #include "filexfer/ReceiveFileTab.h"
 #include "link/ComSettingsTab.h"
 #include "link/PortList.h"
 #include "link/DebugTab.h"
-#include "platform/ErrorBox.h"
-#include "platform/TComPortN.h"
-#include "platform/TLedCheck.h"
+#include "widgets/ErrorBox.h"
+#include "serial/TComPortN.h"
+#include "widgets/TLedCheck.h"
 #include "plc/PlcConsoleTab.h"
 #include "terminal/TerminalTab.h"
 
@@ -43,55 +44,6 @@ namespace {
 int g_signalPipe[2];
 void onSignal(int) { (void)!::write(g_signalPipe[1], "x", 1); }
 } // namespace
-
-// Times every event the window handles, to name the longest ones in the stall
-// report: a stall is the event loop busy with one of them.
-class TimedApplication : public QApplication {
-    static qint64 threadCpuNs()
-    {
-        timespec t{};
-        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
-    }
-
-public:
-    using QApplication::QApplication;
-    struct Slowest {
-        qint64 ns = 0;
-        QString what;
-    };
-    Slowest slowest[3];
-    bool notify(QObject *receiver, QEvent *event) override
-    {
-        if (depth_++ > 0) { // only the outermost event is one pass of the loop
-            const bool r = QApplication::notify(receiver, event);
-            --depth_;
-            return r;
-        }
-        QElapsedTimer t;
-        t.start();
-        const qint64 cpu0 = threadCpuNs();
-        const int type = event->type();
-        const bool r = QApplication::notify(receiver, event);
-        const qint64 ns = t.nsecsElapsed();
-        const qint64 cpu = threadCpuNs() - cpu0;
-        --depth_;
-        if (ns > slowest[2].ns) {
-            slowest[2] = {ns, QStringLiteral("event %1 to %2, %3 ms CPU, at %4 s")
-                                  .arg(type)
-                                  .arg(QLatin1String(receiver->metaObject()->className()))
-                                  .arg(double(cpu) / 1e6, 0, 'f', 1)
-                                  .arg(sinceStart.isValid() ? double(sinceStart.elapsed()) / 1e3 : -1.0, 0, 'f', 2)};
-            std::sort(std::begin(slowest), std::end(slowest), [](const Slowest &a, const Slowest &b) { return a.ns > b.ns; });
-        }
-        return r;
-    }
-
-    QElapsedTimer sinceStart; // started with the probe
-
-private:
-    int depth_ = 0;
-};
 
 int main(int argc, char *argv[])
 {

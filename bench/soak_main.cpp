@@ -32,9 +32,9 @@
 #include "link/ComSettingsTab.h"
 #include "link/DebugTab.h"
 #include "link/PortList.h"
-#include "platform/ErrorBox.h"
-#include "platform/TLedCheck.h"
-#include "platform/UiSeam.h"
+#include "widgets/ErrorBox.h"
+#include "widgets/TLedCheck.h"
+#include "widgets/UiSeam.h"
 #include "plc/PlcConsoleTab.h"
 #include "terminal/AdcPage.h"
 #include "terminal/GpioPage.h"
@@ -48,7 +48,7 @@ public:
     QString answer;
     int boxes = 0;
     void messageBox(const QString &, const QString &text, const QString &) override { count("message", text); }
-    void errorBox(const QString &, const QString &text) override { count("error", text); }
+    void errorBox(const QString &, const QString &text, const QString &) override { count("error", text); }
     bool runFileDialog(TFileDialog &dialog) override
     {
         dialog.FileName = answer;

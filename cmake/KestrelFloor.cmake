@@ -6,10 +6,17 @@
 # file sees exactly the headers of its own floor and of the floors its
 # library names in target_link_libraries: an include that points up or
 # sideways does not compile.
+#
+# kestrel_floor(<floor> [PCH <host>]): the floor's files take the precompiled
+# Qt headers of that host, the widgets' (kestrel_pch) unless another is named.
 function(kestrel_floor floor)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "PCH" "")
+  if(NOT arg_PCH)
+    set(arg_PCH kestrel_pch)
+  endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_library(kestrel_${floor} STATIC ${sources})
-  kestrel_use_pch(kestrel_${floor} kestrel_pch)
+  kestrel_use_pch(kestrel_${floor} ${arg_PCH})
   kestrel_include_root(kestrel_${floor} ${floor} ${CMAKE_CURRENT_SOURCE_DIR})
 endfunction()
 

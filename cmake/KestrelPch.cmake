@@ -1,11 +1,16 @@
 # SPDX-License-Identifier: MIT
 # Qt's headers are the bulk of every file's compile time; with KESTREL_PCH
-# they are parsed once per build. Two precompiled headers: one for the
-# program's floors, tools and fuzz targets (Widgets, SerialPort), one for the
-# tests (those and QtTest). A target takes one over with kestrel_use_pch();
-# sharing works because every target is built with the same options and the
-# same Qt libraries' definitions.
+# they are parsed once per build. Four precompiled headers: Qt Core alone for
+# the Qt Core floors (base, store, the board), Qt Core and SerialPort for the
+# serial floor, Widgets and SerialPort for the widgets floor, the floors above
+# it, tools and fuzz targets, and those and QtTest for the tests. A target
+# takes one over with kestrel_use_pch(); sharing works because the targets of
+# one host are built with the same options and Qt libraries' definitions (a
+# Qt Core floor never sees a widget header).
 option(KESTREL_PCH "Precompile the Qt headers" ON)
+
+set(KESTREL_PCH_CORE_HEADERS
+  <QByteArray> <QElapsedTimer> <QFile> <QFileInfo> <QList> <QObject> <QString> <QStringList> <QTimer>)
 
 set(KESTREL_PCH_QT_HEADERS
   <QApplication> <QByteArray> <QCheckBox> <QComboBox> <QElapsedTimer> <QFile> <QFileInfo> <QGridLayout>

@@ -10,8 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/Files.h"
-#include "platform/KError.h"
+#include "base/Files.h"
+#include "base/KError.h"
 
 namespace {
 [[noreturn]] void cannotOpen(const QString &path, int err)

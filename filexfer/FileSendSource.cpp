@@ -2,7 +2,7 @@
 #include "filexfer/FileSendSource.h"
 
 #include "filexfer/ExclusiveFile.h"
-#include "platform/IntConv.h"
+#include "base/IntConv.h"
 
 FileSendSource::FileSendSource(std::shared_ptr<ExclusiveFile> file, qint64 size, int chunkSize,
                                std::vector<QString> endBytes)

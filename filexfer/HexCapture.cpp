@@ -17,34 +17,78 @@ bool HexCapture::endBlock()
     return true;
 }
 
+qint64 HexCapture::append(const char *data, qint64 n)
+{
+    const qint64 linesBefore = lines_;
+    // Whatever is in the bytes is in full lines as well, also when the
+    // next chunk cannot be had.
+    struct ListFullLines {
+        HexCapture &c;
+        ~ListFullLines()
+        {
+            const qint64 full = (c.bytes_.size() - c.listedEnd_) / hexlisting::kEntriesPerLine;
+            if (full == 0)
+                return;
+            c.listedEnd_ += full * hexlisting::kEntriesPerLine;
+            c.lines_ += full;
+            c.maxEntries_ = hexlisting::kEntriesPerLine;
+        }
+    };
+    {
+        ListFullLines list{*this};
+        while (n > 0) {
+            // What fits into the chunk being written goes in at once; the
+            // byte after it takes a new chunk, and may fail.
+            const qint64 m = bytes_.room() > 0 ? std::min(n, bytes_.room()) : 1;
+            bytes_.append(data, m);
+            data += m;
+            n -= m;
+        }
+    }
+    return lines_ - linesBefore;
+}
+
 void HexCapture::listShortLine(int entries)
 {
     // Room for both records is had first, so a failure to get memory leaves
     // the listing as it was and nothing can fail once the first is in.
+    char record[1 + sizeof(qint64)];
+    int size = 1;
+    const qint64 skip = lines_ - lastShortRow_ - 1;
+    if (skip < kFarShortLine) {
+        record[0] = char(skip << 3 | entries);
+    } else {
+        record[0] = char(kFarShortLine << 3 | entries);
+        std::memcpy(record + 1, &skip, sizeof skip);
+        size += int(sizeof skip);
+    }
     const bool newCheckpoint = shortCount_ % kCheckpointEvery == 0;
     if (newCheckpoint)
         checkpoints_.reserve(sizeof(Checkpoint));
-    shortLines_.reserve(kShortLineSize);
+    shortLines_.reserve(size);
     if (newCheckpoint) {
-        const Checkpoint c{lines_, shortfall_};
+        const Checkpoint c{lines_, shortfall_, {shortCount_, shortLines_.size(), lastShortRow_}};
         checkpoints_.append(reinterpret_cast<const char *>(&c), sizeof c);
     }
-    char record[kShortLineSize];
-    const qint64 row = lines_;
-    std::memcpy(record, &row, sizeof row);
-    record[8] = char(entries);
-    shortLines_.append(record, kShortLineSize);
+    shortLines_.append(record, size);
     ++shortCount_;
+    lastShortRow_ = lines_;
     shortfall_ += hexlisting::kEntriesPerLine - entries;
 }
 
-HexCapture::ShortLine HexCapture::shortLine(qint64 k) const
+HexCapture::ShortLine HexCapture::nextShort(ShortCursor &cursor) const
 {
-    char record[kShortLineSize];
-    shortLines_.read(k * kShortLineSize, record, kShortLineSize);
-    qint64 row = 0;
-    std::memcpy(&row, record, sizeof row);
-    return {row, int(record[8])};
+    if (cursor.k >= shortCount_)
+        return {-1, 0};
+    const unsigned char head = shortLines_.at(cursor.offset++);
+    qint64 skip = head >> 3;
+    if (skip == kFarShortLine) {
+        shortLines_.read(cursor.offset, reinterpret_cast<char *>(&skip), sizeof skip);
+        cursor.offset += qint64(sizeof skip);
+    }
+    ++cursor.k;
+    cursor.lastRow += skip + 1;
+    return {cursor.lastRow, head & 7};
 }
 
 HexCapture::Checkpoint HexCapture::checkpoint(qint64 k) const
@@ -61,6 +105,7 @@ void HexCapture::clear()
     checkpoints_.clear();
     listedEnd_ = blockStart_ = shortfall_ = shortCount_ = 0;
     origin_ = lines_ = 0;
+    lastShortRow_ = -1;
     maxEntries_ = 0;
 }
 
@@ -68,6 +113,7 @@ void HexCapture::startAt(qint64 origin)
 {
     clear();
     origin_ = lines_ = origin;
+    lastShortRow_ = origin - 1;
 }
 
 QByteArray HexCapture::bytes() const
@@ -105,15 +151,18 @@ int HexCapture::lineText(qint64 row, char *out) const
         else
             high = mid;
     }
-    qint64 k = 0;
+    ShortCursor cursor = firstShort();
     qint64 shortfall = 0;
     if (low > 0) {
-        k = (low - 1) * kCheckpointEvery;
-        shortfall = checkpoint(low - 1).shortfall;
+        const Checkpoint c = checkpoint(low - 1);
+        cursor = c.start;
+        shortfall = c.shortfall;
     }
     int entries = hexlisting::kEntriesPerLine;
-    for (; k < shortCount_; ++k) {
-        const ShortLine s = shortLine(k);
+    for (;;) {
+        const ShortLine s = nextShort(cursor);
+        if (s.row < 0)
+            break;
         if (s.row >= row) {
             if (s.row == row)
                 entries = s.entries;

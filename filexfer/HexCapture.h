@@ -8,19 +8,30 @@
 // The bytes live in a ChunkStore (growing never copies what was captured; the
 // spill pool may move old chunks to a file). The listing is computed from the
 // bytes and the short lines: for each listed line of fewer than 8 entries a
-// record of its row and its entry count (9 bytes, in a chunk store of their
-// own), and one checkpoint every 64 short lines (its row and the entries
-// missing before it; 16 bytes, in a chunk store too, so they count in the
-// memory budget and move out with their chunks), so a line's bytes are found
-// from its row without any text per line. Rows and bytes are counted in 64
-// bits.
+// record of its entry count and its distance from the short line before it
+// (a byte, mostly; in a chunk store of their own), and one checkpoint every
+// 64 short lines (its row, the entries missing before it, where its record
+// is; in a chunk store too, so they count in the memory budget and move out
+// with their chunks), so a line's bytes are found from its row without any
+// text per line. Rows and bytes are counted in 64 bits.
 
 #include <QByteArray>
 
 #include "filexfer/HexListing.h"
-#include "platform/ChunkStore.h"
+#include "store/ChunkStore.h"
 
 class HexCapture : public HexLines {
+    struct ShortLine {
+        qint64 row;
+        int entries;
+    };
+    // Reads the short lines in order.
+    struct ShortCursor {
+        qint64 k = 0;       // the short line read next
+        qint64 offset = 0;  // its record
+        qint64 lastRow = 0; // of the short line before it
+    };
+
 public:
     explicit HexCapture(SpillPool &pool) : bytes_(pool), shortLines_(pool), checkpoints_(pool) {}
 
@@ -36,6 +47,11 @@ public:
         maxEntries_ = hexlisting::kEntriesPerLine;
         return true;
     }
+    // Appends n bytes in order; returns how many lines of 8 entries they
+    // completed. When memory cannot be had it throws std::bad_alloc with the
+    // bytes before the one that found no room appended and listed (size()
+    // tells how many).
+    qint64 append(const char *data, qint64 n);
     // Ends the current block: a pending line of 1 to 7 entries is listed
     // (true), an empty one is not (false).
     bool endBlock();
@@ -73,40 +89,69 @@ public:
     int lineText(qint64 i, char *out) const override;
     int maxLineLength() const override { return maxEntries_ * hexlisting::kEntryChars; }
 
+    // The captured bytes from offset to the end of their chunk (or of the
+    // capture); valid until the capture grows.
+    const char *piece(qint64 offset, qint64 *length) const { return bytes_.piece(offset, length); }
+
+    // Reads the listed lines in order from the first, one at a time: what the
+    // capture gets meanwhile does not disturb it.
+    class LineReader {
+    public:
+        explicit LineReader(const HexCapture &capture)
+            : capture_(capture), row_(capture.origin_), cursor_(capture.firstShort())
+        {
+            short_ = capture_.nextShort(cursor_);
+        }
+        // The row of the line next() gives next.
+        qint64 row() const { return row_; }
+        // Writes the next line (row() < lineCount()) to out, which has room
+        // for kMaxLineChars characters; returns its length.
+        int next(char *out)
+        {
+            int entries = hexlisting::kEntriesPerLine;
+            if (short_.row == row_)
+                entries = short_.entries;
+            const int length = capture_.formatAt(offset_, entries, out);
+            if (short_.row == row_)
+                short_ = capture_.nextShort(cursor_);
+            offset_ += entries;
+            ++row_;
+            return length;
+        }
+
+    private:
+        const HexCapture &capture_;
+        qint64 row_;
+        qint64 offset_ = 0;
+        ShortCursor cursor_;
+        ShortLine short_{-1, 0};
+    };
+
     // Calls f(const char *text, int length) for every listed line kept in order.
     template <class F>
     void forEachLine(F f) const
     {
         char text[hexlisting::kMaxLineChars];
-        qint64 offset = 0;
-        qint64 nextShort = 0;
-        ShortLine next = nextShort < shortCount_ ? shortLine(nextShort) : ShortLine{-1, 0};
-        for (qint64 row = origin_; row < lines_; ++row) {
-            int entries = hexlisting::kEntriesPerLine;
-            if (next.row == row) {
-                entries = next.entries;
-                next = ++nextShort < shortCount_ ? shortLine(nextShort) : ShortLine{-1, 0};
-            }
-            f(static_cast<const char *>(text), formatAt(offset, entries, text));
-            offset += entries;
+        for (LineReader reader(*this); reader.row() < lines_;) {
+            const int length = reader.next(text);
+            f(static_cast<const char *>(text), length);
         }
     }
 
 private:
     static constexpr qint64 kCheckpointEvery = 64;
-    static constexpr int kShortLineSize = 9; // row (8 bytes), entries (1 byte)
-    struct ShortLine {
-        qint64 row;
-        int entries;
-    };
+    static constexpr int kFarShortLine = 31; // the rows between follow in 8 bytes
     struct Checkpoint {
-        qint64 row;       // of short line k * kCheckpointEvery
-        qint64 shortfall; // entries missing in the short lines before it
+        qint64 row;        // of short line k * kCheckpointEvery
+        qint64 shortfall;  // entries missing in the short lines before it
+        ShortCursor start; // where its record is read
     };
 
     int formatAt(qint64 offset, int entries, char *out) const;
     void listShortLine(int entries);
-    ShortLine shortLine(qint64 k) const;
+    ShortCursor firstShort() const { return {0, 0, origin_ - 1}; }
+    // The next short line, or row -1 after the last.
+    ShortLine nextShort(ShortCursor &cursor) const;
     Checkpoint checkpoint(qint64 k) const;
 
     ChunkStore bytes_;
@@ -115,10 +160,14 @@ private:
     qint64 origin_ = 0; // the first row kept
     qint64 lines_ = 0;
     int maxEntries_ = 0;
-    // The short lines in row order; a row's offset is 8 * (row - origin_)
-    // minus the entries missing in the short lines before it.
+    // The short lines in row order, a byte each for the most part: the
+    // entries (1 to 7) in the low 3 bits, the rows since the short line
+    // before it less one above them (31: that number follows in 8 bytes). A
+    // row's offset is 8 * (row - origin_) minus the entries missing in the
+    // short lines before it.
     ChunkStore shortLines_;
     qint64 shortCount_ = 0;
+    qint64 lastShortRow_ = -1;
     ChunkStore checkpoints_; // Checkpoint records, one per kCheckpointEvery short lines
     qint64 shortfall_ = 0;
 };

@@ -6,7 +6,7 @@
 #include "filexfer/HexListing.h"
 
 HexListView::HexListView(const QString &name, const HexLines &lines, QWidget *parent)
-    : TLineView(name, parent), lines_(lines)
+    : TLineView(name, parent), lines_(&lines)
 {
     // A hidden list leaves its place empty; the controls around it stay put.
     QSizePolicy policy = sizePolicy();
@@ -16,9 +16,9 @@ HexListView::HexListView(const QString &name, const HexLines &lines, QWidget *pa
     setSource(this);
 }
 
-qint64 HexListView::count() const { return lines_.lineCount(); }
+qint64 HexListView::count() const { return lines_->lineCount(); }
 
-QString HexListView::line(qint64 i) const { return QString::fromLatin1(lines_.line(i)); }
+QString HexListView::line(qint64 i) const { return QString::fromLatin1(lines_->line(i)); }
 
 QStringList HexListView::lines() const
 {
@@ -52,10 +52,10 @@ void HexListView::flush()
     applyVisibility();
 }
 
-qint64 HexListView::rowCount() const { return lines_.lineCount(); }
+qint64 HexListView::rowCount() const { return lines_->lineCount(); }
 
-QString HexListView::rowText(qint64 row) const { return QString::fromLatin1(lines_.line(row)); }
+QString HexListView::rowText(qint64 row) const { return QString::fromLatin1(lines_->line(row)); }
 
-int HexListView::maxRowLength() const { return lines_.maxLineLength(); }
+int HexListView::maxRowLength() const { return lines_->maxLineLength(); }
 
-QByteArray HexListView::rowLatin1(qint64 row) const { return lines_.line(row); }
+QByteArray HexListView::rowLatin1(qint64 row) const { return lines_->line(row); }

@@ -10,8 +10,8 @@
 // the state the program set, at once; the widget follows at the next frame
 // (a change costs a flag, the screen is redrawn at most once per frame).
 
-#include "platform/FrameThrottle.h"
-#include "platform/TLineView.h"
+#include "base/FrameThrottle.h"
+#include "widgets/TLineView.h"
 
 class HexLines;
 
@@ -28,6 +28,12 @@ public:
     void linesAdded() { rowsChanged(false); }
     // The listing was emptied or replaced.
     void linesReset() { sourceReset(); }
+    // Shows another listing in place of the one shown.
+    void setLines(const HexLines &lines)
+    {
+        lines_ = &lines;
+        linesReset();
+    }
 
     void setListShown(bool shown);
     bool listShown() const { return shown_; }
@@ -45,7 +51,7 @@ private:
     int maxRowLength() const override;
     void applyVisibility();
 
-    const HexLines &lines_;
+    const HexLines *lines_;
     bool shown_ = true;
     FrameThrottle *visibility_;
 };

@@ -10,56 +10,82 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include <cstring>
 
 #include "filexfer/HexListView.h"
-#include "platform/BusyProgress.h"
-#include "platform/Files.h"
-#include "platform/FrameThrottle.h"
-#include "platform/Handlers.h"
-#include "platform/IntConv.h"
-#include "platform/KError.h"
-#include "platform/StoreContext.h"
-#include "platform/UiSeam.h"
-#include "platform/Widgets.h"
+#include "widgets/SnapshotSave.h"
+#include "base/FrameThrottle.h"
+#include "widgets/Handlers.h"
+#include "base/IntConv.h"
+#include "base/KError.h"
+#include "store/StoreContext.h"
+#include "widgets/UiSeam.h"
+#include "widgets/Widgets.h"
 
 namespace {
-void saveText(const HexCapture &capture, const QString &path)
-{
-    TWriteFile file(path);
-    BusyProgress busy(QStringLiteral("Speichern"), capture.lineCount(), QStringLiteral("Zeilen"));
-    qint64 written = 0;
-    capture.forEachLine([&](const char *text, int length) {
+// The listing a capture held at the click, each line + CR LF.
+class ListingSnapshot : public SnapshotSave::Source {
+public:
+    explicit ListingSnapshot(std::shared_ptr<const HexCapture> capture)
+        : capture_(std::move(capture)), end_(capture_->lineCount()), reader_(*capture_)
+    {
+    }
+    QString unit() const override { return QStringLiteral("Zeilen"); }
+    qint64 total() const override { return end_ - capture_->origin(); }
+    qint64 done() const override { return reader_.row() - capture_->origin(); }
+    void produce(QByteArray &out, qint64 maxBytes) override
+    {
         char line[hexlisting::kMaxLineChars + 2];
-        std::memcpy(line, text, size_t(length));
-        line[length] = '\r';
-        line[length + 1] = '\n';
-        file.write(line, length + 2);
-        busy.step(++written);
-    });
-    file.close();
-}
+        while (out.size() < maxBytes && reader_.row() < end_) {
+            const int length = reader_.next(line);
+            line[length] = '\r';
+            line[length + 1] = '\n';
+            out.append(line, length + 2);
+        }
+    }
 
-void saveBinary(const HexCapture &capture, const QString &path)
-{
-    TWriteFile file(path);
-    BusyProgress busy(QStringLiteral("Speichern"), capture.size(), QStringLiteral("Bytes"));
-    qint64 written = 0;
-    capture.forEachPiece([&](const char *data, qint64 size) {
-        file.write(data, size);
-        written += size;
-        busy.report(written); // a piece is a chunk of a MiB
+private:
+    std::shared_ptr<const HexCapture> capture_;
+    qint64 end_; // the row after the last line at the click
+    HexCapture::LineReader reader_;
+};
 
-    });
-    file.close();
-}
+// The bytes a capture held at the click.
+class BytesSnapshot : public SnapshotSave::Source {
+public:
+    explicit BytesSnapshot(std::shared_ptr<const HexCapture> capture)
+        : capture_(std::move(capture)), size_(capture_->size())
+    {
+    }
+    QString unit() const override { return QStringLiteral("Bytes"); }
+    qint64 total() const override { return size_; }
+    qint64 done() const override { return done_; }
+    void produce(QByteArray &out, qint64 maxBytes) override
+    {
+        while (out.size() < maxBytes && done_ < size_) {
+            qint64 length = 0;
+            const char *data = capture_->piece(done_, &length);
+            length = qMin(length, qMin(size_ - done_, maxBytes - out.size()));
+            out.append(data, length);
+            done_ += length;
+        }
+    }
+
+private:
+    std::shared_ptr<const HexCapture> capture_;
+    qint64 size_;
+    qint64 done_ = 0;
+};
 } // namespace
 
-ReceiveFileTab::ReceiveFileTab(TFileDialog &saveDialog, QWidget *parent) : QWidget(parent), SaveDialog1(saveDialog), rfCapture_(StoreContext::current().spillPool())
+ReceiveFileTab::ReceiveFileTab(TFileDialog &saveDialog, QWidget *parent)
+    : QWidget(parent), SaveDialog1(saveDialog), pool_(StoreContext::current().spillPool()),
+      rfCapture_(std::make_shared<HexCapture>(pool_))
 {
-    RFile = new HexListView(QStringLiteral("RFile"), rfCapture_);
+    RFile = new HexListView(QStringLiteral("RFile"), *rfCapture_);
     Label_RFBlock = named(new QLabel, "Label_RFBlock");
     Label_RFBlock->setAlignment(Qt::AlignCenter);
     Label_RFBlock->setWordWrap(true);
@@ -128,7 +154,7 @@ ReceiveFileTab::ReceiveFileTab(TFileDialog &saveDialog, QWidget *parent) : QWidg
 void ReceiveFileTab::startupDefaults()
 {
     // rfByteCount 0, rfHexLine empty, a new empty rfCapture.
-    rfCapture_.clear();
+    rfCapture_->clear();
     RFile->linesReset();
 }
 
@@ -136,17 +162,59 @@ bool ReceiveFileTab::endsBlocksAtPause() const { return CB_RF_en->isChecked() &&
 
 void ReceiveFileTab::captureByte(unsigned char b)
 {
-    RFile->setListShown(false);
-    if (!blockNoteUpdate_->pending())
-        blockNoteUpdate_->request();
-    if (rfCapture_.append(b))
-        RFile->linesAdded();
-    if (!RB_End_B->isChecked())
+    const char c = char(b);
+    qsizetype taken = 0;
+    takeBytes(QByteArrayView(&c, 1), &taken);
+}
+
+void ReceiveFileTab::takeBytes(QByteArrayView bytes, qsizetype *taken)
+{
+    *taken = 0;
+    if (bytes.isEmpty())
         return;
-    if (!endNumber_)
+    const char *const data = bytes.data();
+    const qsizetype n = bytes.size();
+    const qint64 linesBefore = rfCapture_->lineCount();
+    bool blockEnded = false; // by the last byte taken
+    // Nothing is drawn before the stretch is done: the list and the note
+    // need to follow only the state it leaves, also when a byte fails.
+    const auto publish = qScopeGuard([&] {
+        if (rfCapture_->lineCount() != linesBefore)
+            RFile->linesAdded();
+        RFile->setListShown(blockEnded);
+        if (!blockNoteUpdate_->pending())
+            blockNoteUpdate_->request();
+    });
+    const bool endByteMode = RB_End_B->isChecked();
+    if (endByteMode && !endNumber_) {
+        rfCapture_->append(data, 1); // the byte is captured, then its end-byte test fails
         ::raise(notAnIntegerMessage(endText_));
-    if (isEndByte(*endNumber_, b))
-        flushCapture();
+    }
+    int endByte = -1;
+    if (endByteMode && *endNumber_ >= 0 && *endNumber_ <= 0xFF)
+        endByte = *endNumber_; // any other number matches no byte
+    for (qsizetype at = 0; at < n;) {
+        qsizetype end = n;
+        if (endByte >= 0) {
+            if (const void *e = std::memchr(data + at, endByte, size_t(n - at)))
+                end = static_cast<const char *>(e) - data + 1;
+        }
+        const qint64 sizeBefore = rfCapture_->size();
+        try {
+            rfCapture_->append(data + at, end - at);
+        } catch (...) {
+            *taken = at + qsizetype(rfCapture_->size() - sizeBefore);
+            throw;
+        }
+        at = end;
+        *taken = at - 1; // should the block's end fail, at the end byte
+        blockEnded = false;
+        if (endByte >= 0 && isEndByte(endByte, static_cast<unsigned char>(data[end - 1]))) {
+            rfCapture_->endBlock();
+            blockEnded = true;
+        }
+    }
+    *taken = n;
 }
 
 void ReceiveFileTab::convertEndByte()
@@ -166,7 +234,7 @@ void ReceiveFileTab::updateBlockNote()
 {
     if (Label_RFBlock->isHidden())
         return;
-    const qint64 bytes = rfCapture_.openBlockSize();
+    const qint64 bytes = rfCapture_->openBlockSize();
     Label_RFBlock->setText(QString::fromUtf8("Block wird empfangen: %1 %2")
                                .arg(QLocale(QLocale::German).toString(bytes))
                                .arg(bytes == 1 ? QStringLiteral("Byte") : QStringLiteral("Bytes")));
@@ -174,7 +242,7 @@ void ReceiveFileTab::updateBlockNote()
 
 void ReceiveFileTab::flushCapture()
 {
-    if (rfCapture_.endBlock())
+    if (rfCapture_->endBlock())
         RFile->linesAdded();
     RFile->setListShown(true);
 }
@@ -182,9 +250,15 @@ void ReceiveFileTab::flushCapture()
 void ReceiveFileTab::Btn_CF_CLRClick()
 {
     // The list keeps its visibility: hidden in the middle of a block, it stays
-    // hidden until the next block ends.
-    rfCapture_.clear();
-    RFile->linesReset();
+    // hidden until the next block ends. A save still writing the capture
+    // keeps what it reads.
+    if (rfCapture_.use_count() > 1) {
+        rfCapture_ = std::make_shared<HexCapture>(pool_);
+        RFile->setLines(*rfCapture_);
+    } else {
+        rfCapture_->clear();
+        RFile->linesReset();
+    }
     updateBlockNote();
 }
 
@@ -196,7 +270,7 @@ void ReceiveFileTab::BtnSaveClick()
     if (!SaveDialog1.Execute())
         return;
     if (text)
-        saveText(rfCapture_, SaveDialog1.FileName);
+        SnapshotSave::start(SaveDialog1.FileName, std::make_unique<ListingSnapshot>(rfCapture_), this);
     else
-        saveBinary(rfCapture_, SaveDialog1.FileName);
+        SnapshotSave::start(SaveDialog1.FileName, std::make_unique<BytesSnapshot>(rfCapture_), this);
 }

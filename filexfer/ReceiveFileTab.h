@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <memory>
 #include <optional>
 
 #include "filexfer/HexCapture.h"
@@ -52,6 +53,10 @@ public:
     // Reception: every byte while "enable" is checked; in the pause mode
     // ("Timeout") a pause in the data ends the block.
     void takeByte(unsigned char b) override { captureByte(b); }
+    // A stretch at once, as captureByte() byte after byte: the end byte is
+    // looked for with one scan, the listing grows by whole lines, and the
+    // list is shown or hidden once, as the last byte leaves it.
+    void takeBytes(QByteArrayView bytes, qsizetype *taken) override;
     bool endsBlocksAtPause() const override;
     void pauseEnded() override { flushCapture(); }
     void Btn_CF_CLRClick();
@@ -59,9 +64,9 @@ public:
     void startupDefaults();
 
     // The captured bytes with their listing, the pending line and its count.
-    const HexCapture &rfCapture() const { return rfCapture_; }
-    QString rfHexLine() const { return QString::fromLatin1(rfCapture_.pendingLine()); }
-    int rfByteCount() const { return rfCapture_.pendingCount(); }
+    const HexCapture &rfCapture() const { return *rfCapture_; }
+    QString rfHexLine() const { return QString::fromLatin1(rfCapture_->pendingLine()); }
+    int rfByteCount() const { return rfCapture_->pendingCount(); }
 
 private:
     void convertEndByte();
@@ -69,7 +74,8 @@ private:
     void updateBlockNote();
 
     TFileDialog &SaveDialog1;
-    HexCapture rfCapture_;
+    SpillPool &pool_; // of the context the tab was made in
+    std::shared_ptr<HexCapture> rfCapture_; // shared with a running save
     FrameThrottle *blockNoteUpdate_;
     // EndbyteR's text and its conversion, renewed at every change of the text:
     // the same as converting it anew for every byte, without the cost.

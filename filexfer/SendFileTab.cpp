@@ -18,13 +18,13 @@
 #include "filexfer/FileSendSource.h"
 #include "filexfer/HexListView.h"
 #include "link/SerialLink.h"
-#include "platform/ErrorBox.h"
-#include "platform/Handlers.h"
-#include "platform/Intervals.h"
-#include "platform/KError.h"
-#include "platform/TPrecTimer.h"
-#include "platform/UiSeam.h"
-#include "platform/Widgets.h"
+#include "widgets/ErrorBox.h"
+#include "widgets/Handlers.h"
+#include "base/Intervals.h"
+#include "base/KError.h"
+#include "base/TPrecTimer.h"
+#include "widgets/UiSeam.h"
+#include "widgets/Widgets.h"
 
 namespace {
 // A read-only field with a grey background.

@@ -15,7 +15,7 @@
 #include "filexfer/ExclusiveFile.h"
 #include "filexfer/HexListing.h"
 #include "link/SendJob.h"
-#include "platform/TPrecTimer.h"
+#include "base/TPrecTimer.h"
 
 class QCheckBox;
 class QComboBox;

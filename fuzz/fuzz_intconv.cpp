@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/IntConv.h"
-#include "platform/KError.h"
+#include "base/IntConv.h"
+#include "base/KError.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -20,7 +20,7 @@
 #include "filexfer/ReceiveFileTab.h"
 #include "link/DebugTab.h"
 #include "link/RxDispatcher.h"
-#include "platform/KError.h"
+#include "base/KError.h"
 #include "plc/PlcConsoleTab.h"
 #include "terminal/TerminalTab.h"
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/StandardRates.h"
+#include "serial/StandardRates.h"
 
 class PortList;
 class PortReconnect;

@@ -15,12 +15,12 @@
 #include <QVBoxLayout>
 
 #include "link/SerialLink.h"
-#include "platform/Clock.h"
-#include "platform/Widgets.h"
-#include "platform/Handlers.h"
-#include "platform/LogFile.h"
-#include "platform/TLogView.h"
-#include "platform/UiSeam.h"
+#include "base/Clock.h"
+#include "widgets/Widgets.h"
+#include "widgets/Handlers.h"
+#include "store/LogFile.h"
+#include "widgets/TLogView.h"
+#include "widgets/UiSeam.h"
 
 namespace {
 // A log filling its group, with a bar of controls under it.
@@ -169,7 +169,7 @@ void DebugTab::takeLine(const QByteArray &line, const RxArrival &arrival)
 {
     if (CB_RX_TS->isChecked())
         Memo_RX->appendTimeStamp(arrival.msecsSinceMidnight());
-    Memo_RX->appendLatin1(line);
+    Memo_RX->appendStored(arrival.keptIn(Memo_RX->store(), line), line);
 }
 
 void DebugTab::logSentLine(const QString &text)

@@ -4,8 +4,8 @@
 #include <QLineEdit>
 
 #include "link/PortListing.h"
-#include "platform/PortInventory.h"
-#include "platform/TComPortN.h"
+#include "serial/PortInventory.h"
+#include "serial/TComPortN.h"
 
 PortList::PortList(QWidget *parent) : QComboBox(parent)
 {

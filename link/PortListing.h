@@ -9,7 +9,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "platform/PortInventory.h"
+#include "serial/PortInventory.h"
 
 struct PortEntry {
     QString name;

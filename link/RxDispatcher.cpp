@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "link/RxDispatcher.h"
 
-#include "platform/ErrorBox.h"
-#include "platform/TComPortN.h"
-#include "platform/TLedCheck.h"
+#include "widgets/ErrorBox.h"
+#include "serial/TComPortN.h"
+#include "widgets/TLedCheck.h"
 
 namespace {
 constexpr int kChunk = 4096;
@@ -49,22 +49,46 @@ void RxDispatcher::ComPortRxChar(int)
 
 void RxDispatcher::dispatch(QByteArrayView bytes)
 {
-    qsizetype at = 0;
+    const char *const data = bytes.data();
+    const qsizetype n = bytes.size();
+    qsizetype at = 0;      // the bytes before it went through every step
+    qsizetype failed = -1; // the byte a byte consumer failed at
     try {
-        for (; at < bytes.size(); ++at) {
-            const auto b = static_cast<unsigned char>(bytes[at]);
+        while (at < n) {
+            // The wishes hold for a stretch up to the next line end: a box
+            // changes between notifications, or while a line is routed.
+            wanting_.clear();
             for (RxByteSink *sink : byteSinks_) {
                 if (sink->wantsBytes())
-                    sink->takeByte(b);
+                    wanting_.push_back(sink);
             }
-            if (assemblingLines() && rxLine_.feed(b))
+            const bool lines = assemblingLines();
+            qsizetype end = lines ? at + rxLine_.stretchEnd(data + at, n - at) : n;
+            if (wanting_.size() > 1)
+                end = at + 1; // each byte to every byte consumer before the next byte
+            for (RxByteSink *sink : wanting_) {
+                qsizetype taken = 0;
+                try {
+                    sink->takeBytes(QByteArrayView(data + at, end - at), &taken);
+                } catch (...) {
+                    failed = at + taken;
+                    if (lines) // the bytes before the failing one go on as usual
+                        rxLine_.take(data + at, taken);
+                    throw;
+                }
+            }
+            const bool completed = lines && rxLine_.take(data + at, end - at);
+            at = end;
+            if (completed)
                 route(rxLine_.line());
         }
     } catch (...) {
-        handled_ = int(at + 1); // a byte that fails goes no further, and is gone
+        // A byte that fails goes no further, and is gone; a line consumer
+        // fails at the line end, the last byte taken.
+        handled_ = int(failed >= 0 ? failed + 1 : at);
         throw;
     }
-    handled_ = int(bytes.size());
+    handled_ = int(n);
 }
 
 bool RxDispatcher::assemblingLines() const
@@ -78,6 +102,7 @@ bool RxDispatcher::assemblingLines() const
 
 void RxDispatcher::route(const QByteArray &line)
 {
+    arrival_.nextLine();
     for (RxLineSink *sink : lineSinks_) {
         if (sink->wantsLines())
             sink->takeLine(line, arrival_);

@@ -5,7 +5,10 @@
 // receiver's capture), then, while a line consumer wants lines, into line
 // assembly; a completed line goes to each line consumer that wants it, in the
 // order in which they were registered (the receive log, the PLC console, the
-// terminal decoder). The consumers are asked at the moment each step runs.
+// terminal decoder). The bytes travel in stretches, each at most up to the
+// next line end: a byte consumer takes a stretch at once, line assembly
+// copies its printable runs. The consumers are asked before every stretch and
+// before every line.
 //
 // A consumer that fails ends the handling of the notification: the byte being
 // handled goes no further (a line being routed misses the consumers after the
@@ -20,7 +23,7 @@
 
 #include "link/LineAssembler.h"
 #include "link/RxSink.h"
-#include "platform/TPrecTimer.h"
+#include "base/TPrecTimer.h"
 
 class TComPortN;
 class TLedCheck;
@@ -68,6 +71,7 @@ private:
     TLedCheck &LED_RxD;
     std::vector<RxByteSink *> byteSinks_;
     std::vector<RxLineSink *> lineSinks_;
+    std::vector<RxByteSink *> wanting_; // the byte consumers of the stretch being routed
     LineAssembler rxLine_;
     int rxActive_ = 0;
     int handled_ = 0;

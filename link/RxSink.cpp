@@ -3,7 +3,8 @@
 
 #include <QAbstractButton>
 
-#include "platform/Clock.h"
+#include "base/Clock.h"
+#include "store/LineStore.h"
 
 namespace {
 // Keeps a flag equal to a box's checked state: toggled() comes with every
@@ -14,6 +15,12 @@ void follow(QAbstractButton *box, bool &flag)
     QObject::connect(box, &QAbstractButton::toggled, box, [&flag](bool on) { flag = on; });
 }
 } // namespace
+
+void RxByteSink::takeBytes(QByteArrayView bytes, qsizetype *taken)
+{
+    for (*taken = 0; *taken < bytes.size(); ++*taken)
+        takeByte(static_cast<unsigned char>(bytes[*taken]));
+}
 
 void RxByteSink::wantBytesWhileChecked(QAbstractButton *box) { follow(box, wantsBytes_); }
 
@@ -26,4 +33,13 @@ int RxArrival::msecsSinceMidnight() const
     if (stamp_ < 0)
         stamp_ = Clock::current().msecsSinceMidnight();
     return stamp_;
+}
+
+qint64 RxArrival::keptIn(LineStore &store, QByteArrayView line) const
+{
+    if (keptIn_ != &store) {
+        kept_ = store.append(line);
+        keptIn_ = &store;
+    }
+    return kept_;
 }

@@ -1,18 +1,23 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // The consumers of received data, as the receive dispatcher sees them. A
-// consumer registers once; the dispatcher asks at every byte (or line) whether
-// the consumer wants it now, which is how each consumer's "enable" box takes
-// effect from the next byte or line on. The consumer keeps the answer up to
-// date itself (a tab follows its box at every change), so that asking costs
-// no call per byte.
+// consumer registers once; the dispatcher asks before every stretch of bytes
+// (at most up to the next line end) and before every line whether the
+// consumer wants it now, which is how each consumer's "enable" box takes
+// effect from the next byte or line on: a box changes between notifications,
+// or while a line is routed. The consumer keeps the answer up to date itself
+// (a tab follows its box at every change), so that asking costs no call.
 
 #include <QByteArray>
+#include <QByteArrayView>
 
 class QAbstractButton;
 
+class LineStore;
+
 // When the bytes being routed arrived. The lines of one receive notification
 // share one time of day, read from the clock when the first of them asks.
+// Consumers that keep the line being routed in one store keep it once.
 class RxArrival {
 public:
     // Local time of day in ms since midnight.
@@ -20,8 +25,16 @@ public:
     // A new notification: the next request reads the clock again.
     void renew() { stamp_ = -1; }
 
+    // The line being routed as a line of `store`: the first consumer that
+    // keeps it there stores it, the consumers after it get the same line.
+    qint64 keptIn(LineStore &store, QByteArrayView line) const;
+    // The next line is routed.
+    void nextLine() { keptIn_ = nullptr; }
+
 private:
     mutable int stamp_ = -1;
+    mutable LineStore *keptIn_ = nullptr;
+    mutable qint64 kept_ = -1;
 };
 
 // Takes every received byte while it wants them (the file receiver's capture).
@@ -29,6 +42,11 @@ class RxByteSink {
 public:
     bool wantsBytes() const { return wantsBytes_; }
     virtual void takeByte(unsigned char b) = 0;
+    // Takes a stretch of bytes in order, as takeByte() would one after the
+    // other. *taken counts the bytes taken so far: when taking one fails,
+    // *taken is that byte's index as the failure passes on (the bytes before
+    // it are taken, it goes no further).
+    virtual void takeBytes(QByteArrayView bytes, qsizetype *taken);
     // Whether the bytes are cut into blocks at a pause in the data; the receive
     // watchdog then reports the first of its ticks that saw no new data.
     virtual bool endsBlocksAtPause() const { return false; }

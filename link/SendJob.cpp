@@ -5,10 +5,10 @@
 #include <climits>
 #include <optional>
 
-#include "platform/Clock.h"
-#include "platform/ErrorBox.h"
-#include "platform/KError.h"
-#include "platform/TComPortN.h"
+#include "base/Clock.h"
+#include "widgets/ErrorBox.h"
+#include "base/KError.h"
+#include "serial/TComPortN.h"
 
 SendJob::SendJob(TComPortN &port, std::unique_ptr<SendSource> source, std::function<void()> indicate)
     : port_(port), source_(std::move(source)), indicate_(std::move(indicate)),

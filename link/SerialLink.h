@@ -18,7 +18,7 @@
 
 #include "link/LineEnds.h"
 #include "link/SendJob.h"
-#include "platform/TPrecTimer.h"
+#include "base/TPrecTimer.h"
 
 class QCheckBox;
 class TComPortN;

@@ -3,8 +3,8 @@
 
 #include <QTime>
 
-#include "platform/ErrorBox.h"
-#include "platform/TLedCheck.h"
+#include "widgets/ErrorBox.h"
+#include "widgets/TLedCheck.h"
 
 WaitingLamp::WaitingLamp(TLedCheck &lamp) : lamp_(lamp)
 {

@@ -7,7 +7,7 @@
 
 #include <QString>
 
-#include "platform/TPrecTimer.h"
+#include "base/TPrecTimer.h"
 
 class TLedCheck;
 

@@ -16,13 +16,15 @@
 #include <vector>
 
 #include "link/SerialLink.h"
-#include "platform/Widgets.h"
-#include "platform/Files.h"
-#include "platform/Handlers.h"
-#include "platform/TLedCheck.h"
-#include "platform/TLogView.h"
-#include "platform/UiSeam.h"
+#include "widgets/Widgets.h"
+#include "base/Files.h"
+#include "widgets/SnapshotSave.h"
+#include "widgets/Handlers.h"
+#include "widgets/TLedCheck.h"
+#include "widgets/TLogView.h"
+#include "widgets/UiSeam.h"
 #include "plc/ProgramBox.h"
+#include "plc/ProgramFile.h"
 #include "plc/ProgramLines.h"
 #include "plc/ProgramUpload.h"
 
@@ -331,9 +333,9 @@ void PlcConsoleTab::Btn_B_NewClick() { link_.sendV24(QStringLiteral("NEW")); }
 
 // --- RX log and status ----------------------------------------------------------
 
-void PlcConsoleTab::takeLine(const QByteArray &line, const RxArrival &)
+void PlcConsoleTab::takeLine(const QByteArray &line, const RxArrival &arrival)
 {
-    SPS_RX->appendLatin1(line);
+    SPS_RX->appendStored(arrival.keptIn(SPS_RX->store(), line), line);
     command2(line);
 }
 
@@ -356,7 +358,7 @@ void PlcConsoleTab::Btn_AWL_LoadClick()
     prepareTextDialog(OpenDialog1);
     if (!OpenDialog1.Execute())
         return;
-    const QByteArray bytes = readWholeFile(OpenDialog1.FileName);
+    const QByteArray bytes = ProgramFile::read(OpenDialog1.FileName); // the box is kept when it fails
     setBoxText(*SPS_AWL, ProgramLines::fromFile(bytes));
 }
 
@@ -365,9 +367,7 @@ void PlcConsoleTab::Btn_AWL_SaveClick()
     prepareTextDialog(SaveDialog1);
     if (!SaveDialog1.Execute())
         return;
-    TWriteFile file(SaveDialog1.FileName);
-    file.write(programText());
-    file.close();
+    SnapshotSave::start(SaveDialog1.FileName, textSnapshot(programText()), this);
 }
 
 void PlcConsoleTab::Btn_Prg_SaveClick()

@@ -4,7 +4,7 @@
 #include <QCheckBox>
 #include <QMenu>
 
-#include "platform/ErrorBox.h"
+#include "widgets/ErrorBox.h"
 
 AdcChannelMenu::AdcChannelMenu(QWidget &page, const std::array<QCheckBox *, kChannels> &boxes)
     : QObject(&page), page_(page), boxes_(boxes), menu_(new QMenu(&page))

@@ -19,8 +19,8 @@
 #include <QWidget>
 #include <array>
 
-#include "platform/FrameThrottle.h"
-#include "platform/Clock.h"
+#include "base/FrameThrottle.h"
+#include "base/Clock.h"
 #include "terminal/AdcHistory.h"
 
 class AdcChart : public QWidget {

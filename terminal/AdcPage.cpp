@@ -11,8 +11,8 @@
 #include <QVBoxLayout>
 
 #include "link/SerialLink.h"
-#include "platform/Handlers.h"
-#include "platform/TPrecTimer.h"
+#include "widgets/Handlers.h"
+#include "base/TPrecTimer.h"
 #include "terminal/AdcChannelMenu.h"
 #include "terminal/AdcChart.h"
 #include "terminal/TerminalWidgets.h"

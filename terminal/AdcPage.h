@@ -10,8 +10,8 @@
 #include <array>
 #include <functional>
 
-#include "platform/FrameThrottle.h"
-#include "platform/TPrecTimer.h"
+#include "base/FrameThrottle.h"
+#include "base/TPrecTimer.h"
 #include "terminal/StaleWatch.h"
 #include "terminal/TerminalProtocol.h"
 

@@ -13,8 +13,8 @@
 #include <QVBoxLayout>
 
 #include "link/SerialLink.h"
-#include "platform/Handlers.h"
-#include "platform/TPrecTimer.h"
+#include "widgets/Handlers.h"
+#include "base/TPrecTimer.h"
 #include "terminal/TerminalProtocol.h"
 #include "terminal/TerminalWidgets.h"
 

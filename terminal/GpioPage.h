@@ -9,8 +9,8 @@
 #include <array>
 #include <functional>
 
-#include "platform/FrameThrottle.h"
-#include "platform/TPrecTimer.h"
+#include "base/FrameThrottle.h"
+#include "base/TPrecTimer.h"
 #include "terminal/StaleWatch.h"
 
 class QCheckBox;

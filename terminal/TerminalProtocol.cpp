@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "terminal/TerminalProtocol.h"
 
-#include "platform/IntConv.h"
-#include "platform/KError.h"
+#include "base/IntConv.h"
+#include "base/KError.h"
 
 namespace TerminalProtocol {
 

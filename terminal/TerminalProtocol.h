@@ -10,7 +10,7 @@
 #include <array>
 #include <optional>
 
-#include "platform/Intervals.h"
+#include "base/Intervals.h"
 
 namespace TerminalProtocol {
 

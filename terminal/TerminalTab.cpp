@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "link/SerialLink.h"
-#include "platform/Handlers.h"
+#include "widgets/Handlers.h"
 #include "terminal/AdcPage.h"
 #include "terminal/GpioPage.h"
 #include "terminal/TerminalProtocol.h"

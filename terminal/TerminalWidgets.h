@@ -9,7 +9,7 @@
 #include <QLineEdit>
 #include <QPalette>
 
-#include "platform/Widgets.h"
+#include "widgets/Widgets.h"
 #include "terminal/TerminalProtocol.h"
 
 namespace TerminalWidgets {

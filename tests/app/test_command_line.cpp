@@ -112,6 +112,16 @@ private slots:
             << QStringList{"-platform", "offscreen", "--baud", "fast"} << Pass::BeforeToolkit << baudMessage.arg("fast");
         QTest::newRow("unknown option") << QStringList{"--bogus"} << Pass::Final
                                         << "kestrel-terminal: Unknown option 'bogus'.";
+        // Without a display the toolkit could not start: a wrong option is
+        // told before it.
+        QTest::newRow("unknown option before toolkit") << QStringList{"--bogus"} << Pass::BeforeToolkit
+                                                       << "kestrel-terminal: Unknown option 'bogus'.";
+        QTest::newRow("unknown option among toolkit options")
+            << QStringList{"-platform", "offscreen", "-x", "-style=fusion", "-reverse"} << Pass::BeforeToolkit
+            << "kestrel-terminal: Unknown option 'x'.";
+        QTest::newRow("plain argument after a toolkit option's value")
+            << QStringList{"-qwindowtitle", "Board 2", "extra"} << Pass::BeforeToolkit
+            << "kestrel-terminal: unexpected argument 'extra'";
         QTest::newRow("argument left over by the toolkit")
             << QStringList{"--port", "p", "extra"} << Pass::Final << "kestrel-terminal: unexpected argument 'extra'";
     }

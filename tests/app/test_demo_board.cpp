@@ -15,10 +15,10 @@
 #include "link/PortList.h"
 #include "link/DebugTab.h"
 #include "link/SerialLink.h"
-#include "platform/TComPortN.h"
-#include "platform/TLedCheck.h"
-#include "platform/TLogView.h"
-#include "platform/TStatusBar.h"
+#include "serial/TComPortN.h"
+#include "widgets/TLedCheck.h"
+#include "widgets/TLogView.h"
+#include "widgets/TStatusBar.h"
 
 namespace {
 // Picks the demo board in the port list and presses "Open".

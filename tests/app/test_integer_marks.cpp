@@ -17,7 +17,7 @@
 #include "filexfer/ReceiveFileTab.h"
 #include "filexfer/SendFileTab.h"
 #include "link/ComSettingsTab.h"
-#include "platform/TLedCheck.h"
+#include "widgets/TLedCheck.h"
 
 Q_DECLARE_METATYPE(IntegerUse)
 

@@ -12,7 +12,7 @@
 
 #include "FormFixture.h"
 #include "filexfer/SendFileTab.h"
-#include "platform/TPrecTimer.h"
+#include "base/TPrecTimer.h"
 #include "terminal/TerminalTab.h"
 
 namespace {

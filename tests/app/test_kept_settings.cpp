@@ -26,9 +26,9 @@
 #include "link/ComSettingsTab.h"
 #include "link/DebugTab.h"
 #include "link/PortList.h"
-#include "platform/TLedCheck.h"
-#include "platform/TLogView.h"
-#include "platform/TStatusBar.h"
+#include "widgets/TLedCheck.h"
+#include "widgets/TLogView.h"
+#include "widgets/TStatusBar.h"
 #include "plc/PlcConsoleTab.h"
 #include "terminal/TerminalTab.h"
 

@@ -22,10 +22,10 @@
 #include "filexfer/HexListView.h"
 #include "filexfer/ReceiveFileTab.h"
 #include "link/DebugTab.h"
-#include "platform/ChunkStore.h"
-#include "platform/SpillPool.h"
-#include "platform/TComPortN.h"
-#include "platform/TLogView.h"
+#include "store/ChunkStore.h"
+#include "store/SpillPool.h"
+#include "serial/TComPortN.h"
+#include "widgets/TLogView.h"
 
 namespace {
 
@@ -38,25 +38,6 @@ QByteArray contentOf(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no file>");
-}
-
-// The board streams everything, as fast as the program takes it in.
-void stream(FormFixture &f, const QByteArray &data)
-{
-    qsizetype sent = 0;
-    QElapsedTimer clock;
-    clock.start();
-    while (sent < data.size() && clock.elapsed() < 60000) {
-        const ssize_t n = ::write(f.board.masterFd(), data.constData() + sent,
-                                  size_t(qMin<qsizetype>(data.size() - sent, 4096)));
-        if (n > 0)
-            sent += n;
-        else {
-            pollfd pfd{f.board.masterFd(), POLLOUT, 0};
-            ::poll(&pfd, 1, 1);
-        }
-        QCoreApplication::processEvents();
-    }
 }
 
 // The user clicks on the row of a view and copies it with Ctrl+C.
@@ -88,7 +69,7 @@ private slots:
         QByteArray sent;
         for (int i = 0; i < kLines; ++i)
             sent += lineNo(i) + '\r';
-        stream(f, sent);
+        f.boardStreams(sent);
         QTRY_COMPARE_WITH_TIMEOUT(receive->rfCapture().size(), qint64(sent.size()), 30000);
         QTRY_COMPARE_WITH_TIMEOUT(debug->Memo_RX->count(), 2 * kLines, 30000);
 
@@ -114,6 +95,7 @@ private slots:
         const QString logPath = dir.filePath(QStringLiteral("rx.txt"));
         f.ui.fileAnswers << logPath;
         debug->Btn_RX_Save->click();
+        f.waitForSaves();
         const QList<QByteArray> saved = contentOf(logPath).split('\n');
         QCOMPARE(saved.size(), 2 * kLines + 1);
         for (int i = 0; i < kLines; ++i) {
@@ -134,11 +116,13 @@ private slots:
         f.ui.fileAnswers << binPath;
         receive->RB_FB->click();
         receive->BtnSave->click();
+        f.waitForSaves();
         QVERIFY(contentOf(binPath) == sent);
         const QString textPath = dir.filePath(QStringLiteral("capture.txt"));
         f.ui.fileAnswers << textPath;
         receive->RB_FT->click();
         receive->BtnSave->click();
+        f.waitForSaves();
         const QByteArray text = contentOf(textPath);
         QVERIFY(text.startsWith("0x4C,0x30,0x30,0x30,0x30,0x30,0x30,0x20,\r\n"));
         QCOMPARE(text.count('\n'), receive->RFile->count());

@@ -18,10 +18,10 @@
 #include "FormFixture.h"
 #include "link/ComSettingsTab.h"
 #include "link/PortList.h"
-#include "platform/TLedCheck.h"
-#include "platform/TLogView.h"
-#include "platform/TPrecTimer.h"
-#include "platform/TStatusBar.h"
+#include "widgets/TLedCheck.h"
+#include "widgets/TLogView.h"
+#include "base/TPrecTimer.h"
+#include "widgets/TStatusBar.h"
 
 class MainWindowTest : public QObject {
     Q_OBJECT

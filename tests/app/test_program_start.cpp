@@ -48,6 +48,8 @@ private slots:
                                        << "not '-1'";
         QTest::newRow("missing port") << "kestrel-terminal" << QStringList{"--port"} << 2 << ""
                                       << "kestrel-terminal: Missing value after '--port'.";
+        QTest::newRow("unknown option") << "kestrel-terminal" << QStringList{"--bogus"} << 2 << ""
+                                        << "kestrel-terminal: Unknown option 'bogus'.\n" + hint;
         QTest::newRow("board version") << "kestrel-board" << QStringList{"--version"} << 0 << "kestrel-board 1.8\n" << "";
     }
     void answersWithoutDisplay()

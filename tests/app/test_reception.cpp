@@ -17,9 +17,9 @@
 #include "link/LineAssembler.h"
 #include "link/RxDispatcher.h"
 #include "link/RxSink.h"
-#include "platform/TLedCheck.h"
-#include "platform/TLogView.h"
-#include "platform/TPrecTimer.h"
+#include "widgets/TLedCheck.h"
+#include "widgets/TLogView.h"
+#include "base/TPrecTimer.h"
 #include "plc/PlcConsoleTab.h"
 #include "terminal/TerminalTab.h"
 
@@ -72,6 +72,55 @@ private slots:
 
 
 
+    // The receive log and the console's log show the same lines: each is
+    // kept once. "CLR" on one log leaves the other as it is, and both save
+    // what they show.
+    void bothLogsShowTheLinesTheyGot()
+    {
+        FormFixture f;
+        QVERIFY(f.openPort());
+        QTemporaryDir dir;
+        DebugTab *debug = f.form->debug;
+        PlcConsoleTab *plc = f.form->plc;
+        debug->CB_RX_en->click();
+        debug->CB_RX_TS->click();
+        plc->SPS_enable->click();
+        f.boardSends("A1\rA2\r");
+        plc->SPS_enable->click();
+        f.boardSends("only the log\r");
+        plc->SPS_enable->click();
+        debug->CB_RX_en->click();
+        f.boardSends("only the console\r");
+        QCOMPARE(debug->Memo_RX->store().count(), 4);
+        QCOMPARE(debug->Memo_RX->count(), 6);
+        QCOMPARE(plc->SPS_RX->lines(), (QStringList{"A1", "A2", "only the console"}));
+
+        debug->Btn_RX_CLR->click();
+        QCOMPARE(debug->Memo_RX->count(), 0);
+        QCOMPARE(plc->SPS_RX->lines(), (QStringList{"A1", "A2", "only the console"}));
+        debug->CB_RX_en->click();
+        f.boardSends("B\r");
+        QCOMPARE(debug->Memo_RX->lines().mid(1), QStringList{"B"});
+        QCOMPARE(plc->SPS_RX->lines().last(), QStringLiteral("B"));
+
+        const QString rxPath = dir.filePath(QStringLiteral("rx.txt"));
+        const QString spsPath = dir.filePath(QStringLiteral("sps.txt"));
+        f.ui.fileAnswers << rxPath << spsPath;
+        debug->Btn_RX_Save->click();
+        plc->Btn_Prg_Save->click();
+        f.waitForSaves();
+        QFile rx(rxPath), sps(spsPath);
+        QVERIFY(rx.open(QIODevice::ReadOnly) && sps.open(QIODevice::ReadOnly));
+        const QByteArray rxFile = rx.readAll();
+        QCOMPARE(rxFile.size(), 12 + 2 + 3);
+        QVERIFY(rxFile.endsWith("\r\nB\r\n"));
+        QCOMPARE(sps.readAll(), QByteArray("A1\r\nA2\r\nonly the console\r\nB\r\n"));
+
+        plc->Btn_SPS_Clr->click();
+        debug->Btn_RX_CLR->click();
+        QCOMPARE(debug->Memo_RX->store().count(), 0);
+    }
+
     // A board that ends its lines with LF only never sends a CR: the line is
     // cut at its bound and goes on in the next, to every consumer; the saved
     // log holds every printable byte.
@@ -101,6 +150,7 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("rx.txt"));
         f.ui.fileAnswers << path;
         f.form->debug->Btn_RX_Save->click();
+        f.waitForSaves();
         QFile saved(path);
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QCOMPARE(saved.readAll().replace("\r\n", ""), printable);
@@ -245,6 +295,7 @@ private slots:
         old.close();
         f.ui.fileAnswers << path;
         f.form->debug->Btn_RX_Save->click();
+        f.waitForSaves();
         QCOMPARE(f.ui.dialogs.size(), 1);
         QCOMPARE(f.ui.dialogs[0].kind, TFileDialog::Kind::Save);
         QCOMPARE(f.ui.dialogs[0].defaultExt, QStringLiteral(".txt"));
@@ -275,11 +326,13 @@ private slots:
         f.form->debug->Btn_RX_Save->click();
         f.errors(); // the first box comes up and is closed before the next save
         f.form->debug->Btn_RX_Save->click();
+        f.waitForSaves();
         const QStringList errors = f.errors();
         QCOMPARE(errors.size(), 2);
         QVERIFY2(errors[0].startsWith(QString::fromUtf8("Datei \"%1\" kann nicht erstellt werden. ").arg(uncreatable)),
                  qPrintable(errors[0]));
         QCOMPARE(errors[1], QStringLiteral("Stream-Schreibfehler."));
+        QCOMPARE(f.ui.errors[1].detail, QStringLiteral("/dev/full: No space left on device"));
         QCOMPARE(f.form->debug->Memo_RX->lines(), QStringList{"a"});
     }
 

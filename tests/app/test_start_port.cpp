@@ -22,10 +22,10 @@
 #include "link/DebugTab.h"
 #include "link/PortList.h"
 #include "link/PortListing.h"
-#include "platform/PortInventory.h"
-#include "platform/TComPortN.h"
-#include "platform/TLedCheck.h"
-#include "platform/TStatusBar.h"
+#include "serial/PortInventory.h"
+#include "serial/TComPortN.h"
+#include "widgets/TLedCheck.h"
+#include "widgets/TStatusBar.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "FormFixture.h"
 #include "link/ComSettingsTab.h"
 #include "link/PortList.h"
-#include "platform/TLedCheck.h"
+#include "widgets/TLedCheck.h"
 
 class BoardProcess {
 public:

@@ -13,8 +13,8 @@
 
 #include "filexfer/HexListView.h"
 #include "filexfer/HexListing.h"
-#include "platform/TFindBar.h"
-#include "platform/TLineViewAccessible.h"
+#include "widgets/TFindBar.h"
+#include "widgets/TLineViewAccessible.h"
 
 namespace {
 struct Announcement {

@@ -39,14 +39,18 @@ QStringList linesOf(const HexLines &lines)
 }
 
 // A listing line written out here, apart from the program's own formatting:
-// "0x", two upper-case digits and "," for every byte.
-QString referenceLine(const QByteArray &bytes)
+// "0x", two upper-case digits and "," for every byte (Latin-1 text).
+QByteArray referenceBytes(const QByteArray &bytes)
 {
     static const char digits[] = "0123456789ABCDEF";
-    QString line;
+    QByteArray line;
+    line.reserve(bytes.size() * 5);
     for (char c : bytes) {
         const auto b = static_cast<unsigned char>(c);
-        line += QLatin1String("0x") + QLatin1Char(digits[b >> 4]) + QLatin1Char(digits[b & 15]) + QLatin1Char(',');
+        line += "0x";
+        line += digits[b >> 4];
+        line += digits[b & 15];
+        line += ',';
     }
     return line;
 }
@@ -55,21 +59,21 @@ QString referenceLine(const QByteArray &bytes)
 // computed listing is compared with.
 struct TextCapture {
     QByteArray bytes;
-    QStringList lines;
+    QByteArrayList lines;
     QByteArray pending;
     void append(unsigned char b)
     {
         bytes.append(char(b));
         pending.append(char(b));
         if (pending.size() == 8) {
-            lines << referenceLine(pending);
+            lines << referenceBytes(pending);
             pending.clear();
         }
     }
     void endBlock()
     {
         if (!pending.isEmpty())
-            lines << referenceLine(pending);
+            lines << referenceBytes(pending);
         pending.clear();
     }
 };
@@ -247,17 +251,17 @@ private slots:
         }
         QCOMPARE(capture.size(), qint64(total));
         QCOMPARE(capture.lineCount(), int(reference.lines.size()));
-        QCOMPARE(QString::fromLatin1(capture.pendingLine()), referenceLine(reference.pending));
+        QCOMPARE(capture.pendingLine(), referenceBytes(reference.pending));
         QCOMPARE(capture.bytes(), reference.bytes);
         for (int row = 0; row < capture.lineCount(); ++row)
-            if (QString::fromLatin1(capture.line(row)) != reference.lines[row])
+            if (capture.line(row) != reference.lines[row])
                 QFAIL(qPrintable(QStringLiteral("row %1: %2 instead of %3")
                                      .arg(row)
-                                     .arg(QString::fromLatin1(capture.line(row)), reference.lines[row])));
+                                     .arg(QString::fromLatin1(capture.line(row)), QString::fromLatin1(reference.lines[row]))));
         int row = 0;
         bool inOrder = true;
         capture.forEachLine([&](const char *text, int length) {
-            inOrder = inOrder && QString::fromLatin1(text, length) == reference.lines[row];
+            inOrder = inOrder && QByteArrayView(text, length) == reference.lines[row];
             ++row;
         });
         QVERIFY(inOrder);
@@ -287,13 +291,14 @@ private slots:
         QVERIFY(reference.lines.size() > 64 * 10);
         QCOMPARE(capture.lineCount(), origin + reference.lines.size());
         for (int i = 0; i < reference.lines.size(); ++i)
-            if (QString::fromLatin1(capture.line(origin + i)) != reference.lines[i])
+            if (capture.line(origin + i) != reference.lines[i])
                 QFAIL(qPrintable(QStringLiteral("row %1: %2 instead of %3")
                                      .arg(origin + i)
-                                     .arg(QString::fromLatin1(capture.line(origin + i)), reference.lines[i])));
+                                     .arg(QString::fromLatin1(capture.line(origin + i)),
+                                          QString::fromLatin1(reference.lines[i]))));
         QCOMPARE(capture.line(origin - 1), QByteArray());
-        QStringList inOrder;
-        capture.forEachLine([&](const char *text, int length) { inOrder << QString::fromLatin1(text, length); });
+        QByteArrayList inOrder;
+        capture.forEachLine([&](const char *text, int length) { inOrder << QByteArray(text, length); });
         QCOMPARE(inOrder, reference.lines);
         capture.clear();
         QCOMPARE(capture.lineCount(), 0);
@@ -326,7 +331,54 @@ private slots:
         QCOMPARE(capture.lineCount(), kBlocks);
         QCOMPARE(capture.line(kBlocks - 1), QByteArray("0x0D,"));
         QVERIFY2(peak < pool.limit() + kSlack, qPrintable(QStringLiteral("%1 bytes of heap").arg(peak)));
-        QVERIFY(pool.bytesSpilled() > 8 * qint64(kBlocks));
+        // a byte and a record of about a byte for each block, most of them
+        // moved out
+        QVERIFY(pool.bytesSpilled() > 2 * qint64(kBlocks));
+    }
+
+    // Megabytes appended in stretches cut anywhere, blocks ending between
+    // them, moved out for the most part: the same capture as byte by byte.
+    void stretchesGiveTheCaptureOfSingleBytes()
+    {
+        std::mt19937 random(26);
+        SpillPool bytePool(ChunkStore::kChunkSize), stretchPool(ChunkStore::kChunkSize);
+        HexCapture bytewise(bytePool), inStretches(stretchPool);
+        QByteArray stretch;
+        qint64 linesInStretch = 0;
+        bool linesCounted = true; // each stretch reports the lines it completed
+        const auto appendStretch = [&] {
+            linesCounted = linesCounted && inStretches.append(stretch.constData(), stretch.size()) == linesInStretch;
+            stretch.clear();
+            linesInStretch = 0;
+        };
+        for (int i = 0; i < 3 * 1024 * 1024 + 77; ++i) {
+            const auto b = static_cast<unsigned char>(random());
+            linesInStretch += bytewise.append(b) ? 1 : 0;
+            stretch.append(char(b));
+            if (random() % 4000 == 0) // a stretch may end anywhere, also inside a block
+                appendStretch();
+            if (random() % (i < 1500000 ? 3 : 300) == 0) {
+                appendStretch();
+                bytewise.endBlock();
+                inStretches.endBlock();
+            }
+        }
+        appendStretch();
+        QVERIFY(linesCounted);
+        QVERIFY(stretchPool.bytesSpilled() > 0);
+        QCOMPARE(inStretches.size(), bytewise.size());
+        QCOMPARE(inStretches.lineCount(), bytewise.lineCount());
+        QCOMPARE(inStretches.pendingLine(), bytewise.pendingLine());
+        QVERIFY(inStretches.bytes() == bytewise.bytes());
+        QList<QByteArray> one, other;
+        bytewise.forEachLine([&](const char *text, int length) { one << QByteArray(text, length); });
+        inStretches.forEachLine([&](const char *text, int length) { other << QByteArray(text, length); });
+        QVERIFY(one == other);
+        for (int k = 0; k < 2000; ++k) {
+            const qint64 row = qint64(random() % quint64(bytewise.lineCount()));
+            if (inStretches.line(row) != one[qsizetype(row)])
+                QFAIL(qPrintable(QStringLiteral("row %1 differs").arg(row)));
+        }
     }
 
     void clearGivesAnEmptyCapture()
@@ -395,6 +447,33 @@ private slots:
         capture.append(0x33);
         QCOMPARE(capture.size(), qint64(chunk) + 1);
         QCOMPARE(capture.pendingLine(), QByteArray("0x22,0x22,0x22,0x33,"));
+    }
+
+    // A stretch that reaches into a chunk that cannot be had: the bytes that
+    // fit before it are in the buffer and in the listing, the rest is not.
+    void failedGrowthInAStretchKeepsWhatFits()
+    {
+        SpillPool pool;
+        HexCapture capture(pool);
+        const int chunk = 1 << 20;
+        const QByteArray first(chunk - 13, char(0x11));
+        QCOMPARE(capture.append(first.constData(), first.size()), (chunk - 13) / 8);
+        const QByteArray stretch = counting(20); // 13 fit, the 14th needs a new chunk
+        bool failed = false;
+        failArraysFrom(chunk);
+        try {
+            capture.append(stretch.constData(), stretch.size());
+        } catch (const std::bad_alloc &) {
+            failed = true;
+        }
+        failArraysFrom(0);
+        QVERIFY(failed);
+        QCOMPARE(capture.size(), qint64(chunk));
+        QCOMPARE(capture.lineCount(), chunk / 8); // the 13 bytes fill two lines
+        QCOMPARE(capture.line(chunk / 8 - 2), QByteArray("0x11,0x11,0x11,0x00,0x01,0x02,0x03,0x04,"));
+        QCOMPARE(capture.line(chunk / 8 - 1), QByteArray("0x05,0x06,0x07,0x08,0x09,0x0A,0x0B,0x0C,"));
+        QCOMPARE(capture.pendingCount(), 0);
+        QCOMPARE(capture.at(chunk - 1), static_cast<unsigned char>(12));
     }
 };
 

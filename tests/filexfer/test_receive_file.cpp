@@ -10,20 +10,24 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
 #include <cerrno>
 #include <cstring>
 
+#include "FailingArrays.h"
 #include "FormFixture.h"
 #include "filexfer/HexListView.h"
 #include "filexfer/ReceiveFileTab.h"
 #include "link/DebugTab.h"
 #include "link/RxDispatcher.h"
-#include "platform/ErrorBox.h"
-#include "platform/Files.h"
-#include "platform/TLogView.h"
+#include "store/ChunkStore.h"
+#include "widgets/ErrorBox.h"
+#include "base/Files.h"
+#include "serial/TComPortN.h"
+#include "widgets/TLogView.h"
 
 namespace {
 
@@ -67,6 +71,7 @@ struct CaptureFixture {
         const QString path = dir.filePath(name);
         f.ui.fileAnswers << path;
         tab->BtnSave->click();
+        f.waitForSaves();
         QFile in(path);
         return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray("<no file>");
     }
@@ -180,6 +185,24 @@ private slots:
         QCOMPARE(c.lines(), QStringList{"0x79,0x0D,"});
     }
 
+    // On screen the list's scroll range follows the lines as blocks arrive,
+    // many of them in one notification.
+    void listOnScreenFollowsTheLines()
+    {
+        CaptureFixture c;
+        c.f.form->PC_Main->setCurrentWidget(c.tab);
+        QScrollBar *bar = c.tab->RFile->verticalScrollBar();
+        QByteArray blocks;
+        for (int i = 0; i < 60; ++i)
+            blocks += "ABCDEFG\r"; // a line of 8 entries each
+        c.f.boardSends(blocks);
+        QCOMPARE(c.tab->RFile->count(), 60);
+        QTRY_VERIFY(bar->maximum() > 0);
+        const int before = bar->maximum();
+        c.f.boardSends(blocks);
+        QTRY_COMPARE(bar->maximum(), before + 60);
+    }
+
     void endByteText_data()
     {
         QTest::addColumn<QString>("text");
@@ -248,6 +271,42 @@ private slots:
         QCOMPARE(c.tab->rfCapture().bytes(), QByteArray("OK\rxX"));
         QCOMPARE(c.f.form->debug->Memo_RX->count(), 0); // O and K never reached the line
         QCOMPARE(c.f.form->rx().rxLine(), QByteArray("xX"));
+    }
+
+    // Memory runs out in the middle of a notification: the bytes that fit
+    // into the buffer are captured and reach line assembly, the byte that
+    // found no room goes nowhere, and the rest waits for the next
+    // notification.
+    void memoryRunsOutInTheMiddleOfANotification()
+    {
+        CaptureFixture c;
+        c.f.form->debug->CB_RX_en->setChecked(true);
+        c.tab->EndbyteR->setText(QStringLiteral("300")); // no block ends
+        const qint64 chunk = ChunkStore::kChunkSize;
+        QByteArray lines;
+        while (lines.size() < chunk - 2 - 32)
+            lines += "0123456789abcde\r";
+        lines += QByteArray(chunk - 3 - lines.size(), 'y') + '\r';
+        c.f.boardSends(lines);
+        QCOMPARE(c.tab->rfCapture().size(), chunk - 2);
+        const int logged = c.f.form->debug->Memo_RX->count();
+
+        failArraysFrom(size_t(chunk));
+        c.f.board.write("AB\rCD\r");
+        const bool told = QTest::qWaitFor([&] { return !c.f.errors().isEmpty(); }, 5000);
+        failArraysFrom(0);
+        QVERIFY(told);
+        QCOMPARE(c.f.errors().first(),
+                 errorBoxText(QStringLiteral("Expandieren des Speicher-Stream wegen Speichermangel nicht möglich")));
+        QCOMPARE(c.tab->rfCapture().size(), chunk);
+        QCOMPARE(c.f.form->rx().rxLine(), QByteArray("AB"));
+        QCOMPARE(c.f.form->ComPort->InputCount(), 3);
+
+        c.f.board.write("E\r");
+        QTRY_COMPARE(c.f.form->debug->Memo_RX->count(), logged + 2);
+        QCOMPARE(c.f.form->debug->Memo_RX->line(logged), "ABCD"); // its CR went nowhere
+        QCOMPARE(c.f.form->debug->Memo_RX->line(logged + 1), "E");
+        QVERIFY(c.tab->rfCapture().bytes().endsWith("yy\rABCD\rE\r"));
     }
 
     void pauseEndsTheBlockAtTheSecondQuietTick()
@@ -377,6 +436,7 @@ private slots:
         (text ? c.tab->RB_FT : c.tab->RB_FB)->setChecked(true);
         c.f.ui.fileAnswers << path;
         c.tab->BtnSave->click();
+        c.f.waitForSaves();
         QCOMPARE(c.f.errors(), QStringList{errorBoxText(message)});
         QCOMPARE(c.tab->rfCapture().bytes(), QByteArray("abc\r"));
         QCOMPARE(c.lines(), QStringList{"0x61,0x62,0x63,0x0D,"});

@@ -19,6 +19,7 @@
 
 #include "EchoBoard.h"
 #include "FormFixture.h"
+#include "NoisyBytes.h"
 #include "PtyLink.h"
 #include "SlowReader.h"
 #include "filexfer/HexCapture.h"
@@ -26,26 +27,15 @@
 #include "filexfer/SendFileTab.h"
 #include "link/ComSettingsTab.h"
 #include "link/SendJob.h"
-#include "platform/PortReconnect.h"
+#include "serial/PortReconnect.h"
 #include "link/SerialLink.h"
-#include "platform/ErrorBox.h"
-#include "platform/TComPortN.h"
-#include "platform/TLedCheck.h"
-#include "platform/TPrecTimer.h"
-#include "platform/TStatusBar.h"
+#include "widgets/ErrorBox.h"
+#include "serial/TComPortN.h"
+#include "widgets/TLedCheck.h"
+#include "base/TPrecTimer.h"
+#include "widgets/TStatusBar.h"
 
 namespace {
-
-QByteArray pattern(qsizetype size)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    quint32 state = 0x13579bdf;
-    for (qsizetype i = 0; i < size; ++i) {
-        state = state * 1664525u + 1013904223u;
-        bytes[i] = char(state >> 24);
-    }
-    return bytes;
-}
 
 QString writeFile(const QTemporaryDir &dir, const QByteArray &content)
 {
@@ -77,10 +67,10 @@ class BoxWatchingUi : public FakeUi {
 public:
     explicit BoxWatchingUi(PtyPair &board) : board_(board) {}
     QByteArray sentDuringBox;
-    void errorBox(const QString &caption, const QString &text) override
+    void errorBox(const QString &caption, const QString &text, const QString &detail) override
     {
         board_.drain();
-        FakeUi::errorBox(caption, text);
+        FakeUi::errorBox(caption, text, detail);
         sentDuringBox += board_.read(0, 10);
     }
 
@@ -99,7 +89,7 @@ private slots:
     void echoingBoardUnderFlowControl()
     {
         QTemporaryDir dir;
-        const QByteArray content = pattern(8 << 20);
+        const QByteArray content = noisyBytes(8 << 20, 0x13579bdf);
         FormFixture f;
         load(f, writeFile(dir, content));
         ReceiveFileTab &rx = *f.form->receiveFile;
@@ -122,7 +112,7 @@ private slots:
     void boardThatTakesNothing()
     {
         QTemporaryDir dir;
-        const QByteArray content = pattern(1 << 20);
+        const QByteArray content = noisyBytes(1 << 20, 0x13579bdf);
         FormFixture f;
         SendFileTab &tab = *f.form->sendFile;
         load(f, writeFile(dir, content));
@@ -178,7 +168,7 @@ private slots:
     {
         QFETCH(bool, reconnect);
         QTemporaryDir dir;
-        const QByteArray content = pattern(1 << 20);
+        const QByteArray content = noisyBytes(1 << 20, 0x13579bdf);
         FormFixture f;
         load(f, writeFile(dir, content));
         auto first = std::make_unique<PtyPair>();

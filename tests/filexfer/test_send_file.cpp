@@ -26,10 +26,10 @@
 #include "FormFixture.h"
 #include "filexfer/HexListView.h"
 #include "filexfer/SendFileTab.h"
-#include "platform/ErrorBox.h"
-#include "platform/Files.h"
-#include "platform/TLedCheck.h"
-#include "platform/TPrecTimer.h"
+#include "widgets/ErrorBox.h"
+#include "base/Files.h"
+#include "widgets/TLedCheck.h"
+#include "base/TPrecTimer.h"
 
 namespace {
 

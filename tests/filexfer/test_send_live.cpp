@@ -17,31 +17,21 @@
 #include <QTemporaryDir>
 
 #include "FormFixture.h"
+#include "NoisyBytes.h"
 #include "SlowReader.h"
 #include "filexfer/SendFileTab.h"
 #include "link/ComSettingsTab.h"
-#include "platform/AppInfo.h"
+#include "base/AppInfo.h"
 #include "link/DebugTab.h"
 #include "link/SendJob.h"
 #include "link/SerialLink.h"
-#include "platform/TComPortN.h"
-#include "platform/TLedCheck.h"
-#include "platform/TLogView.h"
-#include "platform/TPrecTimer.h"
-#include "platform/TStatusBar.h"
+#include "serial/TComPortN.h"
+#include "widgets/TLedCheck.h"
+#include "widgets/TLogView.h"
+#include "base/TPrecTimer.h"
+#include "widgets/TStatusBar.h"
 
 namespace {
-
-QByteArray pattern(int size)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    quint32 state = 0x2468ace1;
-    for (int i = 0; i < size; ++i) {
-        state = state * 1664525u + 1013904223u;
-        bytes[i] = char(state >> 24);
-    }
-    return bytes;
-}
 
 // A window with a file loaded and the board's port open.
 struct Sender {
@@ -50,7 +40,7 @@ struct Sender {
     SendFileTab &tab = *f.form->sendFile;
     QByteArray content;
 
-    explicit Sender(int size) : content(pattern(size))
+    explicit Sender(int size) : content(noisyBytes(size))
     {
         const QString path = dir.filePath(QStringLiteral("firmware.bin"));
         QFile file(path);
@@ -60,6 +50,13 @@ struct Sender {
         f.ui.fileAnswers << path;
         tab.BtnLoad->click();
         f.form->activateWindow();
+    }
+    // "Cyclic" at 10 ms, and its first tick.
+    void startCyclicEvery10ms()
+    {
+        FormFixture::userPick(tab.CBTime, tab.CBTime->findText(QStringLiteral("10ms")));
+        tab.CBRepeat->click();
+        f.clock.advance(10);
     }
     QString lastPanel() const { return f.form->StatusBar->panelText(2); }
     // The count in "Senden abgebrochen nach N von M Bytes", or -1.
@@ -214,9 +211,7 @@ private slots:
         Sender s(50'000);
         QVERIFY(s.f.openPort());
         SlowReader reader(s.f.board.masterFd(), 200'000);
-        FormFixture::userPick(s.tab.CBTime, s.tab.CBTime->findText(QStringLiteral("10ms")));
-        s.tab.CBRepeat->click();
-        s.f.clock.advance(10);
+        s.startCyclicEvery10ms();
         QVERIFY(s.f.form->link().sending());
         for (int i = 0; i < 5; ++i)
             s.f.clock.advance(10); // each falls due while the send runs
@@ -236,9 +231,7 @@ private slots:
         Sender s(1'000'000);
         QVERIFY(s.f.openPort());
         SlowReader reader(s.f.board.masterFd(), 100'000);
-        FormFixture::userPick(s.tab.CBTime, s.tab.CBTime->findText(QStringLiteral("10ms")));
-        s.tab.CBRepeat->click();
-        s.f.clock.advance(10);
+        s.startCyclicEvery10ms();
         s.f.clock.advance(10); // a late tick is waiting
         QTRY_VERIFY_WITH_TIMEOUT(s.f.form->Btn_CancelSend->isVisible(), 5000);
         QTest::mouseClick(s.f.form->Btn_CancelSend, Qt::LeftButton);

@@ -18,7 +18,7 @@
 #include "filexfer/ReceiveFileTab.h"
 #include "filexfer/SendFileTab.h"
 #include "link/SerialLink.h"
-#include "platform/TStatusBar.h"
+#include "widgets/TStatusBar.h"
 
 namespace {
 

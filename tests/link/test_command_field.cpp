@@ -12,8 +12,8 @@
 #include "FormFixture.h"
 #include "link/CommandHistory.h"
 #include "link/DebugTab.h"
-#include "platform/TLedCheck.h"
-#include "platform/TLogView.h"
+#include "widgets/TLedCheck.h"
+#include "widgets/TLogView.h"
 
 namespace {
 // Plays a script against a history and a field: "+X" sends X, "=X" is the

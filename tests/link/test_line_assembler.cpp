@@ -46,6 +46,85 @@ private slots:
                 got.append(assembler.line());
         QCOMPARE(got, lines);
         QCOMPARE(assembler.pending(), pending);
+
+        // The same bytes in stretches up to each line end, as the dispatcher
+        // hands them over.
+        LineAssembler stretches;
+        got.clear();
+        for (qsizetype at = 0; at < bytes.size();) {
+            const qsizetype n = stretches.stretchEnd(bytes.constData() + at, bytes.size() - at);
+            if (stretches.take(bytes.constData() + at, n))
+                got.append(stretches.line());
+            at += n;
+        }
+        QCOMPARE(got, lines);
+        QCOMPARE(stretches.pending(), pending);
+    }
+
+    // Under each line-end rule, stretches cut at the line ends give the lines
+    // that byte after byte gives.
+    void stretchesUnderEachLineEnd_data()
+    {
+        QTest::addColumn<int>("end");
+        QTest::addColumn<QList<QByteArray>>("lines");
+        QTest::newRow("CR") << int(RxLineEnd::Cr) << QList<QByteArray>{"A", "BC", "D", "EF"};
+        QTest::newRow("LF") << int(RxLineEnd::Lf) << QList<QByteArray>{"AB", "C", "D"};
+        QTest::newRow("CR or LF") << int(RxLineEnd::CrOrLf) << QList<QByteArray>{"A", "B", "C", "D", "EF"};
+    }
+    void stretchesUnderEachLineEnd()
+    {
+        QFETCH(int, end);
+        QFETCH(QList<QByteArray>, lines);
+        const QByteArray bytes("A\rB\nC\r\nD\n\rE\tF\r");
+        LineAssembler bytewise, stretches;
+        bytewise.setLineEnd(RxLineEnd(end));
+        stretches.setLineEnd(RxLineEnd(end));
+        QList<QByteArray> one, other;
+        for (char c : bytes)
+            if (bytewise.feed(static_cast<unsigned char>(c)))
+                one.append(bytewise.line());
+        for (qsizetype at = 0; at < bytes.size();) {
+            const qsizetype n = stretches.stretchEnd(bytes.constData() + at, bytes.size() - at);
+            if (stretches.take(bytes.constData() + at, n))
+                other.append(stretches.line());
+            at += n;
+        }
+        QCOMPARE(one, lines);
+        QCOMPARE(other, lines);
+        QCOMPARE(stretches.pending(), bytewise.pending());
+    }
+
+    // Printable runs are found a word at a time: a byte that is not printable
+    // is dropped wherever it stands in a long run, and the bytes at the edges
+    // of the printable range are kept.
+    void oneByteInALongRun_data()
+    {
+        QTest::addColumn<int>("value");
+        QTest::addColumn<bool>("kept");
+        for (int v : {0x00, 0x01, 0x09, 0x0A, 0x1F, 0x7F, 0x80, 0x81, 0x9F, 0xA0, 0xDF, 0xFE, 0xFF})
+            QTest::addRow("0x%02X dropped", v) << v << false;
+        for (int v : {0x20, 0x21, 0x41, 0x7D, 0x7E})
+            QTest::addRow("0x%02X kept", v) << v << true;
+    }
+    void oneByteInALongRun()
+    {
+        QFETCH(int, value);
+        QFETCH(bool, kept);
+        const QByteArray run("abcdefghijklmnopqrstuvwxyz0123456789");
+        for (int at = 0; at <= run.size(); ++at) {
+            QByteArray bytes = run;
+            bytes.insert(at, char(value));
+            QByteArray expected = run;
+            if (kept)
+                expected.insert(at, char(value));
+            LineAssembler assembler;
+            QVERIFY(!assembler.take(bytes.constData(), bytes.size()));
+            QCOMPARE(assembler.pending(), expected);
+            bytes.append('\r');
+            LineAssembler whole;
+            QVERIFY(whole.take(bytes.constData(), bytes.size()));
+            QCOMPARE(whole.line(), expected);
+        }
     }
 };
 

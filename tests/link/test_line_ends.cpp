@@ -16,7 +16,7 @@
 #include "FormFixture.h"
 #include "link/DebugTab.h"
 #include "link/LineAssembler.h"
-#include "platform/TLogView.h"
+#include "widgets/TLogView.h"
 
 Q_DECLARE_METATYPE(RxLineEnd)
 

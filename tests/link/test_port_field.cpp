@@ -13,7 +13,7 @@
 #include "FormFixture.h"
 #include "link/ComSettingsTab.h"
 #include "link/PortList.h"
-#include "platform/TLedCheck.h"
+#include "widgets/TLedCheck.h"
 
 namespace {
 // Where the keyboard's keys go after a click into the field.

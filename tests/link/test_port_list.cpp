@@ -19,10 +19,10 @@
 #include "link/OpenFailure.h"
 #include "link/PortList.h"
 #include "link/PortListing.h"
-#include "platform/PortInventory.h"
-#include "platform/TComPortN.h"
-#include "platform/TLedCheck.h"
-#include "platform/TStatusBar.h"
+#include "serial/PortInventory.h"
+#include "serial/TComPortN.h"
+#include "widgets/TLedCheck.h"
+#include "widgets/TStatusBar.h"
 
 Q_DECLARE_METATYPE(PortRecord)
 

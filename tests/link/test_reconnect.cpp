@@ -19,10 +19,10 @@
 #include "link/ComSettingsTab.h"
 #include "link/DebugTab.h"
 #include "link/PortList.h"
-#include "platform/PortInventory.h"
-#include "platform/PortReconnect.h"
-#include "platform/TLedCheck.h"
-#include "platform/TStatusBar.h"
+#include "serial/PortInventory.h"
+#include "serial/PortReconnect.h"
+#include "widgets/TLedCheck.h"
+#include "widgets/TStatusBar.h"
 
 namespace {
 

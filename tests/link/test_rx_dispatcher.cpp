@@ -8,9 +8,9 @@
 #include "GroundContext.h"
 #include "PtyPair.h"
 #include "link/RxDispatcher.h"
-#include "platform/KError.h"
-#include "platform/TComPortN.h"
-#include "platform/TLedCheck.h"
+#include "base/KError.h"
+#include "serial/TComPortN.h"
+#include "widgets/TLedCheck.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include "FormFixture.h"
 #include "link/DebugTab.h"
-#include "platform/TLogView.h"
+#include "widgets/TLogView.h"
 
 namespace {
 
@@ -190,6 +190,7 @@ private slots:
         c.f.boardSends("a\r");
         c.f.ui.fileAnswers << c.path("saved.txt");
         c.tab->Btn_RX_Save->click();
+        c.f.waitForSaves();
         c.switchOn(QString());
         QVERIFY(!c.tab->CB_RX_Log->isChecked());
         c.f.boardSends("b\r");
@@ -212,12 +213,56 @@ private slots:
         c.aSecondPasses();
         QVERIFY(!c.tab->CB_RX_Log->isChecked());
         QTRY_COMPARE(c.f.ui.errorTexts(), QStringList{"Stream-Schreibfehler."});
+        QCOMPARE(c.f.ui.errors[0].detail, QStringLiteral("/dev/full: No space left on device"));
         for (int i = 0; i < 5; ++i)
             c.f.boardSends("more\r");
         c.aSecondPasses();
         QCOMPARE(c.f.errors(), QStringList{"Stream-Schreibfehler."});
         QCOMPARE(c.tab->Memo_RX->count(), 6);
         QCOMPARE(c.tab->Memo_RX->line(0), QStringLiteral("lost to the file"));
+    }
+
+    // The log file, or the folder it is in, goes away while it is written
+    // (or another file takes its place): the next lines tell so in one box
+    // with the path and the reason, and "Log-Datei" unchecks.
+    void aFileThatGoesAwayIsTold_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("folder removed") << "folder" << "No such file or directory";
+        QTest::newRow("file removed") << "file" << "No such file or directory";
+        QTest::newRow("file renamed") << "renamed" << "No such file or directory";
+        QTest::newRow("another file in its place") << "replaced" << QString::fromUtf8("An ihrer Stelle steht eine andere Datei.");
+    }
+    void aFileThatGoesAwayIsTold()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, reason);
+        LogFixture c;
+        QVERIFY(QDir(c.dir.path()).mkdir(QStringLiteral("logs")));
+        const QString path = c.dir.filePath(QStringLiteral("logs/rx.txt"));
+        c.switchOn(path);
+        QVERIFY(c.tab->CB_RX_Log->isChecked());
+        c.f.boardSends("kept\r");
+        c.aSecondPasses();
+        QCOMPARE(contentOf(path), QByteArray("kept\r\n"));
+        if (how == QLatin1String("folder"))
+            QVERIFY(QDir(c.dir.filePath(QStringLiteral("logs"))).removeRecursively());
+        else if (how == QLatin1String("file"))
+            QVERIFY(QFile::remove(path));
+        else if (how == QLatin1String("renamed"))
+            QVERIFY(QFile::rename(path, c.dir.filePath(QStringLiteral("logs/old.txt"))));
+        else // as a log rotation does it
+            QVERIFY(QFile::rename(path, c.dir.filePath(QStringLiteral("logs/old.txt"))) && QFile(path).open(QIODevice::WriteOnly));
+        c.f.boardSends("goes nowhere\r");
+        c.aSecondPasses();
+        QVERIFY(!c.tab->CB_RX_Log->isChecked());
+        c.f.boardSends("more\r");
+        c.aSecondPasses();
+        QCOMPARE(c.f.errors(), QStringList{"Stream-Schreibfehler."});
+        QCOMPARE(c.f.ui.errors[0].detail, path + QStringLiteral(": ") + reason);
+        QCOMPARE(c.tab->Memo_RX->lines(), (QStringList{"kept", "goes nowhere", "more"}));
+        QVERIFY(!isOpenHere(path));
     }
 
     // A file that cannot be had: its box, the box unchecked, the log goes on.

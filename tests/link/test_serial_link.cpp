@@ -23,12 +23,12 @@
 #include "link/DebugTab.h"
 #include "link/RxDispatcher.h"
 #include "link/SerialLink.h"
-#include "platform/FrameThrottle.h"
-#include "platform/TComPortN.h"
-#include "platform/TLedCheck.h"
-#include "platform/TLogView.h"
-#include "platform/TPrecTimer.h"
-#include "platform/TStatusBar.h"
+#include "base/FrameThrottle.h"
+#include "serial/TComPortN.h"
+#include "widgets/TLedCheck.h"
+#include "widgets/TLogView.h"
+#include "base/TPrecTimer.h"
+#include "widgets/TStatusBar.h"
 
 namespace {
 QString panel1(FormFixture &f) { return f.form->StatusBar->panelText(0); }

@@ -15,7 +15,7 @@
 
 #include "FormFixture.h"
 #include "link/DebugTab.h"
-#include "platform/TLogView.h"
+#include "widgets/TLogView.h"
 
 namespace {
 // Types a command into the field and presses Return.
@@ -104,6 +104,7 @@ private slots:
         f.boardSends("OK\r");
         f.ui.fileAnswers << savePath;
         debug.Btn_RX_Save->click();
+        f.waitForSaves();
         QCOMPARE(fileBytes(savePath), QByteArray("> HELP\r\nOK\r\n"));
         debug.CB_RX_Log->click(); // closing writes what is pending
         QCOMPARE(fileBytes(logPath), QByteArray("> HELP\r\nOK\r\n"));

@@ -17,9 +17,9 @@
 #include "link/ComSettingsTab.h"
 #include "link/PortList.h"
 #include "link/WaitingLamp.h"
-#include "platform/PortReconnect.h"
-#include "platform/TLedCheck.h"
-#include "platform/TStatusBar.h"
+#include "serial/PortReconnect.h"
+#include "widgets/TLedCheck.h"
+#include "widgets/TStatusBar.h"
 
 using Look = TLedCheck::Look;
 

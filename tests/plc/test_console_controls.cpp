@@ -14,8 +14,8 @@
 
 #include "DefaultPrograms.h"
 #include "FormFixture.h"
-#include "platform/TLedCheck.h"
-#include "platform/TLogView.h"
+#include "widgets/TLedCheck.h"
+#include "widgets/TLogView.h"
 #include "plc/PlcConsoleTab.h"
 #include "plc/ProgramBox.h"
 

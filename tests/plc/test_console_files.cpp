@@ -3,16 +3,19 @@
 #include <QtTest>
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 #include "DefaultPrograms.h"
 #include "FormFixture.h"
-#include "platform/TLedCheck.h"
-#include "platform/TLogView.h"
+#include "widgets/TLedCheck.h"
+#include "widgets/TLogView.h"
 #include "plc/PlcConsoleTab.h"
 
 namespace {
@@ -95,6 +98,7 @@ private slots:
         c.ui.fileAnswers << c.path("in.txt") << c.path("out.txt");
         c.plc.Btn_AWL_Load->click();
         c.plc.Btn_AWL_Save->click();
+        c.waitForSaves();
         QVERIFY(c.errors().isEmpty());
         QCOMPARE(fileBytes(c.path("out.txt")), saved);
     }
@@ -129,6 +133,7 @@ private slots:
         c.plc.SPS_enable->setChecked(true);
         c.ui.fileAnswers << c.path("prog.txt");
         c.plc.Btn_AWL_Save->click();
+        c.waitForSaves();
         QCOMPARE(fileBytes(c.path("prog.txt")), bytes);
     }
 
@@ -139,6 +144,7 @@ private slots:
         writeBytes(c.path("old.txt"), "a much longer previous content\r\n");
         c.ui.fileAnswers << c.path("old.txt");
         c.plc.Btn_AWL_Save->click();
+        c.waitForSaves();
         QCOMPARE(fileBytes(c.path("old.txt")), QByteArray("A\r\nB"));
     }
 
@@ -159,6 +165,7 @@ private slots:
         writeBytes(c.path("rx.txt"), "previous content");
         c.ui.fileAnswers << c.path("rx.txt");
         c.plc.Btn_Prg_Save->click();
+        c.waitForSaves();
         QVERIFY(c.errors().isEmpty());
         QCOMPARE(fileBytes(c.path("rx.txt")), bytes);
     }
@@ -185,6 +192,52 @@ private slots:
         QCOMPARE(c.plc.SPS_AWL->toPlainText(), QStringLiteral("mine"));
     }
 
+    // What is no program file is refused at once with the file error box,
+    // and the program in the box stays as it was.
+    void loadRefusesWhatIsNoProgramFile_data()
+    {
+        QTest::addColumn<QString>("name");   // in the test's folder, or an absolute path
+        QTest::addColumn<QString>("reason"); // after "kann nicht geöffnet werden. "
+        const QString tooLarge = QString::fromUtf8("Die Datei ist für ein Programm zu groß: %1 Bytes, höchstens 1.048.576 Bytes.");
+        QTest::newRow("a pipe without a writer") << "fifo" << QString::fromUtf8("Keine gewöhnliche Datei (ein Gerät oder eine Pipe).");
+        QTest::newRow("a device that never ends") << "/dev/zero" << QString::fromUtf8("Keine gewöhnliche Datei (ein Gerät oder eine Pipe).");
+        QTest::newRow("a folder") << "folder" << "Is a directory.";
+        QTest::newRow("2 GiB, sparse") << "huge.txt" << tooLarge.arg("2.147.483.648");
+        QTest::newRow("one byte over the limit") << "over.txt" << tooLarge.arg("1.048.577");
+    }
+    void loadRefusesWhatIsNoProgramFile()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        Console c;
+        QVERIFY(::mkfifo(QFile::encodeName(c.path("fifo")).constData(), 0600) == 0);
+        QVERIFY(QDir(c.dir.path()).mkdir(QStringLiteral("folder")));
+        QFile huge(c.path("huge.txt"));
+        QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(qint64(2) << 30));
+        huge.close();
+        writeBytes(c.path("over.txt"), QByteArray((1 << 20) + 1, 'x'));
+        c.plc.SPS_AWL->setPlainText(QStringLiteral("mine"));
+        const QString path = name.startsWith(QLatin1Char('/')) ? name : c.dir.filePath(name);
+        c.ui.fileAnswers << path;
+        c.plc.Btn_AWL_Load->click();
+        QCOMPARE(c.errors(), QStringList{QString::fromUtf8("Datei %1 kann nicht geöffnet werden. %2").arg(path, reason)});
+        QCOMPARE(c.plc.SPS_AWL->toPlainText(), QStringLiteral("mine"));
+    }
+
+    void loadTakesAProgramUpToTheLimit()
+    {
+        Console c;
+        QByteArray program;
+        for (int i = 0; program.size() < (1 << 20) - 20; ++i)
+            program += QByteArray::number(10 * i) + " PRINT i\r\n";
+        program += QByteArray((1 << 20) - program.size(), 'x'); // exactly the limit
+        writeBytes(c.path("limit.txt"), program);
+        c.ui.fileAnswers << c.path("limit.txt");
+        c.plc.Btn_AWL_Load->click();
+        QVERIFY(c.errors().isEmpty());
+        QVERIFY(c.plc.SPS_AWL->toPlainText().toLatin1() == QByteArray(program).replace("\r\n", "\n"));
+    }
+
     void saveFailures_data()
     {
         QTest::addColumn<QString>("button");
@@ -201,6 +254,7 @@ private slots:
         c.ui.fileAnswers << noDir << dir << QStringLiteral("/dev/full");
         for (int i = 0; i < 3; ++i) {
             c.find<QPushButton>(button)->click();
+            c.waitForSaves();
             c.errors(); // let each box come up before the next failure
         }
         const QString create = QString::fromUtf8("Datei \"%1\" kann nicht erstellt werden. %2.");

@@ -10,8 +10,8 @@
 #include "FormFixture.h"
 #include "link/ComSettingsTab.h"
 #include "link/DebugTab.h"
-#include "platform/TLedCheck.h"
-#include "platform/TLogView.h"
+#include "widgets/TLedCheck.h"
+#include "widgets/TLogView.h"
 #include "plc/PlcConsoleTab.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <QTimer>
 
-#include "platform/UiSeam.h"
+#include "widgets/UiSeam.h"
 
 class FakeUi : public UiSeam {
 public:
@@ -36,9 +36,9 @@ public:
     {
         messages.append({caption, text, detail});
     }
-    void errorBox(const QString &caption, const QString &text) override
+    void errorBox(const QString &caption, const QString &text, const QString &detail) override
     {
-        errors.append({caption, text, {}});
+        errors.append({caption, text, detail});
         if (errorBoxReadMs > 0) {
             QEventLoop box;
             QTimer::singleShot(errorBoxReadMs, &box, &QEventLoop::quit);

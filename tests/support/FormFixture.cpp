@@ -10,12 +10,16 @@
 #include <QPushButton>
 #include <QThread>
 #include <QWindow>
+
+#include <poll.h>
+#include <unistd.h>
 #include <QTest>
 
 #include "link/ComSettingsTab.h"
 #include "link/PortList.h"
-#include "platform/TComPortN.h"
-#include "platform/TLedCheck.h"
+#include "widgets/SnapshotSave.h"
+#include "serial/TComPortN.h"
+#include "widgets/TLedCheck.h"
 
 FormFixture::FormFixture(Time time, AppContext::Demo demo, const QString &settingsPath)
     : context(demo), clock(time == Time::HeldFrames ? SteppedClock::Frames::Held : SteppedClock::Frames::System)
@@ -96,6 +100,24 @@ void FormFixture::boardSends(const QByteArray &bytes)
     }
 }
 
+void FormFixture::boardStreams(const QByteArray &data)
+{
+    qsizetype sent = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (sent < data.size() && clock.elapsed() < 60000) {
+        const ssize_t n = ::write(board.masterFd(), data.constData() + sent,
+                                  size_t(qMin<qsizetype>(data.size() - sent, 4096)));
+        if (n > 0)
+            sent += n;
+        else {
+            pollfd pfd{board.masterFd(), POLLOUT, 0};
+            ::poll(&pfd, 1, 1);
+        }
+        QCoreApplication::processEvents();
+    }
+}
+
 void FormFixture::pump(int ms)
 {
     QElapsedTimer clock;
@@ -105,6 +127,19 @@ void FormFixture::pump(int ms)
         if (clock.elapsed() < ms)
             QThread::msleep(1);
     } while (clock.elapsed() < ms);
+}
+
+void FormFixture::waitForSaves()
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!form->findChildren<SnapshotSave *>().isEmpty() && clock.elapsed() < 60000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // an ended save goes
+    }
+    if (!form->findChildren<SnapshotSave *>().isEmpty())
+        QTest::qFail("a save did not end within a minute", __FILE__, __LINE__);
+    pump(0); // what its end posted
 }
 
 QStringList FormFixture::errors()

@@ -21,7 +21,7 @@
 #include "PtyPair.h"
 #include "app/AppContext.h"
 #include "app/TForm1.h"
-#include "platform/SteppedClock.h"
+#include "base/SteppedClock.h"
 
 class FormFixture {
 public:
@@ -55,11 +55,18 @@ public:
     // The board sends bytes; returns after the program has read and handled
     // all of them (right away when the port is closed).
     void boardSends(const QByteArray &bytes);
+    // The board streams bytes as fast as the program takes them in (the event
+    // loop runs meanwhile); returns when all are on the line.
+    void boardStreams(const QByteArray &bytes);
     // Lets the event loop run for ms milliseconds (queued notifications, the
     // error box, batched log updates).
     static void pump(int ms = 20);
     // Error boxes shown so far (after letting queued ones come up).
     QStringList errors();
+    // Lets the event loop run until every save started has ended: its file
+    // is in place, or its failure is queued for the error box. A save runs in
+    // steps while the window goes on.
+    void waitForSaves();
 
     template <class W>
     W *find(const QString &name) const

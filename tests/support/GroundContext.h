@@ -4,10 +4,10 @@
 // made first in a test (or a test's fixture), so that what the test sets (a
 // clock, a spill limit, the fake dialogs, the progress display) ends with it.
 
-#include "platform/BaseContext.h"
-#include "platform/SerialContext.h"
-#include "platform/StoreContext.h"
-#include "platform/WidgetsContext.h"
+#include "base/BaseContext.h"
+#include "serial/SerialContext.h"
+#include "store/StoreContext.h"
+#include "widgets/WidgetsContext.h"
 
 struct GroundContext {
     BaseContext base;

@@ -24,6 +24,10 @@ PtyPair::PtyPair()
     ::tcsetattr(slave, TCSANOW, &raw);
     slaveKeep_ = slave;
     slavePath_ = QString::fromLocal8Bit(name);
+    // A program the test starts opens the line by its path, as a user's
+    // would; it does not inherit the test's ends of it.
+    ::fcntl(master_, F_SETFD, FD_CLOEXEC);
+    ::fcntl(slaveKeep_, F_SETFD, FD_CLOEXEC);
     ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
 }
 

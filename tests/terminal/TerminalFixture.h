@@ -15,7 +15,7 @@
 #include <QtTest>
 
 #include "FormFixture.h"
-#include "platform/TPrecTimer.h"
+#include "base/TPrecTimer.h"
 #include "terminal/AdcPage.h"
 #include "terminal/GpioPage.h"
 #include "terminal/TerminalTab.h"

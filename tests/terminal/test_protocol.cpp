@@ -4,7 +4,7 @@
 
 #include <QtTest>
 
-#include "platform/KError.h"
+#include "base/KError.h"
 #include "terminal/TerminalProtocol.h"
 
 namespace tp = TerminalProtocol;

@@ -7,7 +7,7 @@
 
 #include <QLabel>
 
-#include "platform/KError.h"
+#include "base/KError.h"
 
 class TerminalTabTest : public QObject {
     Q_OBJECT

@@ -22,8 +22,8 @@
 
 #include "board/FirmwareHost.h"
 #include "board/PseudoTerminal.h"
-#include "platform/AppInfo.h"
-#include "platform/SerialDevice.h"
+#include "base/AppInfo.h"
+#include "serial/SerialDevice.h"
 
 namespace {
 

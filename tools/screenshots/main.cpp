@@ -32,10 +32,10 @@
 #include "link/PortList.h"
 #include "link/DebugTab.h"
 #include "link/SerialLink.h"
-#include "platform/ErrorBox.h"
-#include "platform/TLedCheck.h"
-#include "platform/TLogView.h"
-#include "platform/UiSeam.h"
+#include "widgets/ErrorBox.h"
+#include "widgets/TLedCheck.h"
+#include "widgets/TLogView.h"
+#include "widgets/UiSeam.h"
 #include "plc/PlcConsoleTab.h"
 #include "terminal/AdcPage.h"
 #include "terminal/GpioPage.h"
@@ -48,7 +48,7 @@ class ScriptedUi : public UiSeam {
 public:
     QString file;
     void messageBox(const QString &, const QString &text, const QString &) override { complain(text); }
-    void errorBox(const QString &, const QString &text) override { complain(text); }
+    void errorBox(const QString &, const QString &text, const QString &) override { complain(text); }
     bool runFileDialog(TFileDialog &dialog) override
     {
         dialog.FileName = file;

@@ -1,0 +1,158 @@
+// SPDX-License-Identifier: MIT
+#include "base/Files.h"
+
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+#include "base/KError.h"
+
+namespace {
+constexpr qint64 kBufferSize = 64 * 1024;
+
+QString systemReason(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+QString fullPath(const QString &path) { return QFileInfo(path).absoluteFilePath(); }
+} // namespace
+
+namespace FileMessages {
+QString cannotOpen(const QString &path, const QString &reason)
+{
+    return QString::fromUtf8("Datei %1 kann nicht geöffnet werden. %2").arg(path, reason);
+}
+QString cannotCreate(const QString &path, const QString &reason)
+{
+    return QString::fromUtf8("Datei \"%1\" kann nicht erstellt werden. %2").arg(path, reason);
+}
+QString writeError() { return QStringLiteral("Stream-Schreibfehler"); }
+QString cannotRead(const QString &path, const QString &reason)
+{
+    return QString::fromUtf8("Datei %1 kann nicht gelesen werden. %2").arg(path, reason);
+}
+QString endedEarly(qint64 bytesRead)
+{
+    return QString::fromUtf8("Die Datei endet nach %1 Bytes; sie ist kürzer geworden.").arg(bytesRead);
+}
+QString readError() { return QStringLiteral("Stream-Lesefehler"); }
+QString incomplete(const QString &path, qint64 done, qint64 total, const QString &unit)
+{
+    return QString::fromUtf8("Datei \"%1\" nicht gespeichert, unvollständig: %2 von %3 %4")
+        .arg(path)
+        .arg(done)
+        .arg(total)
+        .arg(unit);
+}
+} // namespace FileMessages
+
+qint64 readUpTo(int fd, char *buffer, qint64 n)
+{
+    qint64 got = 0;
+    while (got < n) {
+        const ssize_t r = ::read(fd, buffer + got, size_t(n - got));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0)
+            return -1;
+        if (r == 0)
+            break;
+        got += r;
+    }
+    return got;
+}
+
+TWriteFile::TWriteFile(const QString &path) : path_(fullPath(path))
+{
+    const QByteArray native = path_.toLocal8Bit();
+    const bool existed = QFileInfo::exists(path);
+    fd_ = ::open(native.constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_APPEND, 0666);
+    if (fd_ < 0) {
+        const int err = errno;
+        raise(existed ? FileMessages::cannotOpen(path_, systemReason(err))
+                      : FileMessages::cannotCreate(path_, systemReason(err)));
+    }
+    buffer_.reserve(kBufferSize);
+}
+
+TWriteFile::~TWriteFile()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+void TWriteFile::write(const char *data, qint64 size)
+{
+    if (buffer_.size() + size > kBufferSize)
+        flushBuffer();
+    if (size >= kBufferSize) { // large pieces go out as they are
+        writeAll(data, size);
+        return;
+    }
+    buffer_.append(data, size);
+}
+
+void TWriteFile::writeLine(const char *latin1, qint64 size)
+{
+    write(latin1, size);
+    write("\r\n", 2);
+}
+
+void TWriteFile::writeAll(const char *p, qint64 left)
+{
+    while (left > 0) {
+        const ssize_t n = ::write(fd_, p, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            fail(n < 0 ? errno : ENOSPC);
+        p += n;
+        left -= n;
+    }
+}
+
+void TWriteFile::flushBuffer()
+{
+    if (buffer_.isEmpty())
+        return;
+    const QByteArray pending = std::exchange(buffer_, QByteArray());
+    buffer_.reserve(kBufferSize);
+    writeAll(pending.constData(), pending.size());
+}
+
+void TWriteFile::close()
+{
+    if (fd_ < 0)
+        return;
+    flushBuffer();
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0)
+        fail(errno);
+}
+
+void TWriteFile::checkStillThere() const
+{
+    struct stat open {}, named {};
+    if (fd_ < 0)
+        return;
+    if (::fstat(fd_, &open) != 0)
+        fail(errno);
+    if (!S_ISREG(open.st_mode))
+        return; // a device keeps no name to lose
+    if (open.st_nlink == 0) // removed
+        fail(ENOENT);
+    if (::stat(path_.toLocal8Bit().constData(), &named) != 0) // renamed, or a folder on the way
+        fail(errno);
+    if (named.st_dev != open.st_dev || named.st_ino != open.st_ino)
+        fail(QString::fromUtf8("An ihrer Stelle steht eine andere Datei."));
+}
+
+void TWriteFile::fail(int err) const { fail(systemReason(err)); }
+
+void TWriteFile::fail(const QString &reason) const
+{
+    raise(FileMessages::writeError(), path_ + QStringLiteral(": ") + reason);
+}

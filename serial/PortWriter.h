@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// The writing side of the port component. A blocking write hands every byte
+// to the driver in order and returns when the driver has taken them; while
+// the driver's queue is full it waits, in slices of kWriteWaitSliceMs so that
+// the observer can show a long send's progress, and takes what the line
+// brings meanwhile into the receive queue (as much as the reader's rule
+// allows while writing), so the driver's input buffer cannot overflow; the
+// notification for it follows when the write has ended. A send that must
+// leave the window alive writes without waiting instead (writeSome) and
+// watches for the moment the driver takes more.
+//
+// A failure throws "WriteFile function failed (win error code: N)"; one that
+// means the device is gone (DeviceLoss) goes to the loss handler first, which
+// closes the port and ends the handler its own way.
+
+#include <QObject>
+#include <functional>
+
+class PortReader;
+class QDeadlineTimer;
+class QSocketNotifier;
+class RxNotifications;
+
+class PortWriter : public QObject {
+public:
+    static constexpr int kWriteWaitSliceMs = 100;
+
+    // lost: the device is gone (the system's error, 0 for a hang-up); it is
+    // expected to throw. writable: the driver can take more (watchWritable).
+    PortWriter(PortReader &reader, RxNotifications &notifications, std::function<void(int error)> lost,
+               std::function<void()> writable, QObject *parent);
+
+    // The descriptor to write (-1: none).
+    void setDescriptor(int fd);
+
+    // Writes all bytes; the time-out is 100 ms per byte plus 1000 ms.
+    void write(const char *data, int count);
+    // Writes what the driver takes now, without waiting; the count (0 when
+    // its queue is full). A failure after some bytes were taken is met by
+    // the next call.
+    int writeSome(const char *data, int count);
+    // While on, writable follows as soon as the driver can take more.
+    void watchWritable(bool on);
+
+    qint64 bytesWritten() const { return bytesWritten_; }
+    void setObserver(std::function<void()> observer) { observer_ = std::move(observer); }
+
+    static QString failedText(int code);
+
+private:
+    void waitUntilWritable(const QDeadlineTimer &deadline);
+    void takeWhileWriting();
+    [[noreturn]] void fail(int error);
+    void dropWatch();
+
+    PortReader &reader_;
+    RxNotifications &notifications_;
+    std::function<void(int)> lost_;
+    std::function<void()> writable_;
+    int fd_ = -1;
+    QSocketNotifier *writeNotifier_ = nullptr; // made at the first watchWritable(true)
+    qint64 bytesWritten_ = 0;
+    std::function<void()> observer_;
+};

@@ -1,0 +1,145 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// The serial port component: one port, opened with a name and a standard or
+// user-defined baud rate and the fixed framing 8N1, no flow control, DTR and
+// RTS inactive. Writes block until the driver has taken the bytes; reads
+// return at once with what is waiting. The receive notification RxChar runs on
+// the user-interface thread when bytes have arrived, and never while a
+// previous one is still running (bytes that arrive meanwhile lead to a later
+// notification).
+//
+// The component is made of parts with one job each:
+//  - PortReader: reading the driver into the receive queue, how far it reads
+//    ahead (the one rule whether a byte is read), the slices it offers;
+//  - RxNotifications: when it reads and when it announces (trickling data
+//    collected per frame, a burst read at once and announced slice by slice);
+//  - PortWriter: writing, blocking or not, with reading while a write waits
+//    and the write observer;
+//  - DeviceLoss: what says that the device is gone, and the message.
+// This class opens and closes the device, holds the settings and the virtual
+// ports, and turns a loss into Lost() and the failure.
+//
+// Reception: every byte the driver delivers is kept until the program has
+// taken it. InputCount(), Peek() and Discard() inside a notification see only
+// its slice.
+//
+// A lost device (unplugged, hung up, a board reset that re-enumerates its USB
+// port) closes the port at once, so that nothing keeps failing; it emits
+// Lost() and reports the failure once: a write throws it to its caller;
+// noticed while reading, it goes to the error reporter as the failure of the
+// port's own notification.
+//
+// Besides the system's devices the component knows virtual ports: names
+// registered by the program whose opener provides a device to open (the demo
+// board serves one end of a pseudo-terminal pair and hands out the other).
+
+#include <QObject>
+#include <QStringList>
+#include <functional>
+
+#include "serial/PortReader.h"
+#include "serial/PortWriter.h"
+#include "serial/RxNotifications.h"
+#include "serial/StandardRates.h"
+#include "serial/VirtualPorts.h"
+
+class TComPortN : public QObject {
+    Q_OBJECT
+public:
+    explicit TComPortN(const QString &name, QObject *parent = nullptr);
+    ~TComPortN() override;
+
+    // Stored; takes effect at the next Open().
+    void setPort(const QString &name) { port_ = name; }
+    QString Port() const { return port_; }
+    // One of StandardRates::kRates (serial/StandardRates.h).
+    void setBaudRate(int standardRate) { baud_ = standardRate; custom_ = false; }
+    // Any integer; the driver decides at Open() whether it accepts it.
+    void setCustomBaudRate(int rate) { baud_ = rate; custom_ = true; }
+    int baudRate() const { return baud_; }
+    bool customBaudRate() const { return custom_; }
+
+    // Opens the named port with all settings; on any failure throws KError and
+    // leaves the port closed. Does nothing when the port is open.
+    void Open();
+    // Closes an open port and ends its notifications; never throws.
+    void Close() noexcept;
+    bool Connected() const { return fd_ >= 0; }
+
+    // Writes all bytes in order; returns when the driver has taken them. Throws
+    // "WriteFile function failed (win error code: N)" with the system's error
+    // number; the time-out is 100 ms per byte plus 1000 ms.
+    void Write(const char *data, int count);
+    // Writes what the driver takes now, in order, without waiting, and
+    // returns the count (0 when its queue is full). Fails as Write() does; a
+    // failure after some bytes were taken is met by the next call.
+    int WriteSome(const char *data, int count);
+    // While on, Writable() follows as soon as the driver can take more. Off
+    // at Open() and by Close().
+    void watchWritable(bool on) { writer_.watchWritable(on); }
+    // The component's failure text of a write, with the system's error number.
+    static QString writeFailedText(int code) { return PortWriter::failedText(code); }
+
+    // Number of received bytes waiting.
+    int InputCount() const { return reader_.available(); }
+    // Up to count waiting bytes, at once; throws "ReadFile function failed ...".
+    int Read(char *buffer, int count);
+    // Copies up to count waiting bytes without taking them, and takes the first
+    // count waiting bytes (for readers that handle bytes one by one and leave
+    // the rest waiting when they stop).
+    int Peek(char *buffer, int count);
+    void Discard(int count) { reader_.discard(count); }
+
+    // While off (someone waits to reopen a lost device), a write that finds
+    // the device gone ends its handler with KAbort, and a loss noticed while
+    // reading is not reported: nothing is shown. On at start.
+    void setReportLoss(bool on) { reportLoss_ = on; }
+
+    // Bytes the driver has taken since the component was created.
+    qint64 bytesWritten() const { return writer_.bytesWritten(); }
+    // Called during writes: whenever the driver took bytes, and at least every
+    // kWriteWaitSliceMs while a write waits (for showing a long send's
+    // progress). An empty function removes it.
+    void setWriteObserver(std::function<void()> observer) { writer_.setObserver(std::move(observer)); }
+    static constexpr int kWriteWaitSliceMs = PortWriter::kWriteWaitSliceMs;
+
+    // Virtual ports of the current SerialContext, looked up by name at Open().
+    using VirtualPort = ::VirtualPort;
+    static void registerVirtualPort(const QString &name, VirtualPort port);
+    static QStringList virtualPortNames();
+
+    // The bounds of the reception (PortReader.h, RxNotifications.h).
+    static constexpr int kBurstBytes = RxNotifications::kBurstBytes;
+    static constexpr qint64 kSliceTargetNs = PortReader::kSliceTargetNs;
+    static constexpr int kMinSliceBytes = PortReader::kMinSliceBytes;
+    static constexpr int kMaxSliceBytes = PortReader::kMaxSliceBytes;
+    static constexpr qsizetype kBacklogLimit = PortReader::kBacklogLimit;
+    // Caps the slice below kMaxSliceBytes (tests use small slices to see the
+    // slicing whatever the machine's speed).
+    void setMaxSliceBytes(int bytes) { reader_.setMaxSliceBytes(bytes); }
+
+signals:
+    // The receive notification; count is the number of bytes waiting.
+    void RxChar(int count);
+    // The device went away and the port has closed itself; emitted before the
+    // failure is reported.
+    void Lost();
+    // The driver can take more bytes (while watchWritable is on).
+    void Writable();
+
+private:
+    // Reading met a failure (0: the line hung up), between handlers.
+    void readingFailed(int error);
+    using FailureText = QString (*)(int code);
+    [[noreturn]] void loseDevice(FailureText failed, int error);
+
+    int fd_ = -1;
+    PortReader reader_;
+    RxNotifications notifications_;
+    PortWriter writer_;
+    QString port_ = QStringLiteral("COM1");
+    int baud_ = StandardRates::kDefault;
+    bool custom_ = false;
+    std::function<void()> virtualClose_;
+    bool reportLoss_ = true;
+};

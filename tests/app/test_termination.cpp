@@ -1,0 +1,247 @@
+// SPDX-License-Identifier: MIT
+// SIGTERM, SIGINT and SIGHUP end the program as closing its window does:
+// exit status 0, the port closed, every line the log file got on its way to
+// the disk. A second signal while the program is ending ends it at once.
+//
+// The program itself is started for the exit status. For what only a user
+// can set up (the log file ticked), this test starts itself once more as a
+// child that holds the main window as a user left it, with the program's
+// handling of the signals, and the test signals that child from outside.
+
+#include <QtTest>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <sys/types.h>
+#include <thread>
+#include <unistd.h>
+
+#include "FormFixture.h"
+#include "link/DebugTab.h"
+#include "base/TerminationSignals.h"
+
+namespace {
+
+const char *const kChildMode = "KESTREL_TERMINATION_CHILD";
+
+QString program() { return qEnvironmentVariable("KESTREL_BUILD_DIR") + QStringLiteral("/kestrel-terminal"); }
+
+// Whether process pid has the device at path open.
+bool holdsOpen(qint64 pid, const QString &path)
+{
+    const QString target = QFileInfo(path).canonicalFilePath();
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QString &fd : fds.entryList(QDir::Files | QDir::System))
+        if (QFileInfo(fds.filePath(fd)).symLinkTarget() == target)
+            return true;
+    return false;
+}
+
+bool writePreviousFile(const QString &path)
+{
+    QFile old(path);
+    return old.open(QIODevice::WriteOnly) && old.write("the previous file\r\n") > 0;
+}
+
+QByteArray lineNo(int i) { return "line " + QByteArray::number(i).rightJustified(4, '0'); }
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no file>");
+}
+
+// What the board sent before the save.
+QByteArray filled()
+{
+    QByteArray fill;
+    for (int i = 0; fill.size() < 4 * 1000 * 1000; ++i)
+        fill += "fill " + QByteArray::number(i).rightJustified(7, '0') + '\r';
+    return fill;
+}
+
+// The child for a save: a receive log of some megabytes, "Save" clicked, and
+// the window held still until the parent has sent its signal.
+int runSavingChild(QApplication &app, FormFixture &f)
+{
+    if (!f.openPort())
+        return 3;
+    f.form->debug->CB_RX_en->click();
+    f.boardSends(filled());
+    f.ui.fileAnswers << qEnvironmentVariable("KESTREL_CHILD_LOG");
+    f.form->debug->Btn_RX_Save->click();
+    const TerminationSignals ending([&f](int) { f.form->endProgram(); });
+    std::fputs("saving\n", stdout);
+    std::fflush(stdout);
+    char go[8];
+    if (!std::fgets(go, sizeof go, stdin))
+        return 6;
+    return app.exec();
+}
+
+// The child: the main window with the port given in the environment open and
+// the receive log written to a log file, as a user sets it up; then the
+// program's own ending on the signals.
+int runChild(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QByteArray mode = qgetenv(kChildMode);
+    FormFixture f(FormFixture::Time::System);
+    if (mode == "saving")
+        return runSavingChild(app, f);
+    if (!f.openPortAt(qEnvironmentVariable("KESTREL_CHILD_PORT")))
+        return 3;
+    DebugTab &debug = *f.form->debug;
+    debug.CB_RX_en->click();
+    f.ui.fileAnswers << qEnvironmentVariable("KESTREL_CHILD_LOG");
+    debug.CB_RX_Log->click();
+    if (!debug.CB_RX_Log->isChecked())
+        return 4;
+    if (mode == "slow-end") // something on the way out takes long
+        QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { std::this_thread::sleep_for(std::chrono::seconds(30)); });
+    const TerminationSignals ending([&f](int) { f.form->endProgram(); });
+    std::fputs("ready\n", stdout);
+    std::fflush(stdout);
+    const int status = app.exec();
+    return f.ui.errors.isEmpty() ? status : 5;
+}
+
+class Child {
+public:
+    Child(const QByteArray &mode, const QString &port, const QString &log)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kChildMode), QString::fromLatin1(mode));
+        env.insert(QStringLiteral("KESTREL_CHILD_PORT"), port);
+        env.insert(QStringLiteral("KESTREL_CHILD_LOG"), log);
+        process.setProcessEnvironment(env);
+        process.start(QCoreApplication::applicationFilePath(), {});
+    }
+    bool says(const QByteArray &word)
+    {
+        while (!process.canReadLine())
+            if (!process.waitForReadyRead(60000))
+                return false;
+        return process.readLine() == word + '\n';
+    }
+    bool ready() { return says("ready"); }
+    void signal(int number) { ::kill(pid_t(process.processId()), number); }
+    QProcess process;
+};
+
+} // namespace
+
+class TerminationTest : public QObject {
+    Q_OBJECT
+private slots:
+    void theProgramEndsWithStatusZero_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+    void theProgramEndsWithStatusZero()
+    {
+        QFETCH(int, signal);
+        PtyPair board;
+        QProcess process;
+        process.start(program(), {"-platform", "offscreen", "--port", board.slavePath()});
+        QVERIFY(process.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(holdsOpen(process.processId(), board.slavePath()), 30000);
+        ::kill(pid_t(process.processId()), signal);
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+    }
+
+    // A logout in the middle of a stream: every line the program read is in
+    // the log file, also those of the last half second.
+    void theLogFileGetsEveryLine()
+    {
+        PtyPair board;
+        QTemporaryDir dir;
+        const QString log = dir.filePath(QStringLiteral("rx.txt"));
+        Child child("log-file", board.slavePath(), log);
+        QVERIFY(child.ready());
+        QByteArray expected;
+        for (int i = 0; i < 150; ++i) { // 100 lines a second
+            board.write(lineNo(i) + '\r');
+            expected += lineNo(i) + "\r\n";
+            QThread::msleep(10);
+        }
+        QTRY_COMPARE(board.unread(), 0); // the program has read them all
+        child.signal(SIGTERM);
+        QVERIFY(child.process.waitForFinished(30000));
+        QCOMPARE(child.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.process.exitCode(), 0);
+        QCOMPARE(contentOf(log), expected);
+    }
+
+    // A signal in the middle of a save: the save is finished on the way out,
+    // so the file holds the whole log, never a part of it.
+    void aSaveRunningAtTheSignalIsFinished()
+    {
+        QTemporaryDir dir;
+        const QString saved = dir.filePath(QStringLiteral("rx.txt"));
+        QVERIFY(writePreviousFile(saved));
+        Child child("saving", QString(), saved);
+        QVERIFY(child.says("saving"));
+        child.signal(SIGTERM);
+        child.process.write("go\n");
+        QVERIFY(child.process.waitForFinished(60000));
+        QCOMPARE(child.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.process.exitCode(), 0);
+        QVERIFY(contentOf(saved) == QByteArray(filled()).replace('\r', "\r\n"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"rx.txt"});
+    }
+
+    // Killed in the middle of a save (nothing can be finished then): the
+    // previous file is as it was.
+    void aKillDuringASaveKeepsThePreviousFile()
+    {
+        QTemporaryDir dir;
+        const QString saved = dir.filePath(QStringLiteral("rx.txt"));
+        QVERIFY(writePreviousFile(saved));
+        Child child("saving", QString(), saved);
+        QVERIFY(child.says("saving"));
+        child.process.write("go\n");
+        QThread::msleep(20); // some slices of the save are written
+        child.signal(SIGKILL);
+        QVERIFY(child.process.waitForFinished(60000));
+        QCOMPARE(contentOf(saved), QByteArray("the previous file\r\n"));
+    }
+
+    void aSecondSignalEndsAtOnce()
+    {
+        PtyPair board;
+        QTemporaryDir dir;
+        Child child("slow-end", board.slavePath(), dir.filePath(QStringLiteral("rx.txt")));
+        QVERIFY(child.ready());
+        child.signal(SIGTERM);
+        QThread::msleep(500); // on its way out
+        QCOMPARE(child.process.state(), QProcess::Running);
+        QElapsedTimer clock;
+        clock.start();
+        child.signal(SIGINT);
+        QVERIFY(child.process.waitForFinished(30000));
+        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(child.process.exitStatus(), QProcess::CrashExit); // ended by the signal
+    }
+};
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsSet(kChildMode))
+        return runChild(argc, argv);
+    QApplication app(argc, argv);
+    TerminationTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_termination.moc"

@@ -1,0 +1,166 @@
+// SPDX-License-Identifier: MIT
+// The port component's writing side on a real pseudo-terminal: a blocking
+// write hands everything over in order while the board reads slowly, takes
+// what the board sends meanwhile and has it announced after the write, and
+// tells the observer how it goes; a write without waiting takes what the
+// driver takes and hears when it takes more; a board that leaves during a
+// write is a lost device.
+
+#include <QtTest>
+
+#include <atomic>
+#include <thread>
+#include <unistd.h>
+
+#include "GroundContext.h"
+#include "LineBytes.h"
+#include "PtyPair.h"
+#include "base/KError.h"
+#include "serial/PortReader.h"
+#include "serial/PortWriter.h"
+#include "serial/RxNotifications.h"
+#include "serial/SerialDevice.h"
+
+namespace {
+
+// A writer on the program's end of a pseudo-terminal, with its reception.
+struct Sending {
+    GroundContext context;
+    PtyPair board;
+    PortReader reader;
+    QList<int> announced;
+    QList<int> losses;
+    int writable = 0;
+    RxNotifications notifications{reader, [this](int slice) { take(slice); }, [](int) {}, nullptr};
+    PortWriter writer{reader, notifications,
+                      [this](int error) {
+                          losses << error;
+                          throw KAbort();
+                      },
+                      [this] { ++writable; }, nullptr};
+    QByteArray received;
+
+    Sending()
+    {
+        const int fd = SerialDevice::open(board.slavePath(), 115200);
+        reader.setDescriptor(fd);
+        writer.setDescriptor(fd);
+        notifications.start();
+    }
+    ~Sending()
+    {
+        notifications.stop();
+        writer.setDescriptor(-1);
+        ::close(reader.descriptor());
+    }
+    void take(int slice)
+    {
+        announced << slice;
+        QByteArray bytes(reader.available(), Qt::Uninitialized);
+        reader.peek(bytes.data(), int(bytes.size()));
+        reader.discard(int(bytes.size()));
+        received += bytes;
+    }
+};
+
+// The board reads what the program sends, slowly, on a thread of its own.
+struct SlowBoardReader {
+    explicit SlowBoardReader(PtyPair &board, qsizetype expected) : board_(board), expected_(expected)
+    {
+        thread_ = std::thread([this] {
+            char buffer[512];
+            while (got_.size() < expected_ && !stop_) {
+                const ssize_t n = ::read(board_.masterFd(), buffer, sizeof buffer);
+                if (n > 0)
+                    got_.append(buffer, n);
+                ::usleep(n > 0 ? 200 : 1000);
+            }
+        });
+    }
+    ~SlowBoardReader() { finish(); }
+    QByteArray finish()
+    {
+        if (thread_.joinable()) {
+            stop_ = got_.size() >= expected_;
+            thread_.join();
+        }
+        return got_;
+    }
+    PtyPair &board_;
+    qsizetype expected_;
+    QByteArray got_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+} // namespace
+
+class PortWriterTest : public QObject {
+    Q_OBJECT
+private slots:
+    // The board talks while the program's long write waits for it: its bytes
+    // are taken into the queue during the write (its small driver buffer
+    // cannot overflow) and announced when the write has ended.
+    void readsWhileAWriteWaitsAndAnnouncesAfterIt()
+    {
+        Sending s;
+        const QByteArray sent = printableLineBytes(200000);
+        const QByteArray talk = printableLineBytes(3000).toLower();
+        QVERIFY(s.board.writeArrived(talk));
+        int observed = 0;
+        s.writer.setObserver([&] { ++observed; });
+        SlowBoardReader board(s.board, sent.size());
+        s.writer.write(sent.constData(), int(sent.size()));
+        QCOMPARE(s.writer.bytesWritten(), qint64(sent.size()));
+        QVERIFY(s.announced.isEmpty());
+        QCOMPARE(s.reader.backlog(), qsizetype(talk.size()));
+        QVERIFY(observed >= 2);
+        QCOMPARE(board.finish(), sent);
+        QTRY_COMPARE(s.received, talk);
+        QCOMPARE(s.announced.size(), 1);
+    }
+
+    // Nobody reads: a write without waiting takes what the driver takes and
+    // then nothing; when the board reads, the driver can take more again.
+    void writeSomeTakesWhatTheDriverTakes()
+    {
+        Sending s;
+        const QByteArray sent = printableLineBytes(1 << 20);
+        int taken = 0;
+        for (int n; (n = s.writer.writeSome(sent.constData() + taken, int(sent.size()) - taken)) > 0;)
+            taken += n;
+        QVERIFY(taken > 0 && taken < sent.size());
+        QCOMPARE(s.writer.bytesWritten(), qint64(taken));
+        s.writer.watchWritable(true);
+        QCOMPARE(s.board.readExactly(taken), sent.left(taken));
+        QTRY_COMPARE(s.writable, 1);
+        const int more = s.writer.writeSome(sent.constData() + taken, int(sent.size()) - taken);
+        QVERIFY(more > 0);
+        QCOMPARE(s.board.readExactly(more), sent.mid(taken, more));
+    }
+
+    // The board leaves while a write waits for it: the loss handler hears of
+    // it (and ends the write its own way).
+    void aBoardThatLeavesDuringAWriteIsALoss()
+    {
+        Sending s;
+        const QByteArray sent = printableLineBytes(1 << 20);
+        std::thread leave([&s] {
+            ::usleep(50000);
+            s.board.closeMaster();
+        });
+        bool aborted = false;
+        try {
+            s.writer.write(sent.constData(), int(sent.size()));
+        } catch (const KAbort &) {
+            aborted = true;
+        }
+        leave.join();
+        QVERIFY(aborted);
+        QCOMPARE(s.losses.size(), 1);
+        QVERIFY2(s.losses.first() == 0 || s.losses.first() == EIO, qPrintable(QString::number(s.losses.first())));
+    }
+};
+
+QTEST_MAIN(PortWriterTest)
+#include "test_port_writer.moc"

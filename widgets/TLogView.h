@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// A read-only multi-line log for any number of lines. Its rows (LineRows)
+// show lines kept in a LineStore (Latin-1, no bookkeeping for a line of
+// printable characters) and time stamps, and are drawn by a TLineView that
+// paints only the visible rows. Two logs that show the same received lines
+// share one store, each with its own rows, so a line both show is kept once.
+// Appends are stored at once (lines(), count() and save see them
+// immediately) and reach the screen batched, at most once per frame, after
+// which the log shows its last line. The lines count in the spill pool of
+// the context the log is made in.
+
+#include <algorithm>
+#include <climits>
+#include <memory>
+#include <vector>
+
+#include "store/LineRows.h"
+#include "store/LineSink.h"
+#include "store/LineStore.h"
+#include "widgets/SnapshotSave.h"
+#include "widgets/TLineView.h"
+
+class TLogView : public TLineView, private TLineSource {
+    Q_OBJECT
+public:
+    explicit TLogView(const QString &name, QWidget *parent = nullptr);
+    ~TLogView() override;
+
+    void appendLine(const QString &text) { appendLatin1(text.toLatin1()); }
+    void appendLatin1(const QByteArray &line) { appendStored(store_->append(line), line); }
+    // A line that is in this log's store already (a log that shares the
+    // store put it there).
+    void appendStored(qint64 line, QByteArrayView latin1)
+    {
+        rows_->addLine(line);
+        maxLength_ = int(std::max<qint64>(maxLength_, qMin<qint64>(latin1.size(), INT_MAX)));
+        if (sink_)
+            sink_->line(latin1.data(), latin1.size());
+        rowsAppended();
+    }
+    // A line showing the time of day, kept with the line after it.
+    void appendTimeStamp(int msecsSinceMidnight)
+    {
+        rows_->addTimeStamp(msecsSinceMidnight);
+        maxLength_ = std::max(maxLength_, int(LineStore::kTimeStampLength));
+        if (sink_)
+            sink_->timeStamp(msecsSinceMidnight);
+        rowsAppended();
+    }
+    // From now on this log and `other` keep their lines in one store, freed
+    // with the last of them; both must be empty.
+    void shareLinesWith(TLogView &other);
+    // Every line appended from now on also goes to sink (nullptr: none);
+    // clearing the log does not concern it.
+    void setSink(TLineSink *sink) { sink_ = sink; }
+    // Empties the log; the store keeps only what another log still shows,
+    // and a save still writing the lines keeps them.
+    void clear();
+    qint64 count() const { return rows_->count(); }
+    QString line(qint64 i) const { return rowText(i); }
+    QStringList lines() const;
+    const LineStore &store() const { return *store_; }
+    LineStore &store() { return *store_; }
+    // Saves the lines the log holds now, each + CR LF (Latin-1), while the
+    // log goes on growing (SnapshotSave); a file that cannot be created
+    // throws at once, what fails later is reported when the save ends.
+    void saveToFile(const QString &path);
+
+private:
+    class Cursor;
+    class RowsSnapshot;
+    qint64 rowCount() const override { return rows_->count(); }
+    QString rowText(qint64 row) const override;
+    QByteArrayView rowView(qint64 row) const;
+    QByteArray rowLatin1(qint64 row) const override { return rowView(row).toByteArray(); }
+    QString rowPart(qint64 row, qint64 from, int n) const override;
+    int maxRowLength() const override { return maxLength_; }
+    void rowsAppended();
+    void forgetCursors();
+    // Adds the store lines this log and its saves still show.
+    void shownRanges(std::vector<LineStore::Range> &keep);
+
+    SpillPool &pool_; // of the context the log was made in
+    std::shared_ptr<LineStore> store_;
+    std::shared_ptr<LineRows> rows_;
+    // The rows that saves still read (of this log before it was cleared).
+    std::vector<std::weak_ptr<const LineRows>> saving_;
+    std::vector<TLogView *> partners_; // the logs that share the store
+    int maxLength_ = 0;
+    // Painting and searching ask for row after row: the next one is read on
+    // from the last.
+    mutable std::unique_ptr<Cursor> cursor_;
+    TLineSink *sink_ = nullptr;
+};
+
+// What a save of the store's lines writes: every line kept, each + CR LF
+// (Latin-1), as the store held them when this was made.
+std::unique_ptr<SnapshotSave::Source> linesSnapshot(std::shared_ptr<const LineStore> store);

@@ -1,0 +1,77 @@
+// SPDX-License-Identifier: MIT
+#include "widgets/UiSeam.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPointer>
+
+#include "widgets/WidgetsContext.h"
+
+namespace {
+
+QWidget *dialogParent() { return WidgetsContext::current().uiParent(); }
+
+class QtUi : public UiSeam {
+public:
+    void messageBox(const QString &caption, const QString &text, const QString &detail) override
+    {
+        QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, dialogParent());
+        box.setInformativeText(detail);
+        box.exec();
+    }
+    void errorBox(const QString &caption, const QString &text, const QString &detail) override
+    {
+        QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, dialogParent());
+        box.setInformativeText(detail);
+        box.exec();
+    }
+    bool runFileDialog(TFileDialog &dialog) override
+    {
+        QFileDialog dlg(dialogParent());
+        const bool open = dialog.kind() == TFileDialog::Kind::Open;
+        dlg.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+        dlg.setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+        // Saving replaces an existing file without a question.
+        dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
+        dlg.setNameFilter(qtFilterFrom(dialog.Filter));
+        QString ext = dialog.DefaultExt;
+        if (ext.startsWith(QLatin1Char('.')))
+            ext.remove(0, 1);
+        if (!ext.isEmpty() && ext != QLatin1String("*"))
+            dlg.setDefaultSuffix(ext);
+        if (!dialog.FileName.isEmpty()) {
+            const QFileInfo last(dialog.FileName);
+            dlg.setDirectory(last.absolutePath());
+            dlg.selectFile(last.fileName());
+        }
+        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+            return false;
+        dialog.FileName = dlg.selectedFiles().first();
+        return true;
+    }
+};
+
+QtUi g_qtUi; // holds no state
+
+} // namespace
+
+bool TFileDialog::Execute() { return ui().runFileDialog(*this); }
+
+UiSeam &qtUiSeam() { return g_qtUi; }
+
+UiSeam &ui() { return WidgetsContext::current().ui(); }
+void setUi(UiSeam *seam) { WidgetsContext::current().setUi(seam); }
+void setUiParent(QWidget *parent) { WidgetsContext::current().setUiParent(parent); }
+
+QString qtFilterFrom(const QString &filter)
+{
+    const int bar = filter.indexOf(QLatin1Char('|'));
+    if (bar < 0)
+        return filter;
+    const QString description = filter.left(bar);
+    const QString pattern = filter.mid(bar + 1);
+    if (description.contains(QLatin1Char('(') + pattern + QLatin1Char(')')))
+        return description;
+    return description + QStringLiteral(" (") + pattern + QLatin1Char(')');
+}

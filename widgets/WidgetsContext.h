@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// The widgets floor's part of the application context: the dialog seam in use
+// and the parent of its dialogs, the error box it installs in the base part's
+// error reporter, and where the progress of a long operation is shown (the
+// main window's status bar), and who listens to the views' announcements
+// for assistive technology besides Qt. See NestedContext.h for how parts nest and end;
+// this one needs a BaseContext to be made in.
+
+#include <QPointer>
+#include <QString>
+#include <functional>
+
+#include "widgets/ErrorBox.h"
+#include "base/NestedContext.h"
+
+class BaseContext;
+class QAccessibleEvent;
+class QWidget;
+class UiSeam;
+
+class WidgetsContext : public NestedContext<WidgetsContext> {
+public:
+    static constexpr const char *kName = "WidgetsContext";
+    WidgetsContext();
+    ~WidgetsContext();
+
+    // The seam in use: the installed one, or the Qt dialogs.
+    UiSeam &ui() const;
+    UiSeam *installedUi() const { return ui_; }
+    void setUi(UiSeam *seam) { ui_ = seam; }
+    // The parent of the dialogs (the main window).
+    QWidget *uiParent() const { return uiParent_; }
+    void setUiParent(QWidget *parent) { uiParent_ = parent; }
+
+    // Where BusyProgress shows its text (an empty text clears it); without a
+    // display only the cursor changes.
+    using ProgressDisplay = std::function<void(const QString &text)>;
+    const ProgressDisplay &progressDisplay() const { return progressDisplay_; }
+    void setProgressDisplay(ProgressDisplay display) { progressDisplay_ = std::move(display); }
+    // How long an operation runs before its progress is shown.
+    int progressShowAfterMs() const { return progressShowAfterMs_; }
+    void setProgressShowAfterMs(int ms) { progressShowAfterMs_ = ms; }
+
+    // Receives the views' announcements for assistive technology as well
+    // (TLineViewAccessible).
+    using AnnouncementHook = void (*)(QAccessibleEvent *event);
+    AnnouncementHook announcementHook() const { return announcementHook_; }
+    void setAnnouncementHook(AnnouncementHook hook) { announcementHook_ = hook; }
+
+private:
+    BaseContext &base_;
+    UiSeam *ui_ = nullptr;
+    QPointer<QWidget> uiParent_;
+    ProgressDisplay progressDisplay_;
+    int progressShowAfterMs_ = 300;
+    AnnouncementHook announcementHook_ = nullptr;
+    ErrorBox box_{*this};
+    FailureBox *boxBefore_; // the reporter's box before this part installed its own
+};
