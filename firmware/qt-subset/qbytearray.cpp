@@ -127,19 +127,6 @@ void QByteArray::reserve(qsizetype size)
         own(size);
 }
 
-void QByteArray::resize(qsizetype size)
-{
-    if (size <= 0) {
-        truncate(0);
-        return;
-    }
-    own(size);
-    if (size > d_->size)
-        std::memset(d_->chars + d_->size, 0, std::size_t(size - d_->size));
-    d_->size = size;
-    d_->chars[size] = '\0';
-}
-
 void QByteArray::truncate(qsizetype pos)
 {
     if (pos >= size())
