@@ -4,6 +4,8 @@
 
 #include "board/BasicInterpreter.h"
 
+#include <utility>
+
 #include "board/BasicSyntax.h"
 
 namespace {
@@ -14,13 +16,27 @@ constexpr int kMaxOpenLine = 256;
 
 void BasicInterpreter::print(Cursor &c, QByteArray &out, QByteArray *error)
 {
-    // The line is built aside, so that a faulty statement prints nothing.
+    // The line is built aside, so that a faulty statement prints nothing. It
+    // gets its room at once (up to a zone of 8 columns for each character
+    // left of the statement): a long line grown step by step would leave the
+    // chip's heap full of holes.
     QByteArray line = openLine_;
+    line.reserve(qMin(qsizetype(kMaxPrintLine) + 2, line.size() + kPrintZone * c.left() + 2));
+    // Whether n more characters fit the line (checked before they are added,
+    // so that the line never needs more room than that).
+    auto fits = [&line, error](qsizetype n) {
+        if (line.size() + n <= kMaxPrintLine)
+            return true;
+        *error = "PRINT line longer than " + QByteArray::number(kMaxPrintLine) + " characters";
+        return false;
+    };
     bool newline = true;
     while (!c.atEnd()) {
         QByteArray text;
         bool unclosed = false;
         if (c.string(&text, &unclosed)) {
+            if (!fits(text.size()))
+                return;
             line += text;
         } else {
             qint64 value = 0;
@@ -29,16 +45,21 @@ void BasicInterpreter::print(Cursor &c, QByteArray &out, QByteArray *error)
                     *error = unclosed ? "string not closed" : "syntax error";
                 return;
             }
-            line += QByteArray::number(value);
+            const QByteArray digits = QByteArray::number(value);
+            if (!fits(digits.size()))
+                return;
+            line += digits;
         }
         newline = true;
         if (c.take(';')) {
             newline = false;
         } else if (c.take(',')) {
             newline = false;
-            do
+            const qsizetype pad = kPrintZone - line.size() % kPrintZone; // to the next zone
+            if (!fits(pad))
+                return;
+            for (qsizetype i = 0; i < pad; ++i)
                 line += ' ';
-            while (line.size() % kPrintZone != 0);
         } else if (!c.atEnd()) {
             *error = "syntax error";
             return;
@@ -52,7 +73,7 @@ void BasicInterpreter::print(Cursor &c, QByteArray &out, QByteArray *error)
         openLine_.clear();
         return;
     }
-    openLine_ = line;
+    openLine_ = std::move(line);
     if (openLine_.size() >= kMaxOpenLine)
         finishLine(out);
 }

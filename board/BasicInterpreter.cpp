@@ -143,8 +143,8 @@ void BasicInterpreter::finishLine(QByteArray &out)
 {
     if (openLine_.isEmpty())
         return;
+    openLine_ += "\r\n"; // then moved, not copied (see print())
     out += openLine_;
-    out += "\r\n";
     openLine_.clear();
 }
 

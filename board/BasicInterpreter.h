@@ -16,7 +16,8 @@
 // (MemoryBudget::kBasicBytes): a line that would not fit is refused, a
 // variable that would not fit ends the program with an error. GOSUBs nest
 // up to kMaxGosubDepth deep; parentheses, signs and IF .. THEN statements up
-// to kMaxNesting (the chip's stack is small).
+// to kMaxNesting (the chip's stack is small); one PRINT makes a line of up to
+// kMaxPrintLine characters (the chip holds it while it is built).
 
 #include <QByteArray>
 #include <QList>
@@ -26,6 +27,7 @@ class BasicInterpreter {
 public:
     static constexpr int kMaxGosubDepth = 100;
     static constexpr int kMaxNesting = 32;
+    static constexpr int kMaxPrintLine = 16384;
 
     // A program line "<number> <statement>" is stored (replacing a line of
     // the same number); "<number>" alone deletes that line. Returns false

@@ -113,6 +113,8 @@ public:
         pos_ = close + 1;
         return true;
     }
+    // Characters not read yet.
+    qsizetype left() const { return t_.size() - pos_; }
     QByteArray rest()
     {
         skipBlanks();

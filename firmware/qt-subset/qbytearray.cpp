@@ -127,19 +127,6 @@ void QByteArray::reserve(qsizetype size)
         own(size);
 }
 
-void QByteArray::resize(qsizetype size)
-{
-    if (size <= 0) {
-        truncate(0);
-        return;
-    }
-    own(size);
-    if (size > d_->size)
-        std::memset(d_->chars + d_->size, 0, std::size_t(size - d_->size));
-    d_->size = size;
-    d_->chars[size] = '\0';
-}
-
 void QByteArray::truncate(qsizetype pos)
 {
     if (pos >= size())
@@ -166,8 +153,12 @@ QByteArray &QByteArray::append(const char *text, qsizetype size)
         return append(part.constData(), part.size());
     }
     const qsizetype n = this->size();
-    if (!d_ || d_->ref > 1 || n + size > d_->capacity)
-        own(d_ ? grown(d_->capacity, n + size) : size);
+    // A block shared with another array is copied at the size needed: growing
+    // it by half again would hold a large answer one and a half times more.
+    if (!d_ || d_->ref > 1)
+        own(n + size);
+    else if (n + size > d_->capacity)
+        own(grown(d_->capacity, n + size));
     std::memmove(d_->chars + n, text, std::size_t(size));
     d_->size = n + size;
     d_->chars[n + size] = '\0';

@@ -22,6 +22,27 @@ QByteArray ifChain(int n)
         statement += "IF 1 THEN ";
     return statement + "PRINT 7";
 }
+// PRINT of a text of the given length, then A (19 digits: A is 10^18) n
+// times, then the given last number, each item in the next zone of 8
+// columns: with a text of 29, n = 681 and a last number of 8 digits a line
+// of exactly 16384 characters.
+QByteArray wideLine(int text, int n, const QByteArray &last)
+{
+    QByteArray statement = "PRINT \"" + QByteArray(text, 't') + "\";A";
+    for (int i = 1; i < n; ++i)
+        statement += ",A";
+    return statement + ',' + last;
+}
+QByteArray wideOutput(int text, int n, const QByteArray &last)
+{
+    QByteArray line = QByteArray(text, 't');
+    for (int i = 0; i < n; ++i) {
+        line += "1000000000000000000";
+        line += QByteArray(8 - line.size() % 8, ' ');
+    }
+    return line + last;
+}
+
 // A subroutine that calls itself until it is n deep, then returns all the way.
 Lines gosubsDeep(int n)
 {
@@ -123,6 +144,9 @@ private slots:
         QTest::newRow("parentheses as deep as allowed") << Lines{"10 " + parenthesised(deepest)} << Lines{"7"};
         QTest::newRow("signs as deep as allowed") << Lines{"10 " + negated(deepest)} << Lines{"7"};
         QTest::newRow("IF .. THEN as deep as allowed") << Lines{"10 " + ifChain(deepest)} << Lines{"7"};
+        QTest::newRow("PRINT line as long as allowed")
+            << Lines{"10 A=1000000000000000000", "20 " + wideLine(29, 681, "12345678")}
+            << Lines{wideOutput(29, 681, "12345678")};
         QTest::newRow("GOSUB as deep as allowed") << gosubsDeep(BasicInterpreter::kMaxGosubDepth) << Lines{"100"};
     }
     void statements()
@@ -160,6 +184,12 @@ private slots:
             << Lines{"10 " + ifChain(tooDeep - 2) + "+((1))"} << Lines{nested};
         QTest::newRow("GOSUB too deep") << gosubsDeep(BasicInterpreter::kMaxGosubDepth + 1)
                                         << Lines{"ERROR in line 110: GOSUB nested too deeply (more than 100 levels)"};
+        QTest::newRow("PRINT line one too long")
+            << Lines{"10 A=1000000000000000000", "20 " + wideLine(29, 681, "123456789"), "30 PRINT 7"}
+            << Lines{"ERROR in line 20: PRINT line longer than 16384 characters"};
+        QTest::newRow("PRINT line far too long")
+            << Lines{"10 A=1000000000000000000", "20 " + wideLine(1, 2000, "1"), "30 PRINT 7"}
+            << Lines{"ERROR in line 20: PRINT line longer than 16384 characters"};
         QTest::newRow("GOSUB without end") << Lines{"10 GOSUB 10"}
                                            << Lines{"ERROR in line 10: GOSUB nested too deeply (more than 100 levels)"};
     }

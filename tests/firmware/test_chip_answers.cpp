@@ -8,6 +8,8 @@
 
 #include <QRegularExpression>
 
+#include <csignal>
+
 #include "AnswerScripts.h"
 #include "BoardLine.h"
 
@@ -27,6 +29,17 @@ QByteArray masked(const QByteArray &answer, bool *inRange)
             *inRange = false;
     text.replace(read, QStringLiteral("ADC_RD_\\1=####\r\n"));
     return text.toLatin1();
+}
+
+// Whether the process runs (a zombie has ended: it waits to be reaped).
+bool running(const QString &pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    return close >= 0 && close + 2 < text.size() && text[close + 2] != 'Z' && text[close + 2] != 'X';
 }
 
 QString shown(const QByteArray &bytes) { return QString::fromLatin1(bytes.left(400).toPercentEncoding(" =:,'\"()")); }
@@ -130,6 +143,35 @@ private slots:
         QTest::qWait(1500);
         line.open();
         QCOMPARE(line.receiveThrough("[Standby-Mode]"), QByteArray("[Run-Mode]\r\n77\r\n[Standby-Mode]\r\n"));
+    }
+
+    // QEMU ends with the launcher, also when the launcher is killed.
+    void emulatorEndsWithTheLauncher_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("terminated") << int(SIGTERM);
+        QTest::newRow("killed") << int(SIGKILL);
+    }
+    void emulatorEndsWithTheLauncher()
+    {
+        QFETCH(int, signal);
+        QProcess launcher;
+        launcher.start(chipBoard(), QStringList{});
+        QVERIFY(launcher.waitForStarted(10000));
+        QElapsedTimer waited;
+        waited.start();
+        while (!launcher.canReadLine() && waited.elapsed() < BoardLine::kTimeoutMs)
+            launcher.waitForReadyRead(1000);
+        QVERIFY(launcher.canReadLine());
+        const QString pid = QString::number(launcher.processId());
+        QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
+        QVERIFY(children.open(QIODevice::ReadOnly));
+        const QString qemu = QString::fromLatin1(children.readAll()).trimmed();
+        QVERIFY2(!qemu.isEmpty() && !qemu.contains(' '), qPrintable(qemu));
+        QVERIFY(running(qemu));
+        ::kill(pid_t(launcher.processId()), signal);
+        QVERIFY(launcher.waitForFinished(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(!running(qemu), 10000);
     }
 
     // The image for a real board, on the emulator: the pins the board needs
