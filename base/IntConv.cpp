@@ -22,6 +22,15 @@ int hexDigit(char c)
 
 std::optional<int> tryStrToInt(const char *s, int size)
 {
+    // A received value is mostly a few decimal digits and nothing else: at
+    // once (nine digits cannot overflow).
+    if (size > 0 && size <= 9) {
+        int value = 0, d = 0;
+        for (; d < size && s[d] >= '0' && s[d] <= '9'; ++d)
+            value = value * 10 + (s[d] - '0');
+        if (d == size)
+            return value;
+    }
     int i = 0;
     while (i < size && s[i] == ' ')
         ++i;

@@ -50,6 +50,29 @@ static void BM_SpillPerMB(benchmark::State &state)
 }
 BENCHMARK(BM_SpillPerMB)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// Under the program's budget the chunks are compressed beside the appender:
+// its time per 32 MB once the budget is reached (what the receiving window
+// spends on the spill), the compression finished outside the timing.
+static void BM_SpillBesideTheAppender(benchmark::State &state)
+{
+    const QByteArray traffic = boardTraffic(1000000);
+    SpillPool pool(64 * kMiB);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto store = std::make_unique<ChunkStore>(pool);
+        fill(*store, traffic, 64); // up to the budget
+        state.ResumeTiming();
+        fill(*store, traffic, 32);
+        state.PauseTiming();
+        pool.finishMovingOut();
+        reportFile(state, pool);
+        store.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * 32 * traffic.size());
+}
+BENCHMARK(BM_SpillBesideTheAppender)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 static void BM_ReadBackPerMB(benchmark::State &state)
 {
     const QByteArray traffic = boardTraffic(1000000);

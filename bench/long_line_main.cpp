@@ -187,7 +187,8 @@ int main(int argc, char *argv[])
     const Saved saved = checkSaved(seam.answer, form.debug->CB_RX_TS->isChecked(), pending, total);
     // Every byte is in the saved log but for a last line that is not complete yet.
     const bool everyByte = saved.inOrder && pending.size() < LineAssembler::kMaxLineLength;
-    const SpillPool &pool = context.store.spillPool();
+    SpillPool &pool = context.store.spillPool();
+    pool.finishMovingOut(); // the figures with every chunk on its way in its file
     std::printf("received_mb=%.0f receive_s=%.2f rate_mb_s=%.1f rx_log_lines=%lld sps_rx_lines=%lld "
                 "saved_lines=%lld saved_bytes=%lld pending=%lld every_byte_saved=%s save_s=%.2f\n",
                 double(total) / kMB, receiveSeconds, double(total) / kMB / receiveSeconds,

@@ -102,7 +102,8 @@ int main(int argc, char *argv[])
             QFile::remove(seam.answer);
     }
     const double peak = statusMB("VmHWM:");
-    const SpillPool &pool = context.store.spillPool();
+    SpillPool &pool = context.store.spillPool();
+    pool.finishMovingOut(); // the figures with every chunk on its way in its file
     std::printf("rss0_mb=%.1f peak_after_receive_mb=%.1f peak_after_save_mb=%.1f growth_mb=%.1f "
                 "pool_in_memory_mb=%.1f pool_in_file_mb=%.1f pool_file_disk_mb=%.1f disk_per_byte=%.3f "
                 "pool_limit_mb=%.1f\n",

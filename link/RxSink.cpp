@@ -35,6 +35,13 @@ int RxArrival::msecsSinceMidnight() const
     return stamp_;
 }
 
+qint64 RxArrival::nowMs() const
+{
+    if (steady_ < 0)
+        steady_ = Clock::current().nowMs();
+    return steady_;
+}
+
 qint64 RxArrival::keptIn(LineStore &store, QByteArrayView line) const
 {
     if (keptIn_ != &store) {

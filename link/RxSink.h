@@ -16,14 +16,21 @@ class QAbstractButton;
 class LineStore;
 
 // When the bytes being routed arrived. The lines of one receive notification
-// share one time of day, read from the clock when the first of them asks.
+// share one time of day and one steady time, each read from the clock when
+// the first of them asks.
 // Consumers that keep the line being routed in one store keep it once.
 class RxArrival {
 public:
     // Local time of day in ms since midnight.
     int msecsSinceMidnight() const;
+    // Milliseconds on the steady clock (Clock::nowMs).
+    qint64 nowMs() const;
     // A new notification: the next request reads the clock again.
-    void renew() { stamp_ = -1; }
+    void renew()
+    {
+        stamp_ = -1;
+        steady_ = -1;
+    }
 
     // The line being routed as a line of `store`: the first consumer that
     // keeps it there stores it, the consumers after it get the same line.
@@ -33,6 +40,7 @@ public:
 
 private:
     mutable int stamp_ = -1;
+    mutable qint64 steady_ = -1;
     mutable LineStore *keptIn_ = nullptr;
     mutable qint64 kept_ = -1;
 };

@@ -18,6 +18,7 @@
 #include "link/SerialLink.h"
 #include "widgets/Widgets.h"
 #include "base/Files.h"
+#include "base/Prefix.h"
 #include "widgets/SnapshotSave.h"
 #include "widgets/Handlers.h"
 #include "widgets/TLedCheck.h"
@@ -98,7 +99,7 @@ void prepareTextDialog(TFileDialog &dialog)
 
 // Status lines of the boards: a line beginning with the text sets the lamp.
 struct StatusText {
-    const char *prefix;
+    QByteArrayView prefix;
     bool lampOn;
 };
 constexpr StatusText kStatusTexts[] = {
@@ -342,7 +343,7 @@ void PlcConsoleTab::takeLine(const QByteArray &line, const RxArrival &arrival)
 void PlcConsoleTab::command2(const QByteArray &line)
 {
     for (const StatusText &status : kStatusTexts) {
-        if (line.startsWith(status.prefix)) {
+        if (beginsWith(line, status.prefix)) {
             LED_SPS->setChecked(status.lampOn);
             return;
         }

@@ -75,18 +75,35 @@ void ChunkStore::appendSlow(const char *a, qint64 na, const char *b, qint64 nb)
     }
 }
 
-void ChunkStore::spill(int index)
+std::unique_ptr<SpillJob> ChunkStore::spillJob(int index)
 {
-    std::unique_ptr<char[]> &data = chunks_[size_t(index)];
-    SpilledChunk &where = inFile_[size_t(index)];
-    if (!data || !file_.open() || !SpillCodec::write(file_, fileEnd_, data.get(), &where))
+    const std::unique_ptr<char[]> &data = chunks_[size_t(index)];
+    if (!data || !file_.open())
+        return nullptr;
+    std::unique_ptr<SpillJob> job;
+    try {
+        job = std::make_unique<SpillJob>();
+    } catch (const std::bad_alloc &) { // it stays in memory
+        return nullptr;
+    }
+    job->store = this;
+    job->index = index;
+    job->data = data.get();
+    job->file = &file_;
+    job->fileEnd = &fileEnd_;
+    return job;
+}
+
+void ChunkStore::moved(const SpillJob &job)
+{
+    if (!job.written)
         return;
-    data.reset();
+    chunks_[size_t(job.index)].reset();
+    inFile_[size_t(job.index)] = job.where;
     ++spilled_;
-    fileEnd_ += where.storedSize();
-    fileBytes_ += where.storedSize();
+    fileBytes_ += job.where.storedSize();
     pool_.released(kChunkSize);
-    pool_.movedOut(kChunkSize, where.storedSize());
+    pool_.movedOut(kChunkSize, job.where.storedSize());
 }
 
 ChunkStore::Cached &ChunkStore::slotFor(int index) const
@@ -217,9 +234,11 @@ void ChunkStore::drop(int index)
 {
     if (index < 0 || index + 1 >= chunkCount() || dropped_[size_t(index)])
         return;
+    // First out of the pool's hands: a chunk on its way is then either still
+    // here or in the file.
+    pool_.forget(this, index);
     std::unique_ptr<char[]> &data = chunks_[size_t(index)];
     if (data) {
-        pool_.forget(this, index);
         data.reset();
         pool_.released(kChunkSize);
     } else {

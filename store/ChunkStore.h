@@ -17,6 +17,7 @@
 
 #include "store/SpillCodec.h"
 #include "store/SpillFile.h"
+#include "store/SpillMover.h"
 #include "store/SpillPool.h"
 
 class ChunkStore {
@@ -122,8 +123,11 @@ private:
     void copyIn(const char *data, qint64 n);
     void newChunk();
     void takeSpare();
-    // Moves a full chunk to the file; it stays in memory when writing fails.
-    void spill(int index);
+    // A full chunk's way to the file (null when it has no file: it stays in
+    // memory), and what the way did: in the file, or still in memory when
+    // writing failed. Both on the store's thread; the job runs anywhere.
+    std::unique_ptr<SpillJob> spillJob(int index);
+    void moved(const SpillJob &job);
     // A moved-out chunk's bytes from offset to the end of their frame, read
     // back into the cache.
     const char *readBack(qint64 offset, qint64 *length) const;
@@ -133,7 +137,7 @@ private:
     std::vector<std::unique_ptr<char[]>> chunks_; // null: in the file, or dropped
     std::vector<bool> dropped_;
     std::vector<SpilledChunk> inFile_; // where each moved-out chunk lies
-    qint64 fileEnd_ = 0;
+    qint64 fileEnd_ = 0;                // the jobs' while chunks are on their way (SpillJob)
     qint64 fileBytes_ = 0;
     std::unique_ptr<char[]> spare_;               // the next chunk, taken ahead by reserve()
     char *tail_ = nullptr;

@@ -9,10 +9,20 @@
 // has read back stay in memory (and count). Reading a moved-out chunk for the
 // first time in a cache slot makes room the same way. The program's pool
 // belongs to its context (StoreContext).
+//
+// Chunks are compressed into their files on the pool's worker (SpillMover):
+// a chunk on its way still counts as in memory until it is in its file. So
+// that the window never waits for it, moving out begins a few chunks below
+// the limit (kChunksAhead, at most an eighth of the limit: a budget of a few
+// chunks keeps none ahead); only when a store needs room that the chunks on
+// their way have not given yet does it wait for them. What the moves did is
+// taken in whenever a store asks for room, or by finishMovingOut().
 
 #include <QtGlobal>
 #include <deque>
 #include <utility>
+
+#include "store/SpillMover.h"
 
 class ChunkStore;
 
@@ -24,6 +34,8 @@ public:
     SpillPool(const SpillPool &) = delete;
     SpillPool &operator=(const SpillPool &) = delete;
 
+    static constexpr int kChunksAhead = 4;
+
     qint64 limit() const { return limit_; }
     // Takes effect at once: full chunks beyond the new limit move out now.
     void setLimit(qint64 bytes);
@@ -32,6 +44,12 @@ public:
     qint64 bytesInMemory() const { return inMemory_; }
     qint64 bytesSpilled() const { return spilled_; }
     qint64 bytesInFiles() const { return inFiles_; }
+    // Bytes of the chunks on their way to the files (in memory, counted).
+    qint64 bytesOnTheirWay() const;
+    // Waits until every chunk on its way is in its file (or, where the file
+    // could not take it, stays in memory) and takes in what the moves did:
+    // the figures above are then final.
+    void finishMovingOut();
     // A store's bookkeeping that it keeps outside its chunks grew (or shrank)
     // by delta bytes: it counts in the budget, and full chunks make room.
     void heldOutside(qint64 delta)
@@ -61,10 +79,17 @@ private:
     // Moves the oldest full chunks out until `more` bytes fit under the
     // limit, or no full chunk is left in memory.
     void makeRoom(qint64 more);
+    // How far below the limit moving out begins.
+    qint64 ahead() const;
+    void startMoving(ChunkStore *store, int index);
+    // Applies the moves that are done, oldest first.
+    void takeInMoves();
 
     std::deque<std::pair<ChunkStore *, int>> full_; // oldest first
     qint64 limit_;
     qint64 inMemory_ = 0;
     qint64 spilled_ = 0;
     qint64 inFiles_ = 0;
+    int onTheirWay_ = 0; // jobs handed to the mover and not taken in
+    SpillMover mover_;   // (last: it ends before the rest goes)
 };

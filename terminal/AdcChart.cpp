@@ -33,9 +33,9 @@ AdcChart::AdcChart(QWidget *parent)
 
 QColor AdcChart::channelColour(int channel) { return QColor(kColours[size_t(channel) % kChannels]); }
 
-void AdcChart::addValue(int channel, int value)
+void AdcChart::addValue(int channel, int value, qint64 atMs)
 {
-    history_.add(channel, now(), value);
+    history_.add(channel, atMs, value);
     if (channel >= 0 && channel < kChannels && shown_[size_t(channel)])
         throttle_->request();
 }

@@ -34,8 +34,10 @@ public:
 
     explicit AdcChart(QWidget *parent = nullptr);
 
-    // A decoded answer of the channel, stamped with the chart's clock.
-    void addValue(int channel, int value);
+    // A decoded answer of the channel, stamped with the chart's clock, or
+    // with the time it arrived on that clock (its notification's).
+    void addValue(int channel, int value) { addValue(channel, value, now()); }
+    void addValue(int channel, int value, qint64 atMs);
     // No answers came for a while: the channel's line does not join its last
     // value to the next one.
     void breakLine(int channel);

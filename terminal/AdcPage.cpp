@@ -158,7 +158,9 @@ void AdcPage::setStale(int channel, bool stale)
         ADC_Chart->breakLine(channel); // no line across the time without answers
 }
 
-void AdcPage::showADC(const QByteArray &line)
+void AdcPage::showADC(const QByteArray &line) { showADC(line, ADC_Chart->now()); }
+
+void AdcPage::showADC(const QByteArray &line, qint64 atMs)
 {
     const auto reading = tp::decodeAdc(line);
     if (!reading)
@@ -167,7 +169,7 @@ void AdcPage::showADC(const QByteArray &line)
     reading_[size_t(reading->channel)] = reading->value;
     changed_ |= 1u << reading->channel;
     display_->request();
-    ADC_Chart->addValue(reading->channel, reading->value);
+    ADC_Chart->addValue(reading->channel, reading->value, atMs);
 }
 
 void AdcPage::flushDisplay() { display_->flush(); }

@@ -61,6 +61,8 @@ public:
     void searchNext();
     // A received "ADC_RD_" line; a value that is not a number throws.
     void showADC(const QByteArray &line);
+    // The same for an answer that arrived at atMs on the chart's clock.
+    void showADC(const QByteArray &line, qint64 atMs);
 
     // Whether the channel's bar and value are greyed: the scan asked for it
     // twice in a row without an answer.

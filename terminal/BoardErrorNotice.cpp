@@ -3,9 +3,11 @@
 
 #include <QTime>
 
+#include "base/Prefix.h"
+
 bool BoardErrorNotice::take(const QByteArray &line, int msecsSinceMidnight)
 {
-    if (!line.startsWith("ERROR"))
+    if (!beginsWith(line, "ERROR"))
         return false;
     if (line == error_) {
         ++times_;

@@ -3,6 +3,7 @@
 
 #include "base/IntConv.h"
 #include "base/KError.h"
+#include "base/Prefix.h"
 
 namespace TerminalProtocol {
 
@@ -18,6 +19,23 @@ constexpr int kGpioAnswerLength = 13;
 constexpr int kAdcAnswerLength = 15;
 constexpr int kAdcCodeAt = 7, kAdcCodeLength = 3;
 constexpr int kAdcValueAt = 11, kAdcValueLength = 4;
+
+// Each code's index by its letter and two digits, made from the table above:
+// every answer's code is looked up here.
+struct CodeIndex {
+    std::array<qint8, 26 * 100> at{};
+    static constexpr int slot(char letter, char tens, char ones) { return (letter - 'A') * 100 + (tens - '0') * 10 + (ones - '0'); }
+    constexpr CodeIndex()
+    {
+        for (qint8 &i : at)
+            i = -1;
+        for (int i = 0; i < kChannelCount; ++i) {
+            const char *code = kChannelCodes[size_t(i)];
+            at[size_t(slot(code[0], code[1], code[2]))] = qint8(i);
+        }
+    }
+};
+constexpr CodeIndex kCodeIndex;
 } // namespace
 
 const std::array<const char *, kPortCount> &portItems()
@@ -68,18 +86,16 @@ QString channelCaption(int index)
     return code.left(1) + QLatin1Char('-') + code.mid(1);
 }
 
-int channelIndex(const QByteArray &code)
+int channelIndex(QByteArrayView code)
 {
     if (code.size() != 3)
         return -1;
     // The letter may come in upper or lower case; the digits must match.
     const char letter = code[0] >= 'a' && code[0] <= 'z' ? char(code[0] - 'a' + 'A') : code[0];
-    for (int i = 0; i < kChannelCount; ++i) {
-        const char *exact = kChannelCodes[size_t(i)];
-        if (letter == exact[0] && code[1] == exact[1] && code[2] == exact[2])
-            return i;
-    }
-    return -1;
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (letter < 'A' || letter > 'Z' || !digit(code[1]) || !digit(code[2]))
+        return -1;
+    return kCodeIndex.at[size_t(CodeIndex::slot(letter, code[1], code[2]))];
 }
 
 const std::array<const char *, kAveragingCount> &averagingItems()
@@ -113,9 +129,9 @@ int searchNext(int index, const std::array<bool, kChannelCount> &checked)
 
 Answer answerKind(const QByteArray &line)
 {
-    if (line.startsWith(kGpioRead))
+    if (beginsWith(line, kGpioRead))
         return Answer::Gpio;
-    if (line.startsWith(kAdcRead))
+    if (beginsWith(line, kAdcRead))
         return Answer::Adc;
     return Answer::None;
 }
@@ -136,7 +152,7 @@ std::optional<AdcReading> decodeAdc(const QByteArray &line)
     const std::optional<int> value = tryStrToInt(valueText, kAdcValueLength);
     if (!value)
         raise(notAnIntegerMessage(QString::fromLatin1(valueText, kAdcValueLength)));
-    const int channel = channelIndex(QByteArray::fromRawData(line.constData() + kAdcCodeAt, kAdcCodeLength));
+    const int channel = channelIndex(QByteArrayView(line.constData() + kAdcCodeAt, kAdcCodeLength));
     if (channel < 0)
         return std::nullopt;
     return AdcReading{channel, *value};

@@ -48,7 +48,7 @@ QString channelCode(int index);
 QString channelCaption(int index);
 // The index of a three-character code, written exactly or with its letter in
 // lower case ("c05" is 15); -1 for a code not in the table.
-int channelIndex(const QByteArray &code);
+int channelIndex(QByteArrayView code);
 
 inline const char *const kAdcEnable = "ADC_IN_";
 inline const char *const kAdcRead = "ADC_RD_";

@@ -75,7 +75,7 @@ TerminalTab::TerminalTab(SerialLink &link, QWidget *parent) : QWidget(parent), l
 
 void TerminalTab::takeLine(const QByteArray &line, const RxArrival &arrival)
 {
-    command(line);
+    command(line, &arrival);
     if (errorNotice_.take(line, arrival.msecsSinceMidnight()))
         Terminal_Error->setText(errorNotice_.text());
 }
@@ -106,14 +106,17 @@ void TerminalTab::Terminal_ENClick()
     Terminal_Main->setEnabled(false);
 }
 
-void TerminalTab::command(const QByteArray &line)
+void TerminalTab::command(const QByteArray &line, const RxArrival *arrival)
 {
     switch (TerminalProtocol::answerKind(line)) {
     case TerminalProtocol::Answer::Gpio:
         TabSheet5->showGPIO(line);
         break;
     case TerminalProtocol::Answer::Adc:
-        TabSheet6->showADC(line);
+        if (arrival)
+            TabSheet6->showADC(line, arrival->nowMs());
+        else
+            TabSheet6->showADC(line);
         break;
     case TerminalProtocol::Answer::None:
         break;

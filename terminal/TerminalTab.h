@@ -41,8 +41,10 @@ public:
 
     void Terminal_ENClick();
     // The terminal decoder: every completed received line while enabled.
-    // A value answer that cannot be converted throws.
-    void command(const QByteArray &line);
+    // A value answer that cannot be converted throws. A received line's
+    // values are charted at the time its notification came (arrival), else
+    // now.
+    void command(const QByteArray &line, const RxArrival *arrival = nullptr);
     // Reception: each line to command while Terminal_EN is checked; an
     // error answer also to the line under the pages.
     void takeLine(const QByteArray &line, const RxArrival &arrival) override;

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <memory>
 #include <random>
 
 #ifdef __SANITIZE_ADDRESS__
@@ -72,6 +73,21 @@ bool readsBackInPieces(const ChunkStore &store, int seed, qint64 pieceSize)
     return true;
 }
 
+// n bytes of the boards' answers ("ADC_RD_A03:1234\r"), as they compress.
+QByteArray boardAnswers(qint64 n)
+{
+    std::mt19937 random(5);
+    QByteArray all;
+    all.reserve(int(n) + 32);
+    while (all.size() < n) {
+        char line[32];
+        const int m = std::snprintf(line, sizeof line, "ADC_RD_A%02u:%04u\r", unsigned(random() % 8), unsigned(random() % 4096));
+        all.append(line, m);
+    }
+    all.truncate(int(n));
+    return all;
+}
+
 // The descriptors of this process that point into dir: their /proc paths, or
 // what they point to.
 QStringList openFilesIn(const QString &dir, bool procPaths = false)
@@ -94,6 +110,18 @@ qint64 bytesReadFromFiles()
         return -1;
     for (const QByteArray &line : io.readAll().split('\n'))
         if (line.startsWith("rchar: "))
+            return line.mid(7).toLongLong();
+    return -1;
+}
+
+// Bytes this thread has handed to write() so far.
+qint64 bytesWrittenToFiles()
+{
+    QFile io(QStringLiteral("/proc/thread-self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n'))
+        if (line.startsWith("wchar: "))
             return line.mid(7).toLongLong();
     return -1;
 }
@@ -272,6 +300,93 @@ private slots:
         }
         const qint64 read = bytesReadFromFiles() - before;
         QVERIFY2(read <= SpilledChunk::kFrameSize + 1024, qPrintable(QString::number(read))); // (and the count's own read)
+    }
+
+    // Under a budget of many chunks, the chunks that move out are compressed
+    // and written beside the thread that appends (it writes none of the
+    // file's bytes), beginning a few chunks below the limit so that the
+    // appender need not wait; memory never goes over the limit, the oldest
+    // chunks are the ones that move, and every byte reads back.
+    void chunksMoveOutBesideTheAppender()
+    {
+        SpillPool pool(32 * kMiB);
+        ChunkStore a(pool), b(pool);
+        const qint64 writtenBefore = bytesWrittenToFiles();
+        QVERIFY2(writtenBefore >= 0, "/proc/thread-self/io cannot be read: the file writes cannot be counted");
+        qint64 most = 0;
+        for (int round = 0; round < 40; ++round) {
+            appendPattern(a, kMiB + 5, 1);
+            appendPattern(b, kMiB / 2 - 5, 2);
+            most = qMax(most, pool.bytesInMemory());
+        }
+        const qint64 written = bytesWrittenToFiles() - writtenBefore;
+        pool.finishMovingOut();
+        QCOMPARE(pool.bytesOnTheirWay(), 0);
+        QVERIFY2(most <= pool.limit(), qPrintable(QString::number(most)));
+        QVERIFY(a.spilledChunkCount() > 10 && b.spilledChunkCount() > 3);
+        QVERIFY2(written < a.fileBytes() / 10,
+                 qPrintable(QStringLiteral("%1 bytes written here, %2 in the file").arg(written).arg(a.fileBytes())));
+        // Moving out began below the limit: what is left in memory leaves
+        // room for the chunks that may be on their way.
+        QVERIFY2(pool.bytesInMemory() <= pool.limit() - SpillPool::kChunksAhead * kMiB,
+                 qPrintable(QString::number(pool.bytesInMemory())));
+        for (const ChunkStore *store : {&a, &b})
+            for (int i = 0; i < store->chunkCount(); ++i)
+                QCOMPARE(store->inFile(i), i < store->spilledChunkCount());
+        QCOMPARE(pool.bytesSpilled(), qint64(a.spilledChunkCount() + b.spilledChunkCount()) * kMiB);
+        QCOMPARE(pool.bytesInFiles(), a.fileBytes() + b.fileBytes());
+        QCOMPARE(pool.bytesInMemory(), qint64(a.chunkCount() + b.chunkCount() - a.spilledChunkCount() -
+                                              b.spilledChunkCount()) * kMiB);
+        QVERIFY(holdsPattern(a, 1));
+        QVERIFY(holdsPattern(b, 2));
+    }
+
+    // A store cleared, or its chunks dropped, while chunks are on their way
+    // (a store that grows by many chunks at once leaves the worker behind):
+    // the store lets go of exactly what it held, in memory and in the file,
+    // and another store's chunks go on and read back as they were.
+    void clearedWhileChunksAreOnTheirWay_data()
+    {
+        QTest::addColumn<bool>("dropOnly");
+        QTest::newRow("cleared") << false;
+        QTest::newRow("chunks dropped") << true;
+    }
+    void clearedWhileChunksAreOnTheirWay()
+    {
+        QFETCH(bool, dropOnly);
+        QTemporaryDir dir;
+        const TempDirEnv env(dir.path());
+        const QByteArray answers = boardAnswers(kMiB);
+        SpillPool pool(32 * kMiB);
+        ChunkStore kept(pool);
+        int roundsWithChunksOnTheirWay = 0;
+        for (int round = 0; round < 5; ++round) {
+            appendPattern(kept, 3 * kMiB, 3);
+            auto gone = std::make_unique<ChunkStore>(pool); // beyond the budget on its own
+            for (int i = 0; i < 40; ++i)
+                gone->append(answers.constData(), answers.size());
+            if (pool.bytesOnTheirWay() > 0)
+                ++roundsWithChunksOnTheirWay;
+            if (dropOnly) {
+                for (int i = 0; i + 1 < gone->chunkCount(); ++i)
+                    gone->drop(i);
+                QCOMPARE(gone->spilledChunkCount(), 0);
+                QCOMPARE(gone->fileBytes(), 0);
+            } else {
+                gone->clear();
+                QCOMPARE(gone->size(), 0);
+            }
+            pool.finishMovingOut();
+            QCOMPARE(pool.bytesOnTheirWay(), 0);
+            QCOMPARE(pool.bytesSpilled(), qint64(kept.spilledChunkCount()) * kMiB);
+            QCOMPARE(pool.bytesInFiles(), kept.fileBytes());
+            const qint64 goneHolds = dropOnly ? kMiB : 0; // (the chunk being written is never dropped)
+            QCOMPARE(pool.bytesInMemory(), qint64(kept.chunkCount() - kept.spilledChunkCount()) * kMiB + goneHolds);
+        }
+        QVERIFY(roundsWithChunksOnTheirWay > 0); // what this is about happened
+        QVERIFY(kept.spilledChunkCount() > 5);
+        QVERIFY(holdsPattern(kept, 3));
+        QTRY_COMPARE(openFilesIn(dir.path()).size(), 1); // the cleared stores' files are closed
     }
 
     void lowerLimitTakesEffectAtOnce()
