@@ -110,7 +110,7 @@ QByteArray::~QByteArray() { release(d_); }
 char *QByteArray::data()
 {
     if (!d_)
-        return const_cast<char *>(constData()) /* "", never written: size() is 0 */;
+        return const_cast<char *>(constData()) /* never written: size() is 0 */;
     own(d_->capacity);
     return d_->chars;
 }
