@@ -16,7 +16,11 @@ set(KESTREL_CPU_FLAGS "-mcpu=cortex-m4 -mthumb -mfloat-abi=hard -mfpu=fpv4-sp-d1
 set(CMAKE_C_FLAGS_INIT "${KESTREL_CPU_FLAGS}")
 set(CMAKE_CXX_FLAGS_INIT "${KESTREL_CPU_FLAGS}")
 set(CMAKE_ASM_FLAGS_INIT "${KESTREL_CPU_FLAGS}")
-set(CMAKE_EXE_LINKER_FLAGS_INIT "${KESTREL_CPU_FLAGS} --specs=nano.specs -nostartfiles")
+# The C library is newlib's small variant (libc_nano), named here in place of
+# the default libc; the start-up code is our own.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "${KESTREL_CPU_FLAGS} -nostartfiles -nodefaultlibs")
+set(CMAKE_C_STANDARD_LIBRARIES "-Wl,--start-group -lc_nano -lgcc -Wl,--end-group")
+set(CMAKE_CXX_STANDARD_LIBRARIES "${CMAKE_C_STANDARD_LIBRARIES}")
 
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
