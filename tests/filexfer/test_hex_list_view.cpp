@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <optional>
 
+#include "Announcements.h"
 #include "GroundContext.h"
 
 #include "filexfer/HexListView.h"
@@ -17,26 +18,6 @@
 #include "widgets/TLineViewAccessible.h"
 
 namespace {
-struct Announcement {
-    QAccessible::Event type;
-    QString text;
-};
-QList<Announcement> announcements;
-
-void recordAnnouncement(QAccessibleEvent *event)
-{
-    QAccessibleInterface *iface = event->accessibleInterface();
-    announcements.append({event->type(), iface ? iface->text(QAccessible::Name) : QString()});
-}
-
-QStringList rowTexts(QAccessibleInterface *view)
-{
-    QStringList texts;
-    for (int i = 0; i < view->tableInterface()->rowCount(); ++i)
-        texts << view->child(i)->text(QAccessible::Name);
-    return texts;
-}
-
 void showActive(QWidget &w)
 {
     w.resize(400, 300);
@@ -53,8 +34,7 @@ private slots:
     void init()
     {
         context_.emplace();
-        TLineViewAccessible::setAnnouncementHook(recordAnnouncement);
-        announcements.clear();
+        recordAnnouncements();
     }
     void cleanup() { context_.reset(); }
 

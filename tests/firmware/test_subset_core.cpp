@@ -121,6 +121,24 @@ Steps randomScript(quint32 seed)
     }
     return steps;
 }
+
+// Each step's answer from the core built against the subset is the one it
+// gives built against Qt; a difference names the step and both answers.
+void answersAreTheSame(const Steps &steps)
+{
+    const Steps expected = answersFromQt(steps);
+    const Steps answers = answersFromSubset(steps);
+    QCOMPARE(answers.size(), steps.size());
+    const auto shown = [](const QByteArray &bytes, int most) {
+        return QString::fromLatin1(bytes.left(most).toPercentEncoding());
+    };
+    for (int i = 0; i < steps.size(); ++i)
+        QVERIFY2(answers[i] == expected[i], qPrintable(QStringLiteral("step %1: %2\nsubset: %3\nQt:     %4")
+                                                         .arg(i)
+                                                         .arg(shown(steps[i], 80), shown(answers[i], 300),
+                                                              shown(expected[i], 300))));
+}
+
 } // namespace
 
 class SubsetCoreTest : public QObject {
@@ -135,15 +153,7 @@ private slots:
     void scriptsGetTheSameAnswers()
     {
         QFETCH(Steps, steps);
-        const Steps expected = answersFromQt(steps);
-        const Steps answers = answersFromSubset(steps);
-        QCOMPARE(answers.size(), steps.size());
-        for (int i = 0; i < steps.size(); ++i)
-            QVERIFY2(answers[i] == expected[i], qPrintable(QStringLiteral("step %1: %2\nsubset: %3\nQt:     %4")
-                                                             .arg(i)
-                                                             .arg(QString::fromLatin1(steps[i].left(80).toPercentEncoding()),
-                                                                  QString::fromLatin1(answers[i].left(300)),
-                                                                  QString::fromLatin1(expected[i].left(300)))));
+        answersAreTheSame(steps);
     }
 
     void randomScriptsGetTheSameAnswers_data()
@@ -155,16 +165,7 @@ private slots:
     void randomScriptsGetTheSameAnswers()
     {
         QFETCH(quint32, seed);
-        const Steps steps = randomScript(seed);
-        const Steps expected = answersFromQt(steps);
-        const Steps answers = answersFromSubset(steps);
-        QCOMPARE(answers.size(), steps.size());
-        for (int i = 0; i < steps.size(); ++i)
-            QVERIFY2(answers[i] == expected[i], qPrintable(QStringLiteral("step %1: %2\nsubset: %3\nQt:     %4")
-                                                             .arg(i)
-                                                             .arg(QString::fromLatin1(steps[i].toPercentEncoding()),
-                                                                  QString::fromLatin1(answers[i].toPercentEncoding()),
-                                                                  QString::fromLatin1(expected[i].toPercentEncoding()))));
+        answersAreTheSame(randomScript(seed));
     }
 };
 

@@ -3,6 +3,7 @@
 
 #include <QtTest>
 
+#include "FedLines.h"
 #include "link/LineAssembler.h"
 
 class LineAssemblerTest : public QObject {
@@ -40,24 +41,13 @@ private slots:
         QFETCH(QList<QByteArray>, lines);
         QFETCH(QByteArray, pending);
         LineAssembler assembler;
-        QList<QByteArray> got;
-        for (char c : bytes)
-            if (assembler.feed(static_cast<unsigned char>(c)))
-                got.append(assembler.line());
-        QCOMPARE(got, lines);
+        QCOMPARE(linesFedByteByByte(assembler, bytes), lines);
         QCOMPARE(assembler.pending(), pending);
 
         // The same bytes in stretches up to each line end, as the dispatcher
         // hands them over.
         LineAssembler stretches;
-        got.clear();
-        for (qsizetype at = 0; at < bytes.size();) {
-            const qsizetype n = stretches.stretchEnd(bytes.constData() + at, bytes.size() - at);
-            if (stretches.take(bytes.constData() + at, n))
-                got.append(stretches.line());
-            at += n;
-        }
-        QCOMPARE(got, lines);
+        QCOMPARE(linesFedInStretches(stretches, bytes), lines);
         QCOMPARE(stretches.pending(), pending);
     }
 
@@ -79,18 +69,8 @@ private slots:
         LineAssembler bytewise, stretches;
         bytewise.setLineEnd(RxLineEnd(end));
         stretches.setLineEnd(RxLineEnd(end));
-        QList<QByteArray> one, other;
-        for (char c : bytes)
-            if (bytewise.feed(static_cast<unsigned char>(c)))
-                one.append(bytewise.line());
-        for (qsizetype at = 0; at < bytes.size();) {
-            const qsizetype n = stretches.stretchEnd(bytes.constData() + at, bytes.size() - at);
-            if (stretches.take(bytes.constData() + at, n))
-                other.append(stretches.line());
-            at += n;
-        }
-        QCOMPARE(one, lines);
-        QCOMPARE(other, lines);
+        QCOMPARE(linesFedByteByByte(bytewise, bytes), lines);
+        QCOMPARE(linesFedInStretches(stretches, bytes), lines);
         QCOMPARE(stretches.pending(), bytewise.pending());
     }
 

@@ -15,6 +15,7 @@
 
 #include "FormFixture.h"
 #include "link/DebugTab.h"
+#include "FedLines.h"
 #include "link/LineAssembler.h"
 #include "widgets/TLogView.h"
 
@@ -51,11 +52,7 @@ private slots:
         QFETCH(QByteArray, pending);
         LineAssembler assembler;
         assembler.setLineEnd(end);
-        QList<QByteArray> got;
-        for (char c : bytes)
-            if (assembler.feed(static_cast<unsigned char>(c)))
-                got.append(assembler.line());
-        QCOMPARE(got, lines);
+        QCOMPARE(linesFedByteByByte(assembler, bytes), lines);
         QCOMPARE(assembler.pending(), pending);
     }
 

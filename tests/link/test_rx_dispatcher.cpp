@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include "GroundContext.h"
+#include "PortFeed.h"
 #include "PtyPair.h"
 #include "link/RxDispatcher.h"
 #include "base/KError.h"
@@ -81,18 +82,7 @@ struct Rx {
         for (const QByteArray &chunk : chunks)
             rx.dispatch(chunk);
     }
-    // The board sends; returns once the port holds the bytes, for the
-    // notification handler to read.
-    bool boardSends(const QByteArray &bytes)
-    {
-        if (!port.Connected()) {
-            port.setPort(board.slavePath());
-            port.Open();
-        }
-        const int before = port.InputCount();
-        board.write(bytes);
-        return QTest::qWaitFor([&] { return port.InputCount() == before + bytes.size(); }, 5000);
-    }
+    bool boardSends(const QByteArray &bytes) { return boardSendsTo(port, board, bytes); }
 };
 
 QStringList routed(const QStringList &consumers, const QStringList &lines)

@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include "GroundContext.h"
+#include "PortFeed.h"
 #include "PtyPair.h"
 #include "link/RxDispatcher.h"
 #include "base/KError.h"
@@ -59,16 +60,7 @@ struct Rx {
         rx.addByteSink(capture);
         rx.addLineSink(log);
     }
-    bool boardSends(const QByteArray &bytes)
-    {
-        if (!port.Connected()) {
-            port.setPort(board.slavePath());
-            port.Open();
-        }
-        const int before = port.InputCount();
-        board.write(bytes);
-        return QTest::qWaitFor([&] { return port.InputCount() == before + bytes.size(); }, 5000);
-    }
+    bool boardSends(const QByteArray &bytes) { return boardSendsTo(port, board, bytes); }
 };
 
 } // namespace

@@ -9,43 +9,12 @@
 
 #include <QAccessible>
 
+#include "Announcements.h"
 #include "GroundContext.h"
 #include "widgets/TLineViewAccessible.h"
 #include "widgets/TLogView.h"
 
 namespace {
-struct Announcement {
-    QAccessible::Event type;
-    int child;
-    QString text;
-};
-QList<Announcement> announcements;
-
-void recordAnnouncement(QAccessibleEvent *event)
-{
-    QAccessibleInterface *iface = event->accessibleInterface();
-    announcements.append({event->type(), event->child(), iface ? iface->text(QAccessible::Name) : QString()});
-}
-
-QList<Announcement> announced(QAccessible::Event type)
-{
-    QList<Announcement> out;
-    for (const Announcement &a : std::as_const(announcements))
-        if (a.type == type)
-            out.append(a);
-    return out;
-}
-
-// The texts of the rows a reader finds in the view's interface.
-QStringList rowTexts(QAccessibleInterface *view)
-{
-    QStringList texts;
-    const int rows = view->tableInterface()->rowCount();
-    for (int i = 0; i < rows; ++i)
-        texts << view->child(i)->text(QAccessible::Name);
-    return texts;
-}
-
 void clickRow(TLineView &view, int row, Qt::KeyboardModifiers modifiers = {})
 {
     const QRect rect = view.rowRect(row);
@@ -89,8 +58,7 @@ private slots:
     void init()
     {
         context_.emplace();
-        TLineViewAccessible::setAnnouncementHook(recordAnnouncement);
-        announcements.clear();
+        recordAnnouncements();
     }
     void cleanup() { context_.reset(); }
 
