@@ -194,11 +194,8 @@ void ReceiveFileTab::takeBytes(QByteArrayView bytes, qsizetype *taken)
     if (endByteMode && *endNumber_ >= 0 && *endNumber_ <= 0xFF)
         endByte = *endNumber_; // any other number matches no byte
     for (qsizetype at = 0; at < n;) {
-        qsizetype end = n;
-        if (endByte >= 0) {
-            if (const void *e = std::memchr(data + at, endByte, size_t(n - at)))
-                end = static_cast<const char *>(e) - data + 1;
-        }
+        const void *endFound = endByte >= 0 ? std::memchr(data + at, endByte, size_t(n - at)) : nullptr;
+        const qsizetype end = endFound ? static_cast<const char *>(endFound) - data + 1 : n;
         const qint64 sizeBefore = rfCapture_->size();
         try {
             rfCapture_->append(data + at, end - at);
@@ -209,7 +206,7 @@ void ReceiveFileTab::takeBytes(QByteArrayView bytes, qsizetype *taken)
         at = end;
         *taken = at - 1; // should the block's end fail, at the end byte
         blockEnded = false;
-        if (endByte >= 0 && isEndByte(endByte, static_cast<unsigned char>(data[end - 1]))) {
+        if (endFound) {
             rfCapture_->endBlock();
             blockEnded = true;
         }

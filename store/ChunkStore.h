@@ -22,9 +22,11 @@
 
 class ChunkStore {
 public:
-    static constexpr int kChunkBits = 20;
+    static constexpr int kChunkBits = SpilledChunk::kChunkBits;
     static constexpr qint64 kChunkSize = qint64(1) << kChunkBits;
     static constexpr qint64 kChunkMask = kChunkSize - 1;
+    static_assert(SpilledChunk::kFrames * SpilledChunk::kFrameSize == kChunkSize && SpilledChunk::kFrames <= 64,
+                  "a chunk is read back in whole frames, each marked by one bit");
 
     explicit ChunkStore(SpillPool &pool) : pool_(pool) {}
     ~ChunkStore() { clear(); }

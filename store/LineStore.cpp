@@ -239,10 +239,15 @@ QByteArray LineStore::part(qint64 i, qint64 from, qint64 n) const
 {
     if (i < origin_ || i >= count())
         return {};
-    const qint64 offset = offsetOf(i - origin_);
+    Reader reader(*this, i);
+    const qint64 offset = reader.offset_;
     const char head = char(data_.at(offset));
-    if (head != kBytes) // short: read whole
-        return bytes(i).mid(qsizetype(qBound(qint64(0), from, qint64(INT_MAX))), qsizetype(qBound(qint64(0), n, qint64(INT_MAX))));
+    if (head != kBytes) { // short: read whole
+        QByteArrayView line;
+        reader.next(&line);
+        return line.toByteArray().mid(qsizetype(qBound(qint64(0), from, qint64(INT_MAX))),
+                                      qsizetype(qBound(qint64(0), n, qint64(INT_MAX))));
+    }
     const qint64 begin = offset + 1 + qint64(sizeof(quint32));
     const qint64 size = wordAt(offset + 1);
     from = qBound(qint64(0), from, size);

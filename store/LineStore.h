@@ -92,6 +92,7 @@ public:
         bool next(QByteArrayView *line);
 
     private:
+        friend class LineStore; // a part of a line starts where the reader is
         const LineStore &store_;
         qint64 line_;
         qint64 offset_;

@@ -18,8 +18,9 @@ class SpillFile;
 
 // Where a chunk lies in its file.
 struct SpilledChunk {
-    static constexpr int kFrames = 64;
-    static constexpr qint64 kFrameSize = (qint64(1) << 20) / kFrames;
+    static constexpr int kChunkBits = 20; // a chunk of a store is 1 MiB
+    static constexpr int kFrames = 64;    // (which frames are read back: a 64-bit mask)
+    static constexpr qint64 kFrameSize = (qint64(1) << kChunkBits) / kFrames;
     qint64 offset = -1;
     std::array<quint32, kFrames + 1> frameStart{}; // from offset; the last: its length
     qint64 storedSize() const { return frameStart[kFrames]; }

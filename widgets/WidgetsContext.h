@@ -11,11 +11,12 @@
 #include <QString>
 #include <functional>
 
+#include "widgets/BusyProgress.h"
 #include "widgets/ErrorBox.h"
+#include "widgets/TLineViewAccessible.h"
 #include "base/NestedContext.h"
 
 class BaseContext;
-class QAccessibleEvent;
 class QWidget;
 class UiSeam;
 
@@ -35,7 +36,7 @@ public:
 
     // Where BusyProgress shows its text (an empty text clears it); without a
     // display only the cursor changes.
-    using ProgressDisplay = std::function<void(const QString &text)>;
+    using ProgressDisplay = BusyProgress::Display;
     const ProgressDisplay &progressDisplay() const { return progressDisplay_; }
     void setProgressDisplay(ProgressDisplay display) { progressDisplay_ = std::move(display); }
     // How long an operation runs before its progress is shown.
@@ -44,7 +45,7 @@ public:
 
     // Receives the views' announcements for assistive technology as well
     // (TLineViewAccessible).
-    using AnnouncementHook = void (*)(QAccessibleEvent *event);
+    using AnnouncementHook = TLineViewAccessible::AnnouncementHook;
     AnnouncementHook announcementHook() const { return announcementHook_; }
     void setAnnouncementHook(AnnouncementHook hook) { announcementHook_ = hook; }
 
