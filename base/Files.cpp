@@ -15,7 +15,6 @@
 namespace {
 constexpr qint64 kBufferSize = 64 * 1024;
 
-QString systemReason(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
 QString fullPath(const QString &path) { return QFileInfo(path).absoluteFilePath(); }
 } // namespace
 

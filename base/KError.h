@@ -7,6 +7,7 @@
 // catches it and hands both to the standard error box.
 
 #include <QString>
+#include <cstring>
 #include <exception>
 
 class KError : public std::exception {
@@ -31,5 +32,8 @@ class KAbort : public std::exception {
 public:
     const char *what() const noexcept override { return "handler ended"; }
 };
+
+// The system's words for an error number (errno), as a failure message gives them.
+inline QString systemReason(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
 
 [[noreturn]] inline void raise(const QString &message, const QString &detail = {}) { throw KError(message, detail); }

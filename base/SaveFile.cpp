@@ -17,8 +17,6 @@
 namespace {
 constexpr qint64 kBufferSize = 256 * 1024;
 
-QString systemReason(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
-
 // An existing target that is not a regular file: a device, a pipe, a socket.
 bool isSpecialFile(const QByteArray &native)
 {

@@ -16,7 +16,7 @@
 namespace {
 [[noreturn]] void cannotOpen(const QString &path, int err)
 {
-    raise(FileMessages::cannotOpen(path, QString::fromLocal8Bit(std::strerror(err))));
+    raise(FileMessages::cannotOpen(path, systemReason(err)));
 }
 } // namespace
 
@@ -58,7 +58,7 @@ qint64 ExclusiveFile::read(char *buffer, qint64 n)
 {
     const qint64 got = readUpTo(fd_, buffer, n);
     if (got < 0)
-        raise(FileMessages::cannotRead(path_, QString::fromLocal8Bit(std::strerror(errno))));
+        raise(FileMessages::cannotRead(path_, systemReason(errno)));
     position_ += got;
     return got;
 }

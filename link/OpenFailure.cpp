@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/KError.h"
+
 namespace {
 
 struct Hint {
@@ -33,7 +35,7 @@ QString openFailureDetail(const QString &portName, const QString &reason)
     for (const Hint &hint : kHints) {
         if (hint.windowsNameOnly && !isWindowsName(portName))
             continue;
-        if (reason.contains(QString::fromLocal8Bit(std::strerror(hint.error))))
+        if (reason.contains(systemReason(hint.error)))
             detail += QLatin1Char('\n') + QString::fromUtf8(hint.text);
     }
     return detail;

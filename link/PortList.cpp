@@ -24,23 +24,25 @@ PortList::PortList(QWidget *parent) : QComboBox(parent)
 
 QString PortList::chosenName() const { return currentText().trimmed(); }
 
-void PortList::keep(const QString &name)
+bool PortList::keep(const QString &name)
 {
     if (name.isEmpty() || typed_.contains(name))
-        return;
+        return false;
     // Only a name the list does not offer by itself: a system port that was
     // picked must go from the list when its device goes.
     for (const PortEntry &entry : portEntries(portinventory::systemPorts(), {}, TComPortN::virtualPortNames()))
         if (entry.name == name)
-            return;
+            return false;
     typed_ << name;
     setEditText(name);
     refresh();
+    return true;
 }
 
 void PortList::showInUse(const QString &name)
 {
-    keep(name);
+    if (keep(name))
+        return; // shown already
     setEditText(name);
     refresh();
 }

@@ -18,8 +18,8 @@ public:
     // around it.
     QString chosenName() const;
     // Keeps a name that the list does not offer by itself (it was typed) for
-    // the rest of the run.
-    void keep(const QString &name);
+    // the rest of the run, and shows it; false when there was nothing to keep.
+    bool keep(const QString &name);
     // Shows the name the port is open under now (after a reconnect under a
     // new name), kept like a typed one where the list does not offer it.
     void showInUse(const QString &name);

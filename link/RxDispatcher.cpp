@@ -63,9 +63,11 @@ void RxDispatcher::dispatch(QByteArrayView bytes)
                     wanting_.push_back(sink);
             }
             const bool lines = assemblingLines();
-            qsizetype end = lines ? at + rxLine_.stretchEnd(data + at, n - at) : n;
-            if (wanting_.size() > 1)
-                end = at + 1; // each byte to every byte consumer before the next byte
+            // With several byte consumers each byte goes to every one of them
+            // before the next byte.
+            const qsizetype end = wanting_.size() > 1 ? at + 1
+                                  : lines             ? at + rxLine_.stretchEnd(data + at, n - at)
+                                                      : n;
             for (RxByteSink *sink : wanting_) {
                 qsizetype taken = 0;
                 try {

@@ -31,6 +31,8 @@
 #include <functional>
 #include <memory>
 
+#include "serial/PortWriter.h"
+
 class ClockTimer;
 class TComPortN;
 
@@ -81,8 +83,8 @@ public:
     static QString cancelledText(qint64 taken, qint64 total);
     static QString cutText(const QString &port, qint64 taken, qint64 total);
     static QString timedOutText(const QString &port, qint64 taken, qint64 total);
-    // The write time-out of a chunk of this many bytes.
-    static qint64 timeoutMs(qsizetype bytes) { return 100LL * bytes + 1000; }
+    // The write time-out of a chunk of this many bytes: a blocking write's.
+    static qint64 timeoutMs(qsizetype bytes) { return PortWriter::timeoutMs(bytes); }
 
     static constexpr int kStepBytes = 64 * 1024;
 

@@ -15,8 +15,6 @@
 
 namespace {
 
-QString systemReason(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
-
 QString tooLarge(qint64 size)
 {
     const QLocale german(QLocale::German);

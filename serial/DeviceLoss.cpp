@@ -7,6 +7,8 @@
 #include <iterator>
 #include <poll.h>
 
+#include "base/KError.h"
+
 namespace DeviceLoss {
 
 namespace {
@@ -29,7 +31,7 @@ bool lineHungUp(int fd)
 
 QString message(FailureText failed, int error, const QString &port)
 {
-    const QString reason = error != 0 ? QString::fromLocal8Bit(std::strerror(error))
+    const QString reason = error != 0 ? systemReason(error)
                                       : QString::fromUtf8("Verbindung getrennt (hang-up)");
     return failed(error != 0 ? error : EIO) + QLatin1Char('\n') + port + QStringLiteral(": ") + reason;
 }

@@ -47,7 +47,7 @@ void PortWriter::write(const char *data, int count)
         RxNotifications &n;
         ~Ends() { n.writeEnds(); }
     } ends{notifications_};
-    QDeadlineTimer deadline(100LL * count + 1000);
+    QDeadlineTimer deadline(timeoutMs(count));
     while (count > 0) {
         const ssize_t n = ::write(fd_, data, size_t(count));
         if (n > 0) {

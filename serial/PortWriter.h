@@ -34,7 +34,10 @@ public:
     // The descriptor to write (-1: none).
     void setDescriptor(int fd);
 
-    // Writes all bytes; the time-out is 100 ms per byte plus 1000 ms.
+    // How long a write of this many bytes may take: 100 ms per byte plus
+    // 1000 ms (a board reading at a slow rate still takes a large write).
+    static constexpr qint64 timeoutMs(qint64 bytes) { return 100 * bytes + 1000; }
+    // Writes all bytes, within timeoutMs(count).
     void write(const char *data, int count);
     // Writes what the driver takes now, without waiting; the count (0 when
     // its queue is full). A failure after some bytes were taken is met by

@@ -26,8 +26,6 @@ constexpr Rate kRates[] = {{1200, B1200},     {2400, B2400},     {4800, B4800}, 
                            {230400, B230400}, {460800, B460800}, {500000, B500000}, {576000, B576000},
                            {921600, B921600}, {1000000, B1000000}};
 
-QString reason(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
-
 [[noreturn]] void fail(int fd, const QString &why)
 {
     if (fd >= 0)
@@ -61,21 +59,21 @@ int open(const QString &path, int baudRate)
     const QByteArray native = path.toLocal8Bit();
     const int fd = ::open(native.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        raise(reason(errno));
+        raise(systemReason(errno));
     if (!::isatty(fd))
         fail(fd, QStringLiteral("%1 ist keine serielle Schnittstelle").arg(path));
     // Exclusive use: a second opener (another program) is refused with EBUSY.
     if (::ioctl(fd, TIOCEXCL) != 0 && errno != ENOTTY && errno != EINVAL)
-        fail(fd, reason(errno));
+        fail(fd, systemReason(errno));
     // The flag does not bind root; a lock on the device binds every program
     // that takes it, this one in a second instance too. It goes with the
     // descriptor.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
-        fail(fd, reason(errno == EWOULDBLOCK ? EBUSY : errno));
+        fail(fd, systemReason(errno == EWOULDBLOCK ? EBUSY : errno));
 
     termios tio{};
     if (::tcgetattr(fd, &tio) != 0)
-        fail(fd, reason(errno));
+        fail(fd, systemReason(errno));
     ::cfmakeraw(&tio);
     tio.c_cflag &= ~tcflag_t(CSIZE | PARENB | CSTOPB | CRTSCTS);
     tio.c_cflag |= CS8 | CLOCAL | CREAD;
@@ -87,9 +85,9 @@ int open(const QString &path, int baudRate)
     tio.c_cc[VTIME] = 0;
     const bool standard = setStandardSpeed(tio, baudRate);
     if (::tcsetattr(fd, TCSANOW, &tio) != 0)
-        fail(fd, reason(errno));
+        fail(fd, systemReason(errno));
     if (!standard && !setAnyBaudRate(fd, baudRate))
-        fail(fd, QString::fromUtf8("Baudrate %1 nicht möglich: %2").arg(baudRate).arg(reason(errno)));
+        fail(fd, QString::fromUtf8("Baudrate %1 nicht möglich: %2").arg(baudRate).arg(systemReason(errno)));
 
     // DTR and RTS inactive; a pseudo-terminal has no modem lines, which is no failure.
     int lines = TIOCM_DTR | TIOCM_RTS;

@@ -140,7 +140,7 @@ const char *ChunkStore::readBack(qint64 offset, qint64 *length) const
         errno = 0;
         if (!SpillCodec::readFrame(file_, inFile_[size_t(index)], f, frame)) {
             const int err = errno != 0 ? errno : EIO; // (a file that ended early, or a frame that does not decode)
-            raise(FileMessages::readError(), QString::fromLocal8Bit(std::strerror(err)));
+            raise(FileMessages::readError(), systemReason(err));
         }
         slot.frames |= quint64(1) << f;
     }
