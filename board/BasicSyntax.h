@@ -64,9 +64,15 @@ public:
     bool takeWord(const char *word)
     {
         skipBlanks();
+        // In place, as take() (a keyword is tried after every factor).
         const int n = int(qstrlen(word));
-        if (t_.mid(pos_, n).toUpper() != word)
+        if (pos_ + n > t_.size())
             return false;
+        for (int i = 0; i < n; ++i) {
+            const char ch = t_[pos_ + i];
+            if ((ch >= 'a' && ch <= 'z' ? char(ch - 'a' + 'A') : ch) != word[i])
+                return false;
+        }
         if (pos_ + n < t_.size() && basicsyntax::isNameChar(t_[pos_ + n]))
             return false;
         pos_ += n;

@@ -8,6 +8,8 @@
 #include <QObject>
 #include <array>
 
+#include "terminal/TerminalProtocol.h"
+
 class QAction;
 class QCheckBox;
 class QMenu;
@@ -16,7 +18,7 @@ class QWidget;
 class AdcChannelMenu : public QObject {
     Q_OBJECT
 public:
-    static constexpr int kChannels = 16;
+    static constexpr int kChannels = TerminalProtocol::kChannelCount;
     // Offers the menu on page (right-click anywhere on it) for these boxes.
     AdcChannelMenu(QWidget &page, const std::array<QCheckBox *, kChannels> &boxes);
 

@@ -18,11 +18,12 @@ void BoardRestore::sent(const QString &line)
         modes_.append({pin, line});
         return;
     }
-    for (int n = 0; n < tp::kAveragingCount; ++n)
-        if (line == tp::averagingCommand(n)) {
-            averaging_ = line;
-            return;
-        }
+    // Every line sent passes here (the cyclic reads too): the averaging
+    // command is told by its form, no command made for the comparison.
+    const QLatin1String averaging(tp::kAdcAveraging);
+    if (line.size() == averaging.size() + 1 && line.startsWith(averaging) && line.back() >= u'0' &&
+        line.back() < QChar(u'0' + tp::kAveragingCount))
+        averaging_ = line;
 }
 
 void BoardRestore::forget()

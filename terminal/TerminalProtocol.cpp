@@ -108,7 +108,7 @@ QString averagingCommand(int position)
 {
     if (position < 0 || position >= kAveragingCount)
         return {};
-    return QStringLiteral("ADC_SET_MW_%1").arg(position);
+    return QLatin1String(kAdcAveraging) + QString::number(position);
 }
 
 int searchNext(int index, const std::array<bool, kChannelCount> &checked)

@@ -56,6 +56,9 @@ inline const char *const kAdcRead = "ADC_RD_";
 // The averaging list ADC_MW and its command "ADC_SET_MW_<position>".
 constexpr int kAveragingCount = 8;
 const std::array<const char *, kAveragingCount> &averagingItems();
+// The command that sets averaging position n: kAdcAveraging and one digit.
+inline const char *const kAdcAveraging = "ADC_SET_MW_";
+static_assert(kAveragingCount <= 10, "one digit names an averaging position");
 // Empty for a position outside the list (nothing is sent).
 QString averagingCommand(int position);
 
