@@ -14,7 +14,7 @@
 #include <QString>
 #include <memory>
 
-#include "link/SendJob.h"
+#include "wire/SendJob.h"
 
 class ClockTimer;
 class QPushButton;

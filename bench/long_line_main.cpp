@@ -33,7 +33,7 @@
 #include "app/TForm1.h"
 #include "link/ComSettingsTab.h"
 #include "link/DebugTab.h"
-#include "link/LineAssembler.h"
+#include "wire/LineAssembler.h"
 #include "link/PortList.h"
 #include "link/RxDispatcher.h"
 #include "store/SpillPool.h"

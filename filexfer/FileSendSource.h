@@ -17,7 +17,7 @@
 #include <memory>
 #include <vector>
 
-#include "link/SendJob.h"
+#include "wire/SendJob.h"
 
 class ExclusiveFile;
 

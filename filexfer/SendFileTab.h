@@ -14,7 +14,7 @@
 
 #include "filexfer/ExclusiveFile.h"
 #include "filexfer/HexListing.h"
-#include "link/SendJob.h"
+#include "wire/SendJob.h"
 #include "base/TPrecTimer.h"
 
 class QCheckBox;

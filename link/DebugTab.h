@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "link/CommandHistory.h"
-#include "link/LineEnds.h"
+#include "wire/LineEnds.h"
 #include "link/RxSink.h"
 
 class QCheckBox;

@@ -21,7 +21,7 @@
 #include <QByteArrayView>
 #include <vector>
 
-#include "link/LineAssembler.h"
+#include "wire/LineAssembler.h"
 #include "link/RxSink.h"
 #include "base/TPrecTimer.h"
 

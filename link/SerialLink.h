@@ -16,8 +16,8 @@
 #include <memory>
 #include <vector>
 
-#include "link/LineEnds.h"
-#include "link/SendJob.h"
+#include "wire/LineEnds.h"
+#include "wire/SendJob.h"
 #include "base/TPrecTimer.h"
 
 class QCheckBox;

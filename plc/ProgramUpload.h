@@ -10,7 +10,7 @@
 #include <QString>
 #include <vector>
 
-#include "link/SendJob.h"
+#include "wire/SendJob.h"
 
 class ProgramUpload : public SendSource {
 public:

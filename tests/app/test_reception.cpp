@@ -14,7 +14,7 @@
 #include "filexfer/ReceiveFileTab.h"
 #include "link/ComSettingsTab.h"
 #include "link/DebugTab.h"
-#include "link/LineAssembler.h"
+#include "wire/LineAssembler.h"
 #include "link/RxDispatcher.h"
 #include "link/RxSink.h"
 #include "widgets/TLedCheck.h"

@@ -26,7 +26,7 @@
 #include "filexfer/ReceiveFileTab.h"
 #include "filexfer/SendFileTab.h"
 #include "link/ComSettingsTab.h"
-#include "link/SendJob.h"
+#include "wire/SendJob.h"
 #include "serial/PortReconnect.h"
 #include "link/SerialLink.h"
 #include "widgets/ErrorBox.h"

@@ -23,7 +23,7 @@
 #include "link/ComSettingsTab.h"
 #include "base/AppInfo.h"
 #include "link/DebugTab.h"
-#include "link/SendJob.h"
+#include "wire/SendJob.h"
 #include "link/SerialLink.h"
 #include "serial/TComPortN.h"
 #include "widgets/TLedCheck.h"

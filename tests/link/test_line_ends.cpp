@@ -15,8 +15,8 @@
 
 #include "FormFixture.h"
 #include "link/DebugTab.h"
-#include "FedLines.h"
-#include "link/LineAssembler.h"
+#include "../wire/FedLines.h"
+#include "wire/LineAssembler.h"
 #include "widgets/TLogView.h"
 
 Q_DECLARE_METATYPE(RxLineEnd)

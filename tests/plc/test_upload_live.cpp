@@ -17,7 +17,7 @@
 #include "PtyLink.h"
 #include "SlowReader.h"
 #include "link/ComSettingsTab.h"
-#include "link/SendJob.h"
+#include "wire/SendJob.h"
 #include "serial/PortReconnect.h"
 #include "link/SerialLink.h"
 #include "widgets/ErrorBox.h"

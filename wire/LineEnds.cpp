@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "link/LineEnds.h"
+#include "wire/LineEnds.h"
 
 namespace LineEnds {
 

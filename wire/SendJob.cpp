@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "link/SendJob.h"
+#include "wire/SendJob.h"
 
 #include <cerrno>
 #include <climits>
 #include <optional>
 
 #include "base/Clock.h"
-#include "widgets/ErrorBox.h"
+#include "base/Errors.h"
 #include "base/KError.h"
 #include "serial/TComPortN.h"
 

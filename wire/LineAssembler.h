@@ -20,7 +20,7 @@
 #include <QByteArray>
 #include <cstring>
 
-#include "link/LineEnds.h"
+#include "wire/LineEnds.h"
 #include "base/Printable.h"
 
 class LineAssembler {

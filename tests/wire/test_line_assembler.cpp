@@ -4,7 +4,7 @@
 #include <QtTest>
 
 #include "FedLines.h"
-#include "link/LineAssembler.h"
+#include "wire/LineAssembler.h"
 
 class LineAssemblerTest : public QObject {
     Q_OBJECT

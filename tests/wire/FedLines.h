@@ -6,7 +6,7 @@
 #include <QByteArray>
 #include <QList>
 
-#include "link/LineAssembler.h"
+#include "wire/LineAssembler.h"
 
 inline QList<QByteArray> linesFedByteByByte(LineAssembler &assembler, const QByteArray &bytes)
 {
