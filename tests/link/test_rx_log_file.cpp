@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "FileSizeLimit.h"
 #include "FormFixture.h"
 #include "link/DebugTab.h"
 #include "widgets/TLogView.h"
@@ -263,6 +264,57 @@ private slots:
         QCOMPARE(c.f.ui.errors[0].detail, path + QStringLiteral(": ") + reason);
         QCOMPARE(c.tab->Memo_RX->lines(), (QStringList{"kept", "goes nowhere", "more"}));
         QVERIFY(!isOpenHere(path));
+    }
+
+    // A log rotation renames the file and makes a new one while lines wait
+    // to go out: each line is in one of the two files, in order, none torn.
+    void aRotationLosesNoLine()
+    {
+        LogFixture c;
+        const QString path = c.path();
+        const QString rotated = c.path("rx-log.txt.1");
+        c.switchOn(path);
+        c.f.boardSends("first\r");
+        c.aSecondPasses();
+        for (int i = 0; i < 50; ++i)
+            c.f.boardSends(QByteArray("waiting ") + QByteArray::number(i) + '\r');
+        QTRY_COMPARE(c.tab->Memo_RX->count(), 51);
+        QVERIFY(QFile::rename(path, rotated));
+        QVERIFY(QFile(path).open(QIODevice::WriteOnly));
+        c.aSecondPasses();
+        c.f.boardSends("after\r");
+        c.aSecondPasses();
+        QStringList lines = c.tab->Memo_RX->lines();
+        QByteArray inFiles = contentOf(rotated);
+        if (c.tab->CB_RX_Log->isChecked()) // still writing: the new file has the rest
+            inFiles += contentOf(path);
+        else
+            lines.removeLast(); // "after" came when the file was told gone
+        QCOMPARE(inFiles, saved(lines));
+    }
+
+    // A disk that fills while the log is written: the file ends with a whole
+    // line, each line before it whole and in order.
+    void aFullDiskLeavesWholeLines()
+    {
+        LogFixture c;
+        const QString path = c.path();
+        c.switchOn(path);
+        FileSizeLimit full(1000);
+        QByteArray all;
+        for (int i = 0; i < 60; ++i) {
+            const QByteArray line = "line " + QByteArray::number(i).rightJustified(12, '0'); // 17 bytes + CR LF
+            c.f.boardSends(line + '\r');
+            all += line + "\r\n";
+        }
+        QTRY_COMPARE(c.tab->Memo_RX->count(), 60);
+        c.aSecondPasses();
+        QVERIFY(!c.tab->CB_RX_Log->isChecked());
+        QCOMPARE(c.f.errors(), QStringList{"Stream-Schreibfehler."});
+        const QByteArray kept = contentOf(path);
+        QVERIFY(!kept.isEmpty());
+        QVERIFY2(kept.endsWith("\r\n"), kept.right(30).constData());
+        QVERIFY(all.startsWith(kept));
     }
 
     // A file that cannot be had: its box, the box unchecked, the log goes on.
