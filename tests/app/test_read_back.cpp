@@ -24,6 +24,7 @@
 #include "store/SpillPool.h"
 #include "widgets/TLogView.h"
 #include "plc/PlcConsoleTab.h"
+#include "base/KError.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ private slots:
                 .match(box.text);
         QVERIFY2(m.hasMatch(), qPrintable(box.text));
         QVERIFY(m.captured(1).toLongLong() > 0 && m.captured(1).toLongLong() < total);
-        QCOMPARE(box.detail, QString::fromUtf8("Stream-Lesefehler: Input/output error. Die vorige Datei bleibt, wie sie war."));
+        QCOMPARE(box.detail, QStringLiteral("Stream-Lesefehler: ") + systemReason(EIO) + QString::fromUtf8(". Die vorige Datei bleibt, wie sie war."));
         QCOMPARE(contentOf(path), QByteArray("the previous file\r\n"));
         QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files), QStringList{"saved.txt"});
 
@@ -142,7 +143,7 @@ private slots:
         }
         QVERIFY(failedReads() - failedBefore >= 6); // each paint met them
         QCOMPARE(f.errors(), QStringList{"Stream-Lesefehler."});
-        QCOMPARE(f.ui.errors[0].detail, QStringLiteral("Input/output error"));
+        QCOMPARE(f.ui.errors[0].detail, systemReason(EIO));
 
         // Readable again: the rows are themselves.
         stopFailingReads();

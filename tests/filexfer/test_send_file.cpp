@@ -30,10 +30,11 @@
 #include "base/Files.h"
 #include "widgets/TLedCheck.h"
 #include "base/TPrecTimer.h"
+#include "base/KError.h"
 
 namespace {
 
-QString reasonOf(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+QString reasonOf(int err) { return systemReason(err); }
 
 // A form with the board's port open and a folder for the files to load. Its
 // timers run on the held clock: only the ticks the test lets come count.

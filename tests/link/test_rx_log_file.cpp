@@ -17,6 +17,7 @@
 #include "FormFixture.h"
 #include "link/DebugTab.h"
 #include "widgets/TLogView.h"
+#include "base/KError.h"
 
 namespace {
 
@@ -214,7 +215,7 @@ private slots:
         c.aSecondPasses();
         QVERIFY(!c.tab->CB_RX_Log->isChecked());
         QTRY_COMPARE(c.f.ui.errorTexts(), QStringList{"Stream-Schreibfehler."});
-        QCOMPARE(c.f.ui.errors[0].detail, QStringLiteral("/dev/full: No space left on device"));
+        QCOMPARE(c.f.ui.errors[0].detail, QStringLiteral("/dev/full: ") + systemReason(ENOSPC));
         for (int i = 0; i < 5; ++i)
             c.f.boardSends("more\r");
         c.aSecondPasses();
@@ -230,9 +231,9 @@ private slots:
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("folder removed") << "folder" << "No such file or directory";
-        QTest::newRow("file removed") << "file" << "No such file or directory";
-        QTest::newRow("file renamed") << "renamed" << "No such file or directory";
+        QTest::newRow("folder removed") << "folder" << systemReason(ENOENT);
+        QTest::newRow("file removed") << "file" << systemReason(ENOENT);
+        QTest::newRow("file renamed") << "renamed" << systemReason(ENOENT);
         QTest::newRow("another file in its place") << "replaced" << QString::fromUtf8("An ihrer Stelle steht eine andere Datei.");
     }
     void aFileThatGoesAwayIsTold()

@@ -29,6 +29,7 @@
 #include "widgets/TLogView.h"
 #include "base/TPrecTimer.h"
 #include "widgets/TStatusBar.h"
+#include "base/KError.h"
 
 namespace {
 QString panel1(FormFixture &f) { return f.form->StatusBar->panelText(0); }
@@ -168,7 +169,7 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("detail");
-        const QString missing = QString::fromLocal8Bit(std::strerror(ENOENT));
+        const QString missing = systemReason(ENOENT);
         QTest::newRow("COM3 has no device here")
             << "COM3"
             << "COM3: " + missing +
@@ -220,7 +221,7 @@ private slots:
         QCOMPARE(second.ui.messages.size(), 1);
         QCOMPARE(second.ui.messages[0].text, QString::fromUtf8("Error : Port konnte nicht geöffnet werden"));
         QCOMPARE(second.ui.messages[0].detail,
-                 path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(EBUSY)) +
+                 path + QStringLiteral(": ") + systemReason(EBUSY) +
                      QStringLiteral("\nDer Port wird schon benutzt: von einem anderen Programm oder vom ModemManager."));
         QCOMPARE(panel1(second), QStringLiteral("Comport = closed"));
         if (!secondInstance)

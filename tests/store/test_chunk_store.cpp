@@ -25,6 +25,9 @@
 #include <malloc.h>
 #endif
 
+#include "base/BaseContext.h"
+#include "base/ErrorReporter.h"
+#include "base/KError.h"
 #include "store/ChunkStore.h"
 #include "store/SpillPool.h"
 
@@ -148,6 +151,12 @@ struct TempDirEnv {
         else
             qputenv("TMPDIR", before);
     }
+};
+
+// The boxes the error reporter shows.
+struct RecordingBox : FailureBox {
+    QStringList shown;
+    void show(const QString &message, const QString &detail) override { shown << message + QLatin1Char('|') + detail; }
 };
 
 } // namespace
@@ -437,6 +446,60 @@ private slots:
         QVERIFY(holdsPattern(store, 7));
     }
 
+    // A spill folder that cannot take the chunks (missing, as a full one):
+    // one box with the folder and the reason, the chunks stay in memory and
+    // read back; when the folder is there again they move out (the held ones
+    // too) and memory is back under the limit. CLR frees held chunks.
+    void aSpillFolderThatFailsIsToldAndRecovers_data()
+    {
+        QTest::addColumn<bool>("folderComesBack");
+        QTest::newRow("the folder comes back") << true;
+        QTest::newRow("cleared while held") << false;
+    }
+    void aSpillFolderThatFailsIsToldAndRecovers()
+    {
+        QFETCH(bool, folderComesBack);
+        QTemporaryDir dir;
+        const QString missing = dir.filePath(QStringLiteral("spill"));
+        const TempDirEnv env(missing);
+        BaseContext base;
+        RecordingBox box;
+        base.errors().setBox(&box);
+        SpillPool pool(2 * kMiB);
+        pool.setReporter(&base.errors());
+        ChunkStore store(pool);
+        appendPattern(store, 8 * kMiB, 8);
+        pool.finishMovingOut();
+        QCOMPARE(pool.bytesSpilled(), 0);
+        QVERIFY(pool.bytesHeld() >= 5 * kMiB);
+        appendPattern(store, 4 * kMiB, 8);
+        pool.finishMovingOut();
+        QTRY_COMPARE(box.shown.size(), 1);
+        QTest::qWait(20);
+        QCOMPARE(box.shown,
+                 QStringList{QString::fromUtf8("Empfangene Daten können nicht ausgelagert werden, sie bleiben im Speicher.|") +
+                             missing + QStringLiteral(": ") + systemReason(ENOENT)});
+        QVERIFY(holdsPattern(store, 8));
+        if (!folderComesBack) {
+            store.clear();
+            QCOMPARE(pool.bytesHeld(), 0);
+            QCOMPARE(pool.bytesInMemory(), 0);
+            appendPattern(store, 3 * kMiB, 9);
+            QVERIFY(holdsPattern(store, 9));
+            return;
+        }
+        QVERIFY(QDir().mkpath(missing));
+        appendPattern(store, 2 * kMiB, 8); // the next chunks that fill try again
+        pool.finishMovingOut();
+        appendPattern(store, 1 * kMiB, 8);
+        pool.finishMovingOut();
+        QCOMPARE(pool.bytesHeld(), 0);
+        QVERIFY2(pool.bytesInMemory() <= pool.limit(), qPrintable(QString::number(pool.bytesInMemory())));
+        QVERIFY(store.spilledChunkCount() >= 10);
+        QVERIFY(holdsPattern(store, 8));
+        QCOMPARE(box.shown.size(), 1);
+    }
+
     // A store that goes away takes its memory and chunks out of the pool.
     void aDestroyedStoreLeavesThePool()
     {
@@ -453,5 +516,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(ChunkStoreTest)
+QTEST_GUILESS_MAIN(ChunkStoreTest) // the error box is shown from the event loop
 #include "test_chunk_store.moc"
