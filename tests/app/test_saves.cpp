@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <optional>
 
 #include <csignal>
 #include <poll.h>
@@ -20,6 +21,7 @@
 
 #include "FileSizeLimit.h"
 #include "FormFixture.h"
+#include "FoldersWithoutRoom.h"
 #include "LossyLine.h"
 #include "SaveButtons.h"
 #include "filexfer/HexListView.h"
@@ -108,6 +110,55 @@ private slots:
         QCOMPARE(f.ui.errors[0].detail, path + QStringLiteral(": File too large"));
         QCOMPARE(contentOf(path), QByteArray("the previous file\r\n"));
         QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files), before); // nothing left behind
+    }
+
+    // A folder in which no new file can be made: the save is refused at the
+    // click with the reason, and the previous file stays whole (it is never
+    // overwritten in place, where a kill would leave it half written).
+    void aFolderWithoutRoomRefusesTheSave_data()
+    {
+        QTest::addColumn<Which>("which");
+        QTest::addColumn<bool>("immutable");
+        const QList<std::pair<const char *, Which>> saves{{"receive log", Which::ReceiveLog},
+                                                          {"capture as text", Which::CaptureText},
+                                                          {"capture as binary", Which::CaptureBinary},
+                                                          {"program", Which::Program},
+                                                          {"console log", Which::ConsoleLog}};
+        for (const auto &[name, which] : saves) {
+            QTest::addRow("%s, no write permission", name) << which << false;
+            QTest::addRow("%s, immutable folder", name) << which << true;
+        }
+    }
+    void aFolderWithoutRoomRefusesTheSave()
+    {
+        QFETCH(Which, which);
+        QFETCH(bool, immutable);
+        Saving f;
+        f.fill(2000);
+        const QString path = f.dir.filePath(QStringLiteral("saved.txt"));
+        writeFile(path, "the previous file\r\n");
+        const QStringList before = QDir(f.dir.path()).entryList(QDir::Files);
+        {
+            std::optional<ImmutableFolder> fixed;
+            std::optional<ReadOnlyFolder> readOnly;
+            if (immutable) {
+                fixed.emplace(f.dir.path());
+                if (!fixed->on())
+                    QSKIP("the file system here cannot make a folder immutable (FS_IOC_SETFLAGS)");
+            } else {
+                readOnly.emplace(f.dir.path(), path);
+                if (!readOnly->on())
+                    QSKIP("cannot take the folder's write permission from this process");
+            }
+            f.clickSave(which, path);
+            f.waitForSaves();
+            QTRY_COMPARE(f.ui.errors.size(), 1);
+        }
+        const QString text = f.ui.errors[0].text;
+        QVERIFY2(text.startsWith(QStringLiteral("Datei \"%1\" kann nicht erstellt werden. ").arg(path)), qPrintable(text));
+        QVERIFY2(text.contains(QString::fromUtf8("Im Ordner kann keine neue Datei angelegt werden")), qPrintable(text));
+        QCOMPARE(contentOf(path), QByteArray("the previous file\r\n"));
+        QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files), before);
     }
 
     // The same save with room on the disk replaces the file whole.
