@@ -14,7 +14,11 @@ void SpillPool::setLimit(qint64 bytes)
     makeRoom(0);
 }
 
-void SpillPool::filled(ChunkStore *store, int index) { full_.emplace_back(store, index); }
+void SpillPool::filled(ChunkStore *store, int index)
+{
+    full_.emplace_back(store, index);
+    ++filledSinceTry_;
+}
 
 qint64 SpillPool::bytesOnTheirWay() const { return qint64(onTheirWay_) * ChunkStore::kChunkSize; }
 
@@ -82,8 +86,9 @@ void SpillPool::hold(ChunkStore *store, int index, int error)
 
 void SpillPool::retryHeld()
 {
-    if (held_.empty() || onTheirWay_ > 0)
+    if (held_.empty() || onTheirWay_ > 0 || filledSinceTry_ < kRetryAfterChunks)
         return;
+    filledSinceTry_ = 0;
     const auto [store, index] = held_.front();
     held_.pop_front();
     startMoving(store, index);
@@ -119,7 +124,10 @@ void SpillPool::makeRoom(qint64 more)
         while (inMemory_ - bytesOnTheirWay() + more > limit_ - ahead() && !full_.empty()) {
             const auto [store, index] = full_.front();
             full_.pop_front();
-            startMoving(store, index);
+            if (!held_.empty()) // the file takes nothing now: it waits with the held ones
+                hold(store, index, 0);
+            else
+                startMoving(store, index);
         }
         if (inMemory_ + more <= limit_ || onTheirWay_ == 0 || !mover_.waitForDone())
             return;

@@ -20,9 +20,11 @@
 //
 // A chunk that its file cannot take (a full or missing $TMPDIR) stays in
 // memory and is held aside: the first such failure is told once, with the
-// folder and the reason; while chunks are held, each further chunk that
-// fills tries the oldest of them again, and when one goes out, all held ones
-// follow. A chunk that no worker can take stays in memory the same way (it
+// folder and the reason; while chunks are held, further full chunks join
+// them without being tried, and the oldest of them is tried
+// again whenever kRetryAfterChunks more chunks have filled (a full disk costs
+// the worker no more than that one chunk's compression in vain), and when one
+// goes out, all held ones follow. A chunk that no worker can take stays in memory the same way (it
 // is never written beside the worker, which may write at the same place).
 
 #include <QtGlobal>
@@ -43,6 +45,7 @@ public:
     SpillPool &operator=(const SpillPool &) = delete;
 
     static constexpr int kChunksAhead = 4;
+    static constexpr int kRetryAfterChunks = 8;
 
     // Where a failure to move chunks out is told (not owned; nullptr: nowhere).
     void setReporter(ErrorReporter *reporter) { reporter_ = reporter; }
@@ -106,6 +109,7 @@ private:
     std::deque<std::pair<ChunkStore *, int>> held_; // could not move out, oldest first
     ErrorReporter *reporter_ = nullptr;
     bool failureTold_ = false; // since the last chunk that went out
+    int filledSinceTry_ = 0;   // chunks filled since a held one was last tried
     qint64 limit_;
     qint64 inMemory_ = 0;
     qint64 spilled_ = 0;

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <random>
 
 #ifdef __SANITIZE_ADDRESS__
@@ -25,6 +26,7 @@
 #include <malloc.h>
 #endif
 
+#include "FileSizeLimit.h"
 #include "base/BaseContext.h"
 #include "base/ErrorReporter.h"
 #include "base/KError.h"
@@ -446,22 +448,30 @@ private slots:
         QVERIFY(holdsPattern(store, 7));
     }
 
-    // A spill folder that cannot take the chunks (missing, as a full one):
-    // one box with the folder and the reason, the chunks stay in memory and
-    // read back; when the folder is there again they move out (the held ones
-    // too) and memory is back under the limit. CLR frees held chunks.
+    // A spill folder that cannot take the chunks (missing, or its file
+    // cannot grow as on a full disk): one box with the folder and the reason,
+    // the chunks stay in memory and read back; when the folder takes data
+    // again they move out (the held ones too) and memory is back under the
+    // limit. CLR frees held chunks.
     void aSpillFolderThatFailsIsToldAndRecovers_data()
     {
+        QTest::addColumn<bool>("full"); // else missing
         QTest::addColumn<bool>("folderComesBack");
-        QTest::newRow("the folder comes back") << true;
-        QTest::newRow("cleared while held") << false;
+        QTest::newRow("missing, then there") << false << true;
+        QTest::newRow("missing, cleared while held") << false << false;
+        QTest::newRow("full, then room") << true << true;
+        QTest::newRow("full, cleared while held") << true << false;
     }
     void aSpillFolderThatFailsIsToldAndRecovers()
     {
+        QFETCH(bool, full);
         QFETCH(bool, folderComesBack);
         QTemporaryDir dir;
-        const QString missing = dir.filePath(QStringLiteral("spill"));
+        const QString missing = full ? dir.path() : dir.filePath(QStringLiteral("spill"));
         const TempDirEnv env(missing);
+        std::optional<FileSizeLimit> noRoom;
+        if (full)
+            noRoom.emplace(4096);
         BaseContext base;
         RecordingBox box;
         base.errors().setBox(&box);
@@ -478,7 +488,7 @@ private slots:
         QTest::qWait(20);
         QCOMPARE(box.shown,
                  QStringList{QString::fromUtf8("Empfangene Daten können nicht ausgelagert werden, sie bleiben im Speicher.|") +
-                             missing + QStringLiteral(": ") + systemReason(ENOENT)});
+                             missing + QStringLiteral(": ") + systemReason(full ? EFBIG : ENOENT)});
         QVERIFY(holdsPattern(store, 8));
         if (!folderComesBack) {
             store.clear();
@@ -488,14 +498,15 @@ private slots:
             QVERIFY(holdsPattern(store, 9));
             return;
         }
+        noRoom.reset();
         QVERIFY(QDir().mkpath(missing));
-        appendPattern(store, 2 * kMiB, 8); // the next chunks that fill try again
+        appendPattern(store, (SpillPool::kRetryAfterChunks + 1) * kMiB, 8); // the chunks that fill meanwhile try again
         pool.finishMovingOut();
         appendPattern(store, 1 * kMiB, 8);
         pool.finishMovingOut();
         QCOMPARE(pool.bytesHeld(), 0);
         QVERIFY2(pool.bytesInMemory() <= pool.limit(), qPrintable(QString::number(pool.bytesInMemory())));
-        QVERIFY(store.spilledChunkCount() >= 10);
+        QVERIFY(store.spilledChunkCount() >= 10 + SpillPool::kRetryAfterChunks);
         QVERIFY(holdsPattern(store, 8));
         QCOMPARE(box.shown.size(), 1);
     }
