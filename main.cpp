@@ -9,7 +9,7 @@
 #include "app/QtGerman.h"
 #include "app/SettingsStore.h"
 #include "app/TForm1.h"
-#include "widgets/ErrorBox.h"
+#include "base/Errors.h"
 #include "base/TerminationSignals.h"
 
 int main(int argc, char *argv[])

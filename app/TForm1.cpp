@@ -21,7 +21,7 @@
 #include "link/PortList.h"
 #include "link/RxDispatcher.h"
 #include "link/SerialLink.h"
-#include "widgets/ErrorBox.h"
+#include "base/Errors.h"
 #include "serial/TComPortN.h"
 #include "widgets/TLedCheck.h"
 #include "widgets/TLogView.h"

@@ -46,7 +46,7 @@
 #include "link/PortList.h"
 #include "widgets/TLogView.h"
 #include "link/RxDispatcher.h"
-#include "widgets/ErrorBox.h"
+#include "base/Errors.h"
 #include "widgets/TLedCheck.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "filexfer/FileSendSource.h"
 #include "filexfer/HexListView.h"
 #include "link/SerialLink.h"
-#include "widgets/ErrorBox.h"
+#include "base/Errors.h"
 #include "widgets/Handlers.h"
 #include "base/Intervals.h"
 #include "base/KError.h"

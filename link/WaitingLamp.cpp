@@ -3,7 +3,7 @@
 
 #include <QTime>
 
-#include "widgets/ErrorBox.h"
+#include "base/Errors.h"
 #include "widgets/TLedCheck.h"
 
 WaitingLamp::WaitingLamp(TLedCheck &lamp) : lamp_(lamp)
