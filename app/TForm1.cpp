@@ -23,6 +23,8 @@
 #include "link/SerialLink.h"
 #include "base/Errors.h"
 #include "serial/TComPortN.h"
+#include "store/SharedLines.h"
+#include "store/StoreContext.h"
 #include "widgets/TLedCheck.h"
 #include "widgets/TLogView.h"
 #include "base/TPrecTimer.h"
@@ -130,8 +132,10 @@ void TForm1::wireReception()
     rx_->addLineSink(*plc);
     rx_->addLineSink(*terminal);
     // The receive log and the console's log show the same received lines:
-    // one store holds them once, each log has its own rows.
-    debug->Memo_RX->shareLinesWith(*plc->SPS_RX);
+    // one SharedLines keeps them once, each log has its own rows.
+    receivedLines_ = std::make_shared<SharedLines>(StoreContext::current().spillPool());
+    debug->Memo_RX->showLinesOf(receivedLines_);
+    plc->SPS_RX->showLinesOf(receivedLines_);
 
     connect(ComPort, &TComPortN::RxChar, this, [this](int count) { guarded([this, count] { rx_->ComPortRxChar(count); }); });
     comSettings->onClosed = [this] { rx_->clearLine(); };

@@ -24,6 +24,7 @@ class RxDispatcher;
 class SendFileTab;
 class SendStatus;
 class SerialLink;
+class SharedLines;
 class TComPortN;
 class TerminalTab;
 class TLedCheck;
@@ -105,6 +106,7 @@ private:
 
     std::unique_ptr<SerialLink> link_;
     std::unique_ptr<RxDispatcher> rx_;
+    std::shared_ptr<SharedLines> receivedLines_; // the lines of the receive log and the console's log
     bool started_ = false;
     StartPort startPort_;
     QString settingsPath_;

@@ -169,7 +169,7 @@ void DebugTab::takeLine(const QByteArray &line, const RxArrival &arrival)
 {
     if (CB_RX_TS->isChecked())
         Memo_RX->appendTimeStamp(arrival.msecsSinceMidnight());
-    Memo_RX->appendStored(arrival.keptIn(Memo_RX->store(), line), line);
+    Memo_RX->appendStored(arrival.keptIn(Memo_RX->sharedLines(), line), line);
 }
 
 void DebugTab::logSentLine(const QString &text)

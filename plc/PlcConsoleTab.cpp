@@ -336,7 +336,7 @@ void PlcConsoleTab::Btn_B_NewClick() { link_.sendV24(QStringLiteral("NEW")); }
 
 void PlcConsoleTab::takeLine(const QByteArray &line, const RxArrival &arrival)
 {
-    SPS_RX->appendStored(arrival.keptIn(SPS_RX->store(), line), line);
+    SPS_RX->appendStored(arrival.keptIn(SPS_RX->sharedLines(), line), line);
     command2(line);
 }
 
