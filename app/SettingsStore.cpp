@@ -73,7 +73,8 @@ QString defaultPath()
 
 std::optional<KeptSettings> read(const QString &path)
 {
-    if (!QFileInfo(path).isFile())
+    const QFileInfo file(path);
+    if (!file.isFile() || file.size() > kMaxFileBytes)
         return std::nullopt;
     const QSettings s(path, QSettings::IniFormat);
     if (s.status() != QSettings::NoError)

@@ -196,6 +196,15 @@ private slots:
         const QByteArray ours = "[Format]\nProgram=Kestrel Terminal\nVersion=1\n[General]\nRemember=true\n";
         QTest::newRow("ours, cut short") << ours;
         QTest::newRow("another version") << QByteArray(ours).replace("Version=1", "Version=7");
+        // A whole file of ours that something has grown beyond any size of ours.
+        QTemporaryDir scratch;
+        const QString whole = scratch.filePath(QStringLiteral("whole.conf"));
+        QString reason;
+        QVERIFY(SettingsStore::write(whole, KeptSettings(), &reason));
+        QFile wholeFile(whole);
+        QVERIFY(wholeFile.open(QIODevice::ReadOnly));
+        const QByteArray padding = "[Padding]\nFill=" + QByteArray(SettingsStore::kMaxFileBytes, 'x') + "\n";
+        QTest::newRow("ours, grown over the size limit") << wholeFile.readAll() + padding;
     }
     void damagedOrForeignFileIgnored()
     {

@@ -14,12 +14,16 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <utility>
 #include <poll.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include "FormFixture.h"
 #include "LossyLine.h"
+#include "base/Files.h"
 #include "SaveButtons.h"
 #include "filexfer/HexListView.h"
 #include "filexfer/ReceiveFileTab.h"
@@ -130,6 +134,44 @@ private slots:
         QCOMPARE(f.ui.errors[0].detail, path + QStringLiteral(": File too large"));
         QCOMPARE(contentOf(path), QByteArray("the previous file\r\n"));
         QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files), before); // nothing left behind
+    }
+
+    // A pipe as target: its reader may never come or never read, and a save
+    // into it would never end, nor would the program at its close. Every
+    // save refuses it at once with the reason; nothing is left open.
+    void aPipeIsRefused_data()
+    {
+        QTest::addColumn<Which>("which");
+        QTest::addColumn<bool>("reader");
+        const std::pair<const char *, Which> saves[] = {{"receive log", Which::ReceiveLog},
+                                                        {"capture as text", Which::CaptureText},
+                                                        {"capture as binary", Which::CaptureBinary},
+                                                        {"program", Which::Program},
+                                                        {"console log", Which::ConsoleLog}};
+        for (const auto &[name, which] : saves) {
+            QTest::addRow("%s, no reader", name) << which << false;
+            QTest::addRow("%s, a reader that never reads", name) << which << true;
+        }
+    }
+    void aPipeIsRefused()
+    {
+        QFETCH(Which, which);
+        QFETCH(bool, reader);
+        Saving f;
+        f.fill(2000);
+        const QString path = f.dir.filePath(QStringLiteral("pipe"));
+        const QByteArray native = QFile::encodeName(path);
+        QVERIFY(::mkfifo(native.constData(), 0600) == 0);
+        const int readerFd = reader ? ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+        QVERIFY(!reader || readerFd >= 0);
+        f.clickSave(which, path);
+        f.waitForSaves();
+        QCOMPARE(f.errors(), QStringList{FileMessages::cannotCreate(path, FileMessages::writesCanWait())});
+        if (readerFd >= 0) {
+            char byte;
+            QCOMPARE(::read(readerFd, &byte, 1), ssize_t(0)); // no writer: nothing was written, nothing holds it
+            ::close(readerFd);
+        }
     }
 
     // The same save with room on the disk replaces the file whole.
