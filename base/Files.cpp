@@ -41,8 +41,8 @@ QString endedEarly(qint64 bytesRead)
 QString readError() { return QStringLiteral("Stream-Lesefehler"); }
 QString writesCanWait()
 {
-    return QString::fromUtf8("Keine gewöhnliche Datei: in eine Pipe oder einen Socket wird nicht geschrieben, "
-                             "weil das Schreiben dort ohne Ende warten kann.");
+    return QString::fromUtf8("Keine gewöhnliche Datei: in eine Pipe, einen Socket oder ein Terminal wird "
+                             "nicht geschrieben, weil das Schreiben dort ohne Ende warten kann.");
 }
 QString incomplete(const QString &path, qint64 done, qint64 total, const QString &unit)
 {
@@ -68,9 +68,10 @@ int openWriteTarget(const QByteArray &native, int flags, QString *reason)
         *reason = systemReason(errno);
         return -1;
     }
-    // Checked again on what was opened: the name may have changed meanwhile.
+    // Checked again on what was opened (the name may have changed
+    // meanwhile), and a terminal, held by its flow control, is known only so.
     const bool known = ::fstat(fd, &st) == 0;
-    if (!known || isPipeOrSocket(st)) {
+    if (!known || isPipeOrSocket(st) || ::isatty(fd)) {
         *reason = known ? FileMessages::writesCanWait() : systemReason(errno);
         ::close(fd);
         return -1;

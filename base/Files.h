@@ -17,7 +17,7 @@ QString cannotRead(const QString &path, const QString &reason);   // Datei %s ka
 // file held when it was opened.
 QString endedEarly(qint64 bytesRead);
 QString readError();                                              // Stream-Lesefehler
-// The reason a pipe or a socket is not written to (openWriteTarget()).
+// The reason a pipe, a socket or a terminal is not written to (openWriteTarget()).
 QString writesCanWait();
 // A save that could not read back all it was to write (the file was not
 // replaced): Datei "%s" nicht gespeichert, unvollständig: N von M Zeilen
@@ -26,8 +26,9 @@ QString incomplete(const QString &path, qint64 done, qint64 total, const QString
 
 // Opens path for writing (O_WRONLY with flags, such as O_CREAT | O_APPEND)
 // without waiting: a target whose writes could wait without end, and so hold
-// up whoever writes (a pipe, whose reader may never read or never come, or a
-// socket), is refused; a device opens without waiting for its carrier. The
+// up whoever writes (a pipe, whose reader may never read or never come; a
+// socket; a terminal, which its flow control may hold), is refused; a device
+// opens without waiting for its carrier. The
 // descriptor comes back in blocking mode; -1 with the reason the user sees
 // when it is refused or the open fails.
 int openWriteTarget(const QByteArray &native, int flags, QString *reason);

@@ -31,7 +31,7 @@ TSaveFile::TSaveFile(const QString &path) : path_(QFileInfo(path).absoluteFilePa
     if (QFileInfo(path_).isDir())
         raise(FileMessages::cannotCreate(path_, systemReason(EISDIR)));
     if (isSpecialFile(native)) {
-        QString reason; // a pipe or a socket is refused
+        QString reason; // a pipe, a socket or a terminal is refused
         directFd_ = openWriteTarget(native, O_CLOEXEC, &reason);
         if (directFd_ < 0)
             raise(FileMessages::cannotCreate(path_, reason));

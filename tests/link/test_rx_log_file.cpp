@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include "FormFixture.h"
+#include "PtyPair.h"
 #include "base/Files.h"
 #include "widgets/ErrorBox.h"
 #include "link/DebugTab.h"
@@ -298,8 +299,9 @@ private slots:
         QCOMPARE(c.tab->Memo_RX->lines(), QStringList{"a"});
     }
 
-    // A pipe or a socket would hold the window: the open waits for a reader,
-    // and a reader that never reads stops reception once the pipe is full.
+    // A pipe, a socket or a terminal would hold the window: the open waits
+    // for a reader, and a reader that never reads (or a terminal's flow
+    // control) stops reception once the buffer is full.
     // Refused at once with the reason; the log goes on and takes more than
     // any pipe holds.
     void pipeOrSocketIsRefused_data()
@@ -308,19 +310,21 @@ private slots:
         QTest::newRow("a pipe without a reader") << "pipe";
         QTest::newRow("a pipe whose reader never reads") << "pipe with reader";
         QTest::newRow("a socket") << "socket";
+        QTest::newRow("a terminal nobody reads") << "terminal";
     }
     void pipeOrSocketIsRefused()
     {
         QFETCH(QString, kind);
         LogFixture c;
-        const QString path = c.path("target");
+        PtyPair terminal;
+        const QString path = kind == QLatin1String("terminal") ? terminal.slavePath() : c.path("target");
         const QByteArray native = QFile::encodeName(path);
         int reader = -1, socket = -1;
         if (kind.startsWith(QLatin1String("pipe"))) {
             QVERIFY(::mkfifo(native.constData(), 0600) == 0);
             if (kind.endsWith(QLatin1String("reader")))
                 QVERIFY((reader = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) >= 0);
-        } else {
+        } else if (kind == QLatin1String("socket")) {
             sockaddr_un address{};
             address.sun_family = AF_UNIX;
             QVERIFY(size_t(native.size()) < sizeof address.sun_path);
@@ -335,7 +339,7 @@ private slots:
         char byte;
         if (reader >= 0) // no writer holds the pipe
             QCOMPARE(::read(reader, &byte, 1), ssize_t(0));
-        else
+        else if (kind != QLatin1String("terminal")) // the pair keeps its terminal open itself
             QVERIFY(!isOpenHere(path));
         QByteArray lines;
         for (int i = 0; i < 300; ++i)
