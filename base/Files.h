@@ -28,9 +28,9 @@ QString incomplete(const QString &path, qint64 done, qint64 total, const QString
 // without waiting: a target whose writes could wait without end, and so hold
 // up whoever writes (a pipe, whose reader may never read or never come; a
 // socket; a terminal, which its flow control may hold), is refused; a device
-// opens without waiting for its carrier. The
-// descriptor comes back in blocking mode; -1 with the reason the user sees
-// when it is refused or the open fails.
+// opens without waiting for its carrier. The descriptor comes back in
+// blocking mode; -1 with the reason the user sees when it is refused or the
+// open fails.
 int openWriteTarget(const QByteArray &native, int flags, QString *reason);
 
 // Reads up to n bytes from fd into buffer: fewer only at the end of the file.

@@ -6,9 +6,9 @@
 // holds one of a megabyte) and a board takes lines of up to 4096 characters.
 // The box lays a line out whole whenever it is shown: a megabyte of short
 // lines costs it milliseconds, one line of a megabyte (of tabs above all)
-// most of a second at every switch to its tab. The file is opened without waiting, so
-// that a pipe without a writer, a device that never ends or a huge file is
-// refused at once, before the box is touched.
+// most of a second at every switch to its tab. The file is opened without
+// waiting, so that a pipe without a writer, a device that never ends or a
+// huge file is refused at once, before the box is touched.
 
 #include <QByteArray>
 #include <QString>
