@@ -113,6 +113,12 @@ bool write(const QString &path, const KeptSettings &k, QString *reason)
         *reason = QStringLiteral("Ordner %1 kann nicht angelegt werden").arg(QFileInfo(path).absolutePath());
         return false;
     }
+    // What is written replaces the file whole; one too large to be ours goes
+    // first, since QSettings would read it all before replacing it.
+    if (const QFileInfo file(path); file.isFile() && file.size() > kMaxFileBytes && !QFile::remove(path)) {
+        *reason = QStringLiteral("%1 kann nicht geschrieben werden").arg(path);
+        return false;
+    }
     QSettings s(path, QSettings::IniFormat);
     s.clear();
     auto flag = [](bool on) { return on ? QStringLiteral("true") : QStringLiteral("false"); };

@@ -7,7 +7,7 @@
 // (refused from their size) and a file at its limit; the program box a
 // megabyte program of short lines and one with a line of a megabyte of tabs
 // (refused), then the tabs are switched to the console and back; the
-// settings are read from a file of 300 MB (not read).
+// settings are read from a file of 300 MB (not read) and written over it.
 
 #include <QApplication>
 #include <QFile>
@@ -111,5 +111,10 @@ int main(int argc, char *argv[])
     measure("  then a switch away and back", probe, switchAwayAndBack);
 
     measure("settings file of 300 MB read", probe, [&] { SettingsStore::read(settings); });
+    measure("settings written over a file of 300 MB", probe, [&] {
+        QString reason;
+        if (!SettingsStore::write(settings, KeptSettings(), &reason))
+            std::fprintf(stderr, "%s\n", qPrintable(reason));
+    });
     return 0;
 }

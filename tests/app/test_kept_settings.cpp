@@ -254,6 +254,28 @@ private slots:
         QVERIFY(!f.form->debug->CB_RX_en->isChecked());
     }
 
+    // A file grown far beyond any of ours stands where the settings go: it is
+    // neither used at the start nor read when the settings replace it at exit.
+    void anOversizedFileIsReplacedWhole()
+    {
+        QVERIFY(QDir().mkpath(QFileInfo(settingsFile()).absolutePath()));
+        QFile huge(settingsFile());
+        QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(300 * 1000 * 1000)); // sparse
+        huge.close();
+        {
+            FormFixture f(FormFixture::Time::Held, AppContext::Demo::NotOffered, settingsFile());
+            QVERIFY(!f.form->comSettings->CB_Remember->isChecked());
+            f.form->comSettings->CB_Remember->click();
+            f.form->debug->CB_RX_en->click();
+            f.form->close();
+            QCOMPARE(f.errors(), QStringList());
+        }
+        QVERIFY(QFileInfo(settingsFile()).size() < SettingsStore::kMaxFileBytes);
+        FormFixture f(FormFixture::Time::Held, AppContext::Demo::NotOffered, settingsFile());
+        QVERIFY(f.form->comSettings->CB_Remember->isChecked());
+        QVERIFY(f.form->debug->CB_RX_en->isChecked());
+    }
+
     // The settings cannot be written (a file stands where their folder
     // belongs): the error box says so at exit, and the program ends.
     void unwritableFolderIsReported()
