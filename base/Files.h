@@ -40,7 +40,8 @@ qint64 readUpTo(int fd, char *buffer, qint64 n);
 // A file opened for appending (created when missing), buffered, written with
 // write(2) so that a full device is reported at once: an existing file keeps
 // what it holds. The constructor throws the "kann nicht erstellt werden"
-// failure (or "kann nicht geöffnet werden" for a file that exists), write()
+// failure (or "kann nicht geöffnet werden" for a file that exists, with the
+// reason for a target that openWriteTarget() refuses), write()
 // and close() throw "Stream-Schreibfehler". Files saved whole are TSaveFile's.
 class TWriteFile {
 public:
