@@ -109,9 +109,11 @@ void SendFileTab::startupDefaults() { txChunkSize_ = kTxBufferSize; }
 
 QString SendFileTab::tooLargeMessage(const QString &path)
 {
-    return QString::fromUtf8("Datei %1 kann nicht geladen werden: Dateien ab 2 GiB (2147483648 Bytes) "
+    return QString::fromUtf8("Datei %1 kann nicht geladen werden: Dateien über %2 MiB (%3 Bytes) "
                              "werden nicht unterstützt")
-        .arg(path);
+        .arg(path)
+        .arg(kMaxFileSize >> 20)
+        .arg(kMaxFileSize);
 }
 
 void SendFileTab::BtnLoadClick()

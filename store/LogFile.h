@@ -25,7 +25,9 @@ public:
     explicit TLogFile(QObject *parent = nullptr);
     ~TLogFile() override;
 
-    // Opens path for appending, created when missing; throws the file failures.
+    // Opens path for appending, created when missing; throws the file
+    // failures. A pipe, a socket or a terminal, which could hold up every
+    // line received, is refused with its reason (openWriteTarget()).
     void open(const QString &path);
     // Writes what is pending and closes; a failure is reported as above.
     void close();

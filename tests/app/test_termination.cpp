@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <thread>
 #include <unistd.h>
@@ -199,6 +201,27 @@ private slots:
         QCOMPARE(child.process.exitCode(), 0);
         QVERIFY(contentOf(saved) == QByteArray(filled()).replace('\r', "\r\n"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"rx.txt"});
+    }
+
+    // "Save" into a pipe whose reader never reads: nothing is left that the
+    // way out would wait for, and the program ends at the signal.
+    void aSaveIntoAStalledPipeDoesNotHoldTheEnd()
+    {
+        QTemporaryDir dir;
+        const QString pipe = dir.filePath(QStringLiteral("pipe"));
+        const QByteArray native = QFile::encodeName(pipe);
+        QVERIFY(::mkfifo(native.constData(), 0600) == 0);
+        const int reader = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        QVERIFY(reader >= 0);
+        Child child("saving", QString(), pipe);
+        QVERIFY(child.says("saving"));
+        child.process.write("go\n");
+        child.signal(SIGTERM);
+        const bool ended = child.process.waitForFinished(60000);
+        ::close(reader);
+        QVERIFY(ended);
+        QCOMPARE(child.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.process.exitCode(), 0);
     }
 
     // Killed in the middle of a save (nothing can be finished then): the
