@@ -30,6 +30,7 @@
 #include "base/TPrecTimer.h"
 #include "widgets/BusyProgress.h"
 #include "widgets/TStatusBar.h"
+#include "widgets/Widgets.h"
 #include "plc/PlcConsoleTab.h"
 #include "terminal/AdcPage.h"
 #include "terminal/GpioPage.h"
@@ -63,7 +64,7 @@ TForm1::~TForm1()
 
 void TForm1::buildFrame()
 {
-    Label1 = new QLabel(QString::fromUtf8("Terminal-Programm für das Kestrel-Board"));
+    Label1 = textLabel(QString::fromUtf8("Terminal-Programm für das Kestrel-Board"));
     Label1->setObjectName(QStringLiteral("Label1"));
     QFont bold = Label1->font();
     bold.setBold(true);

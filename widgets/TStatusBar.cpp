@@ -43,6 +43,7 @@ TStatusBar::TStatusBar(const QString &name, const QVector<int> &widths, QWidget 
     for (int i = 0; i < widths.size(); ++i) {
         auto *panel = new StatusPanel(this);
         panel->setObjectName(QStringLiteral("%1_Panel%2").arg(name).arg(i + 1));
+        panel->setTextFormat(Qt::PlainText); // port names and paths are shown as they are
         panel->setAlignment(Qt::AlignCenter);
         panel->setFrameShape(QFrame::StyledPanel);
         if (widths[i] > 0)

@@ -3,6 +3,7 @@
 // Small builders for the tabs' controls.
 
 #include <QColor>
+#include <QLabel>
 #include <QLatin1String>
 #include <QLineEdit>
 #include <QPalette>
@@ -13,6 +14,16 @@ W *named(W *widget, const char *name)
 {
     widget->setObjectName(QLatin1String(name));
     return widget;
+}
+
+// A label that shows its text as it is: what a board sent, a path or a port
+// name in it is never taken for markup (an image would be read from the file
+// it names).
+inline QLabel *textLabel(const QString &text = {})
+{
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    return label;
 }
 
 // A read-only display field on a grey background.
