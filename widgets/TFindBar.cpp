@@ -109,7 +109,16 @@ void TFindBar::cancelSearch()
 
 bool TFindBar::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != field_ || event->type() != QEvent::KeyPress)
+    if (watched != field_)
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Escape here is the bar's own: it closes the bar, and no shortcut of
+        // the window (the one that stops a running send) takes it first.
+        if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
+            event->accept();
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
     switch (key->key()) {
