@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "app/ExitFailures.h"
 #include "app/IntegerFieldMark.h"
 #include "app/SendStatus.h"
 #include "app/SettingsKeeper.h"
@@ -214,15 +215,23 @@ void TForm1::showEvent(QShowEvent *event)
 
 void TForm1::endProgram()
 {
+    endingBySignal_ = true;
     close();
-    QCoreApplication::exit(0);
 }
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
-    link_->cancelSend();
-    if (started_ && !settingsPath_.isEmpty())
-        guarded([this] { SettingsKeeper::keepOrForget(*this, settingsPath_); });
-    ComPort->Close();
     event->accept();
+    if (ended_)
+        return;
+    link_->cancelSend();
+    ExitFailures failures;
+    if (started_ && !settingsPath_.isEmpty())
+        failures.run([this] { SettingsKeeper::keepOrForget(*this, settingsPath_); });
+    ComPort->Close();
+    failures.add(debug->closeLogFileAtExit());
+    failures.tell(endingBySignal_ ? ExitFailures::Told::OnStandardError : ExitFailures::Told::InTheBox);
+    ended_ = true;
+    if (onEnded_)
+        onEnded_(failures.exitStatus());
 }

@@ -190,6 +190,12 @@ void DebugTab::Btn_RX_SaveClick()
     Memo_RX->saveToFile(SaveDialog1.FileName);
 }
 
+std::optional<KError> DebugTab::closeLogFileAtExit()
+{
+    Memo_RX->setSink(nullptr);
+    return rxLogFile_->closeAtExit();
+}
+
 void DebugTab::CB_RX_LogClick()
 {
     if (!CB_RX_Log->isChecked()) {
