@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "widgets/TStatusBar.h"
+#include "widgets/Widgets.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -76,7 +77,7 @@ void TStatusBar::setPanelText(int index, const QString &text, const QString &too
     }
     if (index >= 0 && index < panels_.size()) {
         panels_[index]->setText(text);
-        panels_[index]->setToolTip(toolTip);
+        panels_[index]->setToolTip(plainToolTip(toolTip));
         panels_[index]->update();
     }
 }

@@ -7,6 +7,7 @@
 #include <QLatin1String>
 #include <QLineEdit>
 #include <QPalette>
+#include <QTextDocument>
 
 // Gives a new control its name (the name tests and users find it by).
 template <class W>
@@ -24,6 +25,14 @@ inline QLabel *textLabel(const QString &text = {})
     auto *label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
     return label;
+}
+
+// A tool tip that shows its text as it is: Qt takes a tool tip that looks
+// like markup for rich text, so only such a text is changed, into the same
+// text escaped.
+inline QString plainToolTip(const QString &text)
+{
+    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
 }
 
 // A read-only display field on a grey background.

@@ -1,15 +1,18 @@
 // SPDX-License-Identifier: MIT
 // What a board sends, a path and a port name are shown as text, never as
 // markup: an image tag in them would make the window read the file it names
-// (a FIFO hangs it, /dev/zero eats the memory). Every label of the window and
-// every box shown through the dialog seam takes its text as it is.
+// (a FIFO hangs it, /dev/zero eats the memory). Every label of the window,
+// every box shown through the dialog seam and a tool tip that quotes what was
+// typed take their text as it is.
 
 #include <QtTest>
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 
 #include "FifoTrap.h"
@@ -157,6 +160,41 @@ private slots:
         const QStringList texts = boxes.shown[0].texts;
         QVERIFY2(std::any_of(texts.begin(), texts.end(), [&](const QString &t) { return t.contains(name); }),
                  qPrintable(texts.join(QLatin1Char('|'))));
+    }
+
+    // A field that is no number says so in its tool tip, quoting what was
+    // typed: an image tag typed there is shown as typed when the mouse
+    // rests on the field, and the FIFO it names is never opened.
+    void typedTextInAToolTipIsShownAsText()
+    {
+        FifoTrap fifo;
+        QVERIFY(fifo.made());
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(QFileInfo(fifo.path()).absolutePath()));
+        FormFixture f;
+        f.form->comSettings->RB_User->click();
+        QLineEdit *field = f.form->comSettings->ED_UserBaud;
+        FormFixture::typeInto(field, QStringLiteral("<img src=\"fifo\">"));
+        QVERIFY(!field->toolTip().isEmpty());
+        const QPoint at = field->rect().center();
+        QHelpEvent hover(QEvent::ToolTip, at, field->mapToGlobal(at)); // the mouse rests there
+        QApplication::sendEvent(field, &hover);
+        QWidget *tip = nullptr;
+        QTRY_VERIFY((tip = shownToolTip()) != nullptr);
+        tip->grab(); // drawn as on a screen
+        FormFixture::pump();
+        QDir::setCurrent(before);
+        QVERIFY2(!fifo.read(), "the tool tip read the file an image tag typed into a field named");
+    }
+
+private:
+    static QWidget *shownToolTip()
+    {
+        const QList<QWidget *> windows = QApplication::topLevelWidgets();
+        for (QWidget *w : windows)
+            if (w->inherits("QTipLabel") && w->isVisible())
+                return w;
+        return nullptr;
     }
 };
 
