@@ -321,7 +321,7 @@ private slots:
             QVERIFY(child->ready());
             board.write(lineNo(1) + '\r');
             QTRY_COMPARE(board.unread(), 0);
-            QTest::qWait(200); // handed to the log file, not yet on the disk
+            QTest::qWait(200); // read: in the log file's buffer (or on its way there), not on the disk
             QVERIFY(QFile::remove(log));
             process = &child->process;
             expected = log;
