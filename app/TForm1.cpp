@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "app/ExitFailures.h"
 #include "app/IntegerFieldMark.h"
 #include "app/SendStatus.h"
 #include "app/SettingsKeeper.h"
@@ -30,6 +31,7 @@
 #include "base/TPrecTimer.h"
 #include "widgets/BusyProgress.h"
 #include "widgets/TStatusBar.h"
+#include "widgets/Widgets.h"
 #include "plc/PlcConsoleTab.h"
 #include "terminal/AdcPage.h"
 #include "terminal/GpioPage.h"
@@ -63,7 +65,7 @@ TForm1::~TForm1()
 
 void TForm1::buildFrame()
 {
-    Label1 = new QLabel(QString::fromUtf8("Terminal-Programm für das Kestrel-Board"));
+    Label1 = textLabel(QString::fromUtf8("Terminal-Programm für das Kestrel-Board"));
     Label1->setObjectName(QStringLiteral("Label1"));
     QFont bold = Label1->font();
     bold.setBold(true);
@@ -213,15 +215,23 @@ void TForm1::showEvent(QShowEvent *event)
 
 void TForm1::endProgram()
 {
+    endingBySignal_ = true;
     close();
-    QCoreApplication::exit(0);
 }
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
-    link_->cancelSend();
-    if (started_ && !settingsPath_.isEmpty())
-        guarded([this] { SettingsKeeper::keepOrForget(*this, settingsPath_); });
-    ComPort->Close();
     event->accept();
+    if (ended_)
+        return;
+    link_->cancelSend();
+    ExitFailures failures;
+    if (started_ && !settingsPath_.isEmpty())
+        failures.run([this] { SettingsKeeper::keepOrForget(*this, settingsPath_); });
+    ComPort->Close();
+    failures.add(debug->closeLogFileAtExit());
+    failures.tell(endingBySignal_ ? ExitFailures::Told::OnStandardError : ExitFailures::Told::InTheBox);
+    ended_ = true;
+    if (onEnded_)
+        onEnded_(failures.exitStatus());
 }
