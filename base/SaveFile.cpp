@@ -40,11 +40,10 @@ TSaveFile::TSaveFile(const QString &path) : path_(QFileInfo(path).absoluteFilePa
     if (QFileInfo(path_).isDir())
         raise(FileMessages::cannotCreate(path_, systemReason(EISDIR)));
     if (isSpecialFile(native)) {
-        // A pipe without a reader is refused at once instead of waiting.
-        directFd_ = ::open(native.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        QString reason; // a pipe, a socket or a terminal is refused
+        directFd_ = openWriteTarget(native, O_CLOEXEC, &reason);
         if (directFd_ < 0)
-            raise(FileMessages::cannotCreate(path_, systemReason(errno)));
-        ::fcntl(directFd_, F_SETFL, ::fcntl(directFd_, F_GETFL) & ~O_NONBLOCK);
+            raise(FileMessages::cannotCreate(path_, reason));
     } else {
         // Never written in place: where no new file can be made beside the
         // target, a failure or a kill part-way would leave it half written.

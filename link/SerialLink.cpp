@@ -3,7 +3,7 @@
 
 #include <QCheckBox>
 
-#include "widgets/ErrorBox.h"
+#include "base/Errors.h"
 #include "serial/TComPortN.h"
 #include "widgets/TLedCheck.h"
 #include "widgets/TLogView.h"

@@ -54,6 +54,21 @@ void TLogFile::close()
     }
 }
 
+std::optional<KError> TLogFile::closeAtExit()
+{
+    flushTimer_->stop();
+    const std::unique_ptr<TWriteFile> file = std::move(file_);
+    if (!file)
+        return std::nullopt;
+    try {
+        file->checkStillThere();
+        file->close();
+    } catch (const KError &e) {
+        return e;
+    }
+    return std::nullopt;
+}
+
 void TLogFile::write(const char *latin1, qint64 size)
 {
     if (!file_)

@@ -11,7 +11,7 @@
 
 #include "widgets/BusyProgress.h"
 #include "base/Clock.h"
-#include "widgets/ErrorBox.h"
+#include "base/Errors.h"
 #include "base/Files.h"
 #include "base/KError.h"
 #include "base/SaveFile.h"

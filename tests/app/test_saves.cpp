@@ -15,6 +15,9 @@
 #include <optional>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <utility>
 #include <poll.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -23,6 +26,8 @@
 #include "FormFixture.h"
 #include "FoldersWithoutRoom.h"
 #include "LossyLine.h"
+#include "PtyPair.h"
+#include "base/Files.h"
 #include "SaveButtons.h"
 #include "filexfer/HexListView.h"
 #include "filexfer/ReceiveFileTab.h"
@@ -159,6 +164,51 @@ private slots:
         QVERIFY2(text.contains(QString::fromUtf8("Im Ordner kann keine neue Datei angelegt werden")), qPrintable(text));
         QCOMPARE(contentOf(path), QByteArray("the previous file\r\n"));
         QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files), before);
+    }
+
+    // A pipe or a terminal as target: its reader may never come or never
+    // read, and a save into it would never end, nor would the program at its
+    // close. Every save refuses it at once with the reason; nothing is left
+    // open.
+    void aPipeOrTerminalIsRefused_data()
+    {
+        QTest::addColumn<Which>("which");
+        QTest::addColumn<QString>("target");
+        const std::pair<const char *, Which> saves[] = {{"receive log", Which::ReceiveLog},
+                                                        {"capture as text", Which::CaptureText},
+                                                        {"capture as binary", Which::CaptureBinary},
+                                                        {"program", Which::Program},
+                                                        {"console log", Which::ConsoleLog}};
+        for (const auto &[name, which] : saves) {
+            QTest::addRow("%s, a pipe without a reader", name) << which << "pipe";
+            QTest::addRow("%s, a pipe whose reader never reads", name) << which << "pipe with reader";
+            QTest::addRow("%s, a terminal nobody reads", name) << which << "terminal";
+        }
+    }
+    void aPipeOrTerminalIsRefused()
+    {
+        QFETCH(Which, which);
+        QFETCH(QString, target);
+        Saving f;
+        f.fill(2000);
+        PtyPair terminal;
+        const bool pipe = target.startsWith(QLatin1String("pipe"));
+        const QString path = pipe ? f.dir.filePath(QStringLiteral("pipe")) : terminal.slavePath();
+        const QByteArray native = QFile::encodeName(path);
+        QVERIFY(!pipe || ::mkfifo(native.constData(), 0600) == 0);
+        const bool reader = target.endsWith(QLatin1String("reader"));
+        const int readerFd = reader ? ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+        QVERIFY(!reader || readerFd >= 0);
+        f.clickSave(which, path);
+        f.waitForSaves();
+        QCOMPARE(f.errors(), QStringList{FileMessages::cannotCreate(path, FileMessages::writesCanWait())});
+        if (readerFd >= 0) {
+            char byte;
+            QCOMPARE(::read(readerFd, &byte, 1), ssize_t(0)); // no writer: nothing was written, nothing holds it
+            ::close(readerFd);
+        }
+        if (!pipe)
+            QCOMPARE(terminal.read(0, 10), QByteArray());
     }
 
     // The same save with room on the disk replaces the file whole.

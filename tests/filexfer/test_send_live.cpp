@@ -170,6 +170,35 @@ private slots:
             QVERIFY(!s.f.form->ComPort->Connected());
     }
 
+    // Escape in a find bar is the bar's: it closes the bar and the send goes
+    // on; once the focus has left the bar, Escape stops the send.
+    void escapeInTheFindBarClosesOnlyTheBar()
+    {
+        Sender s(1'000'000);
+        QVERIFY(s.f.openPort());
+        SlowReader reader(s.f.board.masterFd(), 100'000);
+        s.tab.BtnSend->click();
+        QVERIFY(s.f.form->link().sending());
+        QVERIFY(QTest::qWaitForWindowActive(s.f.form.get()));
+        s.clickTab(1);
+        TLogView *view = s.f.form->debug->Memo_RX;
+        QTest::mouseClick(view->viewport(), Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), view);
+        QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
+        QLineEdit *field = s.f.find<QLineEdit>(QStringLiteral("Memo_RX_Find"));
+        QVERIFY(field && field->isVisible());
+        QCOMPARE(QApplication::focusWidget(), field);
+        QTest::keyClick(field, Qt::Key_Escape);
+        QVERIFY(!field->isVisible());
+        QVERIFY(s.f.form->link().sending());
+        QVERIFY(QApplication::focusWidget() != field);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!s.f.form->link().sending());
+        const qint64 n = s.cancelledAfter();
+        QVERIFY2(n > 0 && n < s.content.size(), qPrintable(s.lastPanel()));
+        reader.stop();
+    }
+
     // While a send runs, nothing else is written: a command line, the file's
     // "Send" and the Debug tab's "Send" are refused with a note.
     void otherSendsAreRefusedWhileOneRuns()

@@ -13,8 +13,18 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <cstring>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include "FileSizeLimit.h"
 #include "FormFixture.h"
+#include "PtyPair.h"
+#include "base/Files.h"
+#include "widgets/ErrorBox.h"
 #include "link/DebugTab.h"
 #include "widgets/TLogView.h"
 #include "base/KError.h"
@@ -340,6 +350,60 @@ private slots:
         QVERIFY2(errors[0].startsWith(message.arg(path)), qPrintable(errors[0]));
         c.f.boardSends("a\r");
         QCOMPARE(c.tab->Memo_RX->lines(), QStringList{"a"});
+    }
+
+    // A pipe, a socket or a terminal would hold the window: the open waits
+    // for a reader, and a reader that never reads (or a terminal's flow
+    // control) stops reception once the buffer is full.
+    // Refused at once with the reason; the log goes on and takes more than
+    // any pipe holds.
+    void pipeOrSocketIsRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a pipe without a reader") << "pipe";
+        QTest::newRow("a pipe whose reader never reads") << "pipe with reader";
+        QTest::newRow("a socket") << "socket";
+        QTest::newRow("a terminal nobody reads") << "terminal";
+    }
+    void pipeOrSocketIsRefused()
+    {
+        QFETCH(QString, kind);
+        LogFixture c;
+        PtyPair terminal;
+        const QString path = kind == QLatin1String("terminal") ? terminal.slavePath() : c.path("target");
+        const QByteArray native = QFile::encodeName(path);
+        int reader = -1, socket = -1;
+        if (kind.startsWith(QLatin1String("pipe"))) {
+            QVERIFY(::mkfifo(native.constData(), 0600) == 0);
+            if (kind.endsWith(QLatin1String("reader")))
+                QVERIFY((reader = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) >= 0);
+        } else if (kind == QLatin1String("socket")) {
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            QVERIFY(size_t(native.size()) < sizeof address.sun_path);
+            std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
+            QVERIFY((socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) >= 0);
+            QVERIFY(::bind(socket, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0);
+            QVERIFY(::listen(socket, 1) == 0);
+        }
+        c.switchOn(path);
+        QVERIFY(!c.tab->CB_RX_Log->isChecked());
+        QCOMPARE(c.f.errors(), QStringList{errorBoxText(FileMessages::cannotOpen(path, FileMessages::writesCanWait()))});
+        char byte;
+        if (reader >= 0) // no writer holds the pipe
+            QCOMPARE(::read(reader, &byte, 1), ssize_t(0));
+        else if (kind != QLatin1String("terminal")) // the pair keeps its terminal open itself
+            QVERIFY(!isOpenHere(path));
+        QByteArray lines;
+        for (int i = 0; i < 300; ++i)
+            lines += QByteArray(1000, 'p') + '\r';
+        c.f.boardSends(lines);
+        c.aSecondPasses();
+        QCOMPARE(c.tab->Memo_RX->count(), 300);
+        QCOMPARE(c.f.errors().size(), 1);
+        for (int fd : {reader, socket})
+            if (fd >= 0)
+                ::close(fd);
     }
 };
 
