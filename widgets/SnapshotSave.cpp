@@ -102,7 +102,7 @@ struct SnapshotSave::Writer {
 
 SnapshotSave *SnapshotSave::start(const QString &path, std::unique_ptr<Source> source, QObject *owner)
 {
-    const bool existed = QFileInfo::exists(path);
+    const bool existed = QFileInfo(path).isFile(); // a device is written in place: nothing of it stays
     auto file = std::make_unique<TSaveFile>(path); // throws when it cannot be created
     auto *save = new SnapshotSave(std::move(file), std::move(source), owner);
     save->existed_ = existed;

@@ -124,6 +124,20 @@ private slots:
                                                                          : "line 0000000 of the board\r\n"));
     }
 
+    // A device as target (written in place, nothing of it could stay): the
+    // box of a save that cannot read back does not claim a previous file.
+    void aSaveToADeviceClaimsNoPreviousFile()
+    {
+        Spilled f;
+        QVERIFY(f.context.store.spillPool().bytesSpilled() >= 4 * ChunkStore::kChunkSize);
+        failUnnamedReads(1);
+        f.clickSave(Which::ReceiveLog, QStringLiteral("/dev/null"));
+        f.waitForSaves();
+        stopFailingReads();
+        QCOMPARE(f.errors().size(), 1);
+        QCOMPARE(f.ui.errors[0].detail, QStringLiteral("Stream-Lesefehler: ") + systemReason(EIO) + QLatin1Char('.'));
+    }
+
     // The user scrolls through rows that cannot be read back: each paint
     // draws them as placeholders, and one box tells of it.
     void unreadableRowsAreToldOnce()
