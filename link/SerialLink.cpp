@@ -2,6 +2,7 @@
 #include "link/SerialLink.h"
 
 #include <QCheckBox>
+#include <utility>
 
 #include "widgets/ErrorBox.h"
 #include "serial/TComPortN.h"
@@ -37,15 +38,41 @@ bool SerialLink::sendV24(const QString &text)
         emit sendRefused(refusedText(QString::fromUtf8("„%1“").arg(text)));
         return false;
     }
-    txIndication();
-    const QByteArray bytes = text.toLatin1();
-    ComPort.Write(bytes.constData(), int(bytes.size()));
-    ComPort.Write(lineEnd_.constData(), int(lineEnd_.size()));
+    QByteArray bytes = text.toLatin1();
+    bytes += lineEnd_;
+    if (lineJob_) { // after the lines that wait
+        lines_->add(std::move(bytes), text);
+        return true;
+    }
+    auto queue = std::make_unique<CommandQueue>([this](const QString &sent) { lineSent(sent); });
+    queue->add(std::move(bytes), text);
+    lines_ = queue.get();
+    lineJob_ = new SendJob(ComPort, std::move(queue), [this] { txIndication(); });
+    lineJob_->setParent(this);
+    lineJob_->setLossToldByPort(true);
+    connect(lineJob_, &SendJob::ended, this, &SerialLink::linesEnded);
+    linesOutcome_ = SendJob::Outcome::Running;
+    lineJob_->start(); // mostly the driver takes it here and the job has ended
+    return linesOutcome_ == SendJob::Outcome::Running || linesOutcome_ == SendJob::Outcome::Finished;
+}
+
+void SerialLink::lineSent(const QString &text)
+{
     if (CB_TX_en && Memo_TX && CB_TX_en->isChecked())
         Memo_TX->appendLine(text);
     for (const auto &observer : sentLineObservers_)
         observer(text);
-    return true;
+}
+
+void SerialLink::linesEnded(SendJob::Outcome outcome)
+{
+    // The lines that still waited go with the job.
+    SendJob *job = std::exchange(lineJob_, nullptr);
+    lines_ = nullptr;
+    linesOutcome_ = outcome;
+    job->deleteLater();
+    if (outcome == SendJob::Outcome::TimedOut || outcome == SendJob::Outcome::Failed)
+        emit commandLinesFailed();
 }
 
 void SerialLink::setTransmitLog(QCheckBox *enable, TLogView *log)
@@ -56,7 +83,7 @@ void SerialLink::setTransmitLog(QCheckBox *enable, TLogView *log)
 
 bool SerialLink::startSend(const QString &what, std::unique_ptr<SendSource> source, Ended onEnded)
 {
-    if (sending()) {
+    if (sending() || linesWaiting()) {
         emit sendRefused(refusedText(what));
         return false;
     }
@@ -74,6 +101,8 @@ void SerialLink::cancelSend()
 {
     if (job_)
         job_->cancel();
+    if (lineJob_)
+        lineJob_->cancel();
 }
 
 void SerialLink::jobEnded(SendJob::Outcome outcome)

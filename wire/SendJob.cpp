@@ -67,10 +67,13 @@ void SendJob::step()
         try {
             writeSteps();
         } catch (...) {
-            if (!running())
-                return; // the loss of the device ended it, with its own box
-            failed = true;
-            throw; // to the error box
+            if (running()) {
+                failed = true;
+                throw; // to the error box
+            }
+            if (outcome_ == Outcome::Cut && lossToldByPort_)
+                throw; // the port's failure is the one box
+            // else the loss of the device ended it, with its own box
         }
     });
     if (failed)
@@ -91,6 +94,7 @@ void SendJob::writeSteps()
                 return;
             }
             at_ = 0;
+            total_ = source_->total();
             deadlineMs_ = Clock::current().nowMs() + timeoutMs(chunk_.bytes.size());
             if (chunk_.indicate && indicate_ && !chunk_.bytes.isEmpty())
                 indicate_();
@@ -134,6 +138,10 @@ void SendJob::portLost()
 {
     if (!running())
         return;
+    if (lossToldByPort_) {
+        end(Outcome::Cut);
+        return;
+    }
     QString message = cutText(port_.Port(), taken_, total_);
     const QString detail = source_->cutDetail(taken_);
     if (!detail.isEmpty())
