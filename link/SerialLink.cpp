@@ -25,20 +25,29 @@ void SerialLink::txIndication()
     Timer_Tx.setEnabled(true);
 }
 
-QString SerialLink::refusedText(const QString &what)
+QString SerialLink::notSentText(const QString &what, const QString &why)
 {
-    return QString::fromUtf8("%1 nicht gesendet: ein Senden läuft").arg(what);
+    return QString::fromUtf8("%1 nicht gesendet: %2").arg(what, why);
 }
+
+QString SerialLink::refusedText(const QString &what) { return notSentText(what, QString::fromUtf8("ein Senden läuft")); }
 
 bool SerialLink::sendV24(const QString &text)
 {
-    if (text.isEmpty() || !portLampOn())
+    if (text.isEmpty())
         return false;
-    if (sending()) {
-        emit sendRefused(refusedText(QString::fromUtf8("„%1“").arg(text)));
+    const QString what = QString::fromUtf8("„%1“").arg(text);
+    if (!portLampOn()) {
+        const bool awaited = deviceAwaited && deviceAwaited();
+        emit sendRefused(notSentText(what, awaited ? QString::fromUtf8("warte auf Gerät") : QStringLiteral("Port geschlossen")));
         return false;
     }
-    QByteArray bytes = text.toLatin1();
+    if (sending()) {
+        emit sendRefused(refusedText(what));
+        return false;
+    }
+    QByteArray bytes = std::exchange(endHalfLine_, false) ? lineEnd_ : QByteArray();
+    bytes += text.toLatin1();
     bytes += lineEnd_;
     if (lineJob_) { // after the lines that wait
         lines_->add(std::move(bytes), text);
@@ -111,6 +120,8 @@ void SerialLink::jobEnded(SendJob::Outcome outcome)
     // start from here (a cyclic tick that fell due meanwhile).
     SendJob *job = job_;
     job_ = nullptr;
+    if (outcome == SendJob::Outcome::Cancelled && job->taken() > 0)
+        endHalfLine_ = true; // the board holds part of a line
     Ended onEnded = std::move(onEnded_);
     onEnded_ = nullptr;
     job->deleteLater();

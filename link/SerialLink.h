@@ -52,8 +52,13 @@ public:
     // is not empty and the port lamp is on, and logs the text when the
     // transmit log is enabled once the driver has taken the line; true when
     // it was taken or waits for the driver, false when it was not sent or
-    // its write failed at once. Refused while a send runs.
+    // its write failed at once. A line not sent says why (sendRefused):
+    // the port is closed, a lost device is waited for, a send runs. The
+    // first line after a cancelled send that left part of its bytes on the
+    // board starts with the line end, which ends the board's half line.
     bool sendV24(const QString &text);
+    // Whether a lost device is waited for (the port lamp is off then).
+    std::function<bool()> deviceAwaited;
     // Command lines wait for the driver.
     bool linesWaiting() const { return lineJob_ != nullptr; }
     void setLineEnd(TxLineEnd end) { lineEnd_ = LineEnds::txBytes(end); }
@@ -76,6 +81,8 @@ public:
     // the window), and drops the command lines that wait.
     void cancelSend();
 
+    // "<what> nicht gesendet: <why>"
+    static QString notSentText(const QString &what, const QString &why);
     // "<what> nicht gesendet: ein Senden läuft"
     static QString refusedText(const QString &what);
 
@@ -107,4 +114,5 @@ private:
     SendJob *lineJob_ = nullptr;     // the command lines on their way
     CommandQueue *lines_ = nullptr;  // its source, while it runs
     SendJob::Outcome linesOutcome_ = SendJob::Outcome::Finished; // of the last line send
+    bool endHalfLine_ = false; // a cancelled send left part of a line on the board
 };

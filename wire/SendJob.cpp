@@ -28,7 +28,10 @@ SendJob::~SendJob()
 
 QString SendJob::cancelledText(qint64 taken, qint64 total)
 {
-    return QStringLiteral("Senden abgebrochen nach %1 von %2 Bytes").arg(taken).arg(total);
+    QString text = QStringLiteral("Senden abgebrochen nach %1 von %2 Bytes").arg(taken).arg(total);
+    if (taken > 0)
+        text += QString::fromUtf8("; das nächste Kommando beginnt mit einem Zeilenende");
+    return text;
 }
 
 QString SendJob::cutText(const QString &port, qint64 taken, qint64 total)

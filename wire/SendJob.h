@@ -87,6 +87,8 @@ public:
     // shows), not by the box of a cut send. Before start().
     void setLossToldByPort(bool on) { lossToldByPort_ = on; }
 
+    // Says, when bytes went out, that the next command line ends the
+    // board's half line first.
     static QString cancelledText(qint64 taken, qint64 total);
     static QString cutText(const QString &port, qint64 taken, qint64 total);
     static QString timedOutText(const QString &port, qint64 taken, qint64 total);

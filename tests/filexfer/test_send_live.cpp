@@ -62,7 +62,7 @@ struct Sender {
     // The count in "Senden abgebrochen nach N von M Bytes", or -1.
     qint64 cancelledAfter() const
     {
-        static const QRegularExpression shape(QStringLiteral("^Senden abgebrochen nach (\\d+) von (\\d+) Bytes$"));
+        static const QRegularExpression shape(QStringLiteral("^Senden abgebrochen nach (\\d+) von (\\d+) Bytes(; .*)?$"));
         const QRegularExpressionMatch m = shape.match(lastPanel());
         return m.hasMatch() ? m.captured(1).toLongLong() : -1;
     }

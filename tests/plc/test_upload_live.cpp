@@ -72,7 +72,7 @@ private slots:
         QTest::mouseClick(c.f.form->Btn_CancelSend, Qt::LeftButton);
         QVERIFY(!c.f.form->link().sending());
         static const QRegularExpression shape(
-            QStringLiteral("^Senden abgebrochen nach (\\d+) von %1 Bytes$").arg(c.program.size()));
+            QStringLiteral("^Senden abgebrochen nach (\\d+) von %1 Bytes(; .*)?$").arg(c.program.size()));
         const QRegularExpressionMatch m = shape.match(c.f.form->StatusBar->panelText(2));
         QVERIFY2(m.hasMatch(), qPrintable(c.f.form->StatusBar->panelText(2)));
         const qint64 n = m.captured(1).toLongLong();
