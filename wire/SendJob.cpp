@@ -159,6 +159,8 @@ void SendJob::end(Outcome outcome, const QString &message)
     outcome_ = outcome;
     deadline_->stop();
     port_.watchWritable(false);
+    if (outcome == Outcome::Cancelled || outcome == Outcome::TimedOut)
+        taken_ = qMax<qint64>(0, taken_ - port_.dropOutput());
     disconnect(lostConnection_);
     disconnect(writableConnection_);
     if (!message.isEmpty()) {

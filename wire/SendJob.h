@@ -16,8 +16,8 @@
 //
 // How a send ends:
 //  - Finished: the source had no more bytes.
-//  - Cancelled: cancel(), from the user; the bytes the driver holds go out,
-//    no further byte does.
+//  - Cancelled: cancel(), from the user; the bytes the driver holds are
+//    dropped (a slow line stops at once), no further byte goes out.
 //  - Failed: the source failed (the file was cut short, an end byte is no
 //    integer) or a write failed; the failure's box.
 //  - TimedOut: the driver took nothing of a chunk for the write time-out
@@ -25,6 +25,9 @@
 //    component's write failure in the box.
 //  - Cut: the device went away (also while someone waits to reopen it); the
 //    box says how far the send got (or the port's failure tells it).
+// A cancelled or timed-out send drops what the driver holds of it, and its
+// count of bytes taken is then what left (as far as the driver tells); a
+// failed source leaves the bytes before its failure to go out.
 // A send started by a tick or a notification reports under UnpromptedScope,
 // so a failure that repeats is held back as any repeated failure is.
 
