@@ -10,6 +10,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <sys/ioctl.h>
+
 #include "SlowReader.h"
 #include "TerminalFixture.h"
 #include "link/DebugTab.h"
@@ -21,19 +23,24 @@
 
 namespace {
 // The board stops reading: the program's end of the line takes bytes until
-// the driver's queue and the line hold all they can.
-void fillLine(TComPortN &port)
+// the board's side holds all it can and the driver's queue is full.
+void fillLine(TComPortN &port, int boardFd)
 {
     // Large pieces first, then small ones for the room that is left in the
-    // line's buffers.
+    // line's buffers; full once the board's side holds its buffer's worth
+    // and nothing more is taken for a while.
     const QByteArray filler(4096, '#');
     for (const int size : {4096, 64, 1}) {
         for (int quiet = 0; quiet < 3;) {
+            int held = 0;
+            ::ioctl(boardFd, FIONREAD, &held);
             if (port.WriteSome(filler.constData(), size) > 0) {
                 quiet = 0;
-            } else {
+            } else if (held >= 4095) {
                 ++quiet;
-                QThread::msleep(20); // the line may still move bytes on to the board's side
+                QThread::msleep(20);
+            } else {
+                QThread::msleep(5); // the line still moves bytes on to the board's side
             }
         }
     }
@@ -91,7 +98,7 @@ private slots:
         debug.CB_TX_en->click();
         f.find<QCheckBox>(QStringLiteral("CB_TX_in_RX"))->click();
         debug.CB_RX_en->click();
-        fillLine(*f.form->ComPort);
+        fillLine(*f.form->ComPort, f.board.masterFd());
         const QString line(1000, QLatin1Char('L'));
         FormFixture::typeInto(debug.Edit_TX, line);
         Responsiveness window;
@@ -147,7 +154,7 @@ private slots:
         QCOMPARE(timer->Interval(), 50);
         FormFixture::pump(20);
         f.board.drain();
-        fillLine(*f.form->ComPort);
+        fillLine(*f.form->ComPort, f.board.masterFd());
         Responsiveness window;
         window.act([&] { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2)); });
         QVERIFY(box->isChecked());
@@ -177,7 +184,7 @@ private slots:
         SlowReader board(f.board.masterFd(), 200'000);
         board.setReading(false);
         FormFixture::pump(50);
-        fillLine(*f.form->ComPort);
+        fillLine(*f.form->ComPort, f.board.masterFd());
         const QStringList lines{QString(700, QLatin1Char('a')), QStringLiteral("GPIO_RD_A00"),
                                 QString(300, QLatin1Char('b')), QStringLiteral("HELP")};
         for (const QString &line : lines) {
