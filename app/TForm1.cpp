@@ -142,6 +142,7 @@ void TForm1::wireReception()
     connect(ComPort, &TComPortN::RxChar, this, [this](int count) { guarded([this, count] { rx_->ComPortRxChar(count); }); });
     comSettings->onClosed = [this] { rx_->clearLine(); };
     comSettings->beforeClosing = [this] { link_->cancelSend(); }; // a running send stops first
+    link_->deviceAwaited = [this] { return comSettings->waitingForDevice(); };
     debug->onRxLineEnd = [this](RxLineEnd end) { rx_->setLineEnd(end); };
 }
 

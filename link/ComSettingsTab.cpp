@@ -137,6 +137,8 @@ ComSettingsTab::ComSettingsTab(TComPortN &port, TLedCheck &portLamp, TStatusBar 
 
 ComSettingsTab::~ComSettingsTab() = default;
 
+bool ComSettingsTab::waitingForDevice() const { return reconnect_->waiting(); }
+
 QString ComSettingsTab::waitingText(const QString &name)
 {
     return QString::fromUtf8("warte auf Gerät %1").arg(QFileInfo(name).fileName());

@@ -78,6 +78,9 @@ public:
     // While on, Writable() follows as soon as the driver can take more. Off
     // at Open() and by Close().
     void watchWritable(bool on) { writer_.watchWritable(on); }
+    // Drops the bytes the driver holds and has not sent (a stopped send's):
+    // the count dropped, as far as the driver tells it.
+    int dropOutput() { return writer_.dropQueued(); }
     // The component's failure text of a write, with the system's error number.
     static QString writeFailedText(int code) { return PortWriter::failedText(code); }
 
