@@ -22,6 +22,7 @@
 #include "link/PortList.h"
 #include "link/RxDispatcher.h"
 #include "link/SerialLink.h"
+#include "base/Clock.h"
 #include "base/Errors.h"
 #include "serial/TComPortN.h"
 #include "store/SharedLines.h"
@@ -75,7 +76,7 @@ void TForm1::buildFrame()
     LED_TxD = new TLedCheck(QStringLiteral("LED_TxD"), QStringLiteral("TxD"));
     LED_RxD = new TLedCheck(QStringLiteral("LED_RxD"), QStringLiteral("RxD"));
 
-    link_ = std::make_unique<SerialLink>(*ComPort, *LED_Comport, *LED_TxD);
+    link_ = std::make_unique<SerialLink>(Clock::current(), *ComPort, *LED_Comport, *LED_TxD);
     rx_ = std::make_unique<RxDispatcher>(*ComPort, *LED_RxD);
 
     StatusBar = new TStatusBar(QStringLiteral("StatusBar"), {200, 200, 0}, this);

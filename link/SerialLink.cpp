@@ -9,8 +9,8 @@
 #include "widgets/TLedCheck.h"
 #include "widgets/TLogView.h"
 
-SerialLink::SerialLink(TComPortN &port, TLedCheck &portLamp, TLedCheck &txLamp)
-    : ComPort(port), LED_Comport(portLamp), LED_TxD(txLamp)
+SerialLink::SerialLink(Clock &clock, TComPortN &port, TLedCheck &portLamp, TLedCheck &txLamp)
+    : ComPort(port), clock_(clock), LED_Comport(portLamp), LED_TxD(txLamp)
 {
     QObject::connect(&Timer_Tx, &TPrecTimer::OnTimer, &Timer_Tx, [this] { guarded([this] { Timer_TxTimer(); }); });
 }
@@ -56,7 +56,7 @@ bool SerialLink::sendV24(const QString &text)
     auto queue = std::make_unique<CommandQueue>([this](const QString &sent) { lineSent(sent); });
     queue->add(std::move(bytes), text);
     lines_ = queue.get();
-    lineJob_ = new SendJob(ComPort, std::move(queue), [this] { txIndication(); });
+    lineJob_ = new SendJob(clock_, ComPort, std::move(queue), [this] { txIndication(); });
     lineJob_->setParent(this);
     lineJob_->setLossToldByPort(true);
     connect(lineJob_, &SendJob::ended, this, &SerialLink::linesEnded);
@@ -96,7 +96,7 @@ bool SerialLink::startSend(const QString &what, std::unique_ptr<SendSource> sour
         emit sendRefused(refusedText(what));
         return false;
     }
-    job_ = new SendJob(ComPort, std::move(source), [this] { txIndication(); });
+    job_ = new SendJob(clock_, ComPort, std::move(source), [this] { txIndication(); });
     job_->setParent(this);
     onEnded_ = std::move(onEnded);
     connect(job_, &SendJob::progressed, this, &SerialLink::sendProgressed);

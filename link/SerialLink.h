@@ -28,6 +28,7 @@
 #include "wire/SendJob.h"
 #include "base/TPrecTimer.h"
 
+class Clock;
 class QCheckBox;
 class TComPortN;
 class TLedCheck;
@@ -36,10 +37,13 @@ class TLogView;
 class SerialLink : public QObject {
     Q_OBJECT
 public:
-    SerialLink(TComPortN &port, TLedCheck &portLamp, TLedCheck &txLamp);
+    // clock: what its sends run on; it outlives the link.
+    SerialLink(Clock &clock, TComPortN &port, TLedCheck &portLamp, TLedCheck &txLamp);
     ~SerialLink() override;
 
     TComPortN &ComPort;
+    // The clock its sends run on, for what works beside them.
+    Clock &clock() const { return clock_; }
     // The TxD lamp's off-timer: 100 ms, one-shot.
     TPrecTimer Timer_Tx{QStringLiteral("Timer_Tx"), 100, false};
 
@@ -103,6 +107,7 @@ private:
     void linesEnded(SendJob::Outcome outcome);
     void lineSent(const QString &text);
 
+    Clock &clock_;
     TLedCheck &LED_Comport;
     TLedCheck &LED_TxD;
     QCheckBox *CB_TX_en = nullptr;

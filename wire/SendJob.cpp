@@ -10,9 +10,9 @@
 #include "base/KError.h"
 #include "serial/TComPortN.h"
 
-SendJob::SendJob(TComPortN &port, std::unique_ptr<SendSource> source, std::function<void()> indicate)
-    : port_(port), source_(std::move(source)), indicate_(std::move(indicate)),
-      deadline_(Clock::current().timer([this] { step(); }))
+SendJob::SendJob(Clock &clock, TComPortN &port, std::unique_ptr<SendSource> source, std::function<void()> indicate)
+    : clock_(clock), port_(port), source_(std::move(source)), indicate_(std::move(indicate)),
+      deadline_(clock_.timer([this] { step(); }))
 {
     deadline_->setSingleShot(true);
     total_ = source_->total();
@@ -98,7 +98,7 @@ void SendJob::writeSteps()
             }
             at_ = 0;
             total_ = source_->total();
-            deadlineMs_ = Clock::current().nowMs() + timeoutMs(chunk_.bytes.size());
+            deadlineMs_ = clock_.nowMs() + timeoutMs(chunk_.bytes.size());
             if (chunk_.indicate && indicate_ && !chunk_.bytes.isEmpty())
                 indicate_();
             continue;
@@ -129,7 +129,7 @@ void SendJob::waitForDriver(bool full)
         deadline_->stop();
         return;
     }
-    const qint64 left = deadlineMs_ - Clock::current().nowMs();
+    const qint64 left = deadlineMs_ - clock_.nowMs();
     if (left > 0) {
         deadline_->start(int(qMin<qint64>(left, INT_MAX)));
         return;

@@ -21,7 +21,7 @@
 //  - Failed: the source failed (the file was cut short, an end byte is no
 //    integer) or a write failed; the failure's box.
 //  - TimedOut: the driver took nothing of a chunk for the write time-out
-//    (100 ms per byte of the chunk plus 1000 ms, on the installed clock); the
+//    (100 ms per byte of the chunk plus 1000 ms, on the send's clock); the
 //    component's write failure in the box.
 //  - Cut: the device went away (also while someone waits to reopen it); the
 //    box says how far the send got (or the port's failure tells it).
@@ -39,6 +39,7 @@
 
 #include "serial/PortWriter.h"
 
+class Clock;
 class ClockTimer;
 class TComPortN;
 
@@ -71,9 +72,10 @@ class SendJob : public QObject {
 public:
     enum class Outcome { Running, Finished, Cancelled, Failed, TimedOut, Cut };
 
-    // indicate: the transmit indication, before the first byte of a chunk
-    // that asks for it.
-    SendJob(TComPortN &port, std::unique_ptr<SendSource> source, std::function<void()> indicate);
+    // clock: what its waits and its time-out run on (the maker's, on the
+    // user-interface thread); it outlives the send. indicate: the transmit
+    // indication, before the first byte of a chunk that asks for it.
+    SendJob(Clock &clock, TComPortN &port, std::unique_ptr<SendSource> source, std::function<void()> indicate);
     ~SendJob() override;
 
     // Writes what the driver takes at once, then goes on from the event loop.
@@ -112,6 +114,7 @@ private:
     void portLost();
     void end(Outcome outcome, const QString &message = {});
 
+    Clock &clock_;
     TComPortN &port_;
     std::unique_ptr<SendSource> source_;
     std::function<void()> indicate_;
@@ -119,7 +122,7 @@ private:
     QMetaObject::Connection lostConnection_, writableConnection_;
     SendChunk chunk_;
     qsizetype at_ = 0;         // bytes of chunk_ the driver took
-    qint64 deadlineMs_ = 0;    // when chunk_ times out, on the installed clock
+    qint64 deadlineMs_ = 0;    // when chunk_ times out, on clock_
     qint64 taken_ = 0;
     qint64 total_ = 0;
     Outcome outcome_ = Outcome::Running;

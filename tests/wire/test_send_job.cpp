@@ -88,7 +88,7 @@ private slots:
         port.Open();
         const QByteArray sent = noisyBytes(8 << 20, 0x2468ace1);
         FastBoard reader(board.masterFd(), sent.size());
-        SendJob job(port, std::make_unique<MemorySource>(sent, chunk), {});
+        SendJob job(context.base.clock(), port, std::make_unique<MemorySource>(sent, chunk), {});
         qint64 last = 0, largest = 0;
         int steps = 0;
         connect(&job, &SendJob::progressed, this, [&](qint64 taken) {
