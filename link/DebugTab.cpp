@@ -91,7 +91,7 @@ DebugTab::DebugTab(SerialLink &link, TFileDialog &saveDialog, QWidget *parent)
     Btn_RX_CLR = named(new QPushButton(QStringLiteral("CLR")), "Btn_RX_CLR");
     Btn_RX_Save = named(new QPushButton(QStringLiteral("Save")), "Btn_RX_Save");
     CB_RX_Log = named(new QCheckBox(QStringLiteral("Log-Datei")), "CB_RX_Log");
-    rxLogFile_ = new TLogFile(this);
+    rxLogFile_ = new TLogFile(link_.clock(), this);
     rxLogFile_->setOnFailure([this] { CB_RX_Log->setChecked(false); });
 
     Splitter1 = named(new QSplitter(Qt::Horizontal), "Splitter1");
@@ -177,7 +177,7 @@ void DebugTab::logSentLine(const QString &text)
     if (!CB_TX_in_RX->isChecked() || !CB_RX_en->isChecked())
         return;
     if (CB_RX_TS->isChecked())
-        Memo_RX->appendTimeStamp(Clock::current().msecsSinceMidnight());
+        Memo_RX->appendTimeStamp(link_.clock().msecsSinceMidnight());
     Memo_RX->appendLatin1("> " + text.toLatin1());
 }
 

@@ -11,7 +11,7 @@
 #include "base/KError.h"
 #include "store/LineStore.h"
 
-TLogFile::TLogFile(QObject *parent) : QObject(parent), flushTimer_(Clock::current().timer([this] { flush(); }))
+TLogFile::TLogFile(Clock &clock, QObject *parent) : QObject(parent), flushTimer_(clock.timer([this] { flush(); }))
 {
     flushTimer_->setSingleShot(true);
 }

@@ -23,7 +23,8 @@ class TWriteFile;
 class TLogFile : public QObject, public TLineSink {
     Q_OBJECT
 public:
-    explicit TLogFile(QObject *parent = nullptr);
+    // clock: what its flushes run on (the maker's); it outlives the file.
+    explicit TLogFile(Clock &clock, QObject *parent = nullptr);
     ~TLogFile() override;
 
     // Opens path for appending, created when missing; throws the file
@@ -53,6 +54,6 @@ private:
     void fail(const KError &failure);
 
     std::unique_ptr<TWriteFile> file_;
-    std::unique_ptr<ClockTimer> flushTimer_; // on the installed clock
+    std::unique_ptr<ClockTimer> flushTimer_; // on the clock it was handed
     std::function<void()> onFailure_;
 };
