@@ -24,6 +24,7 @@
 #include "store/StoreContext.h"
 #include "widgets/UiSeam.h"
 #include "widgets/Widgets.h"
+#include "widgets/WidgetsContext.h"
 
 namespace {
 // The listing a capture held at the click, each line + CR LF.
@@ -267,7 +268,7 @@ void ReceiveFileTab::BtnSaveClick()
     if (!SaveDialog1.Execute())
         return;
     if (text)
-        SnapshotSave::start(SaveDialog1.FileName, std::make_unique<ListingSnapshot>(rfCapture_), this);
+        SnapshotSave::start(WidgetsContext::current(), SaveDialog1.FileName, std::make_unique<ListingSnapshot>(rfCapture_), this);
     else
-        SnapshotSave::start(SaveDialog1.FileName, std::make_unique<BytesSnapshot>(rfCapture_), this);
+        SnapshotSave::start(WidgetsContext::current(), SaveDialog1.FileName, std::make_unique<BytesSnapshot>(rfCapture_), this);
 }

@@ -24,6 +24,7 @@
 #include "widgets/TLedCheck.h"
 #include "widgets/TLogView.h"
 #include "widgets/UiSeam.h"
+#include "widgets/WidgetsContext.h"
 #include "plc/ProgramBox.h"
 #include "plc/ProgramFile.h"
 #include "plc/ProgramLines.h"
@@ -368,7 +369,7 @@ void PlcConsoleTab::Btn_AWL_SaveClick()
     prepareTextDialog(SaveDialog1);
     if (!SaveDialog1.Execute())
         return;
-    SnapshotSave::start(SaveDialog1.FileName, textSnapshot(programText()), this);
+    SnapshotSave::start(WidgetsContext::current(), SaveDialog1.FileName, textSnapshot(programText()), this);
 }
 
 void PlcConsoleTab::Btn_Prg_SaveClick()

@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 
+#include "base/BaseContext.h"
 #include "base/Clock.h"
 #include "widgets/WidgetsContext.h"
 
@@ -11,8 +12,9 @@ namespace {
 constexpr int kRefreshMs = 100; // about ten updates a second are plenty to read
 } // namespace
 
-BusyProgress::BusyProgress(const QString &what, qint64 total, const QString &unit, int showAfterMs, Kind kind)
-    : context_(WidgetsContext::current()), clock_(Clock::current().frames()), what_(what), unit_(unit),
+BusyProgress::BusyProgress(WidgetsContext &context, const QString &what, qint64 total, const QString &unit,
+                           int showAfterMs, Kind kind)
+    : context_(context), clock_(context.base().clock().frames()), what_(what), unit_(unit),
       total_(total), showAfterMs_(showAfterMs >= 0 ? showAfterMs : context_.progressShowAfterMs()), kind_(kind),
       startMs_(clock_.nowMs())
 {

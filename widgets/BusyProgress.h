@@ -8,8 +8,8 @@
 // painted during the operation, since the event loop does not run until it
 // has ended. Where the
 // text goes and how long an operation runs before it is shown are the
-// settings of the context it runs in (WidgetsContext); its time is the
-// display time of that context's clock (the frames).
+// settings of the context part it is handed (WidgetsContext); its time is
+// the display time of that part's clock (the frames).
 
 #include <QString>
 #include <functional>
@@ -23,11 +23,12 @@ public:
     // goes on while the operation runs in steps (the busy cursor, an arrow
     // with a small wait sign).
     enum class Kind { Blocking, Background };
-    // total: what step() counts up to; unit names it ("Zeilen", "Bytes").
-    // showAfterMs: how long it runs before its progress is shown; -1 for the
-    // common setting (setShowAfterMs()).
-    BusyProgress(const QString &what, qint64 total, const QString &unit, int showAfterMs = -1,
-                 Kind kind = Kind::Blocking);
+    // context: the maker's part (on the user-interface thread), which
+    // outlives the operation. total: what step() counts up to; unit names it
+    // ("Zeilen", "Bytes"). showAfterMs: how long it runs before its progress
+    // is shown; -1 for the common setting (setShowAfterMs()).
+    BusyProgress(WidgetsContext &context, const QString &what, qint64 total, const QString &unit,
+                 int showAfterMs = -1, Kind kind = Kind::Blocking);
     ~BusyProgress();
     BusyProgress(const BusyProgress &) = delete;
     BusyProgress &operator=(const BusyProgress &) = delete;

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "widgets/BusyProgress.h"
+#include "base/BaseContext.h"
 #include "base/Clock.h"
 #include "base/Errors.h"
 #include "base/Files.h"
@@ -100,21 +101,23 @@ struct SnapshotSave::Writer {
     }
 };
 
-SnapshotSave *SnapshotSave::start(const QString &path, std::unique_ptr<Source> source, QObject *owner)
+SnapshotSave *SnapshotSave::start(WidgetsContext &context, const QString &path, std::unique_ptr<Source> source,
+                                  QObject *owner)
 {
     const bool existed = QFileInfo(path).isFile(); // a device is written in place: nothing of it stays
     auto file = std::make_unique<TSaveFile>(path); // throws when it cannot be created
-    auto *save = new SnapshotSave(std::move(file), std::move(source), owner);
+    auto *save = new SnapshotSave(context, std::move(file), std::move(source), owner);
     save->existed_ = existed;
     return save;
 }
 
-SnapshotSave::SnapshotSave(std::unique_ptr<TSaveFile> file, std::unique_ptr<Source> source, QObject *owner)
+SnapshotSave::SnapshotSave(WidgetsContext &context, std::unique_ptr<TSaveFile> file, std::unique_ptr<Source> source,
+                           QObject *owner)
     : QObject(owner), source_(std::move(source)), writer_(std::make_shared<Writer>()),
-      frames_(Clock::current().frames()), targets_(WidgetsContext::current().saveTargets())
+      frames_(context.base().clock().frames()), targets_(context.saveTargets())
 {
     setObjectName(QStringLiteral("SnapshotSave"));
-    progress_ = std::make_unique<BusyProgress>(QStringLiteral("Speichern"), source_->total(), source_->unit(), -1,
+    progress_ = std::make_unique<BusyProgress>(context, QStringLiteral("Speichern"), source_->total(), source_->unit(), -1,
                                                BusyProgress::Kind::Background);
     target_ = file->path();
     writer_->file = std::move(file);

@@ -27,6 +27,7 @@ class ClockTimer;
 class BusyProgress;
 class SaveTargets;
 class TSaveFile;
+class WidgetsContext;
 
 class SnapshotSave : public QObject {
     Q_OBJECT
@@ -48,8 +49,11 @@ public:
 
     // Creates the file (throwing the "kann nicht erstellt werden" failure at
     // once) and starts the save; it belongs to owner and deletes itself when
-    // it has ended.
-    static SnapshotSave *start(const QString &path, std::unique_ptr<Source> source, QObject *owner);
+    // it has ended. context: the maker's part (on the user-interface
+    // thread), whose running saves, progress display and clock's frames the
+    // save uses; it outlives the save.
+    static SnapshotSave *start(WidgetsContext &context, const QString &path, std::unique_ptr<Source> source,
+                               QObject *owner);
     ~SnapshotSave() override;
 
     // The target's full path.
@@ -57,7 +61,8 @@ public:
 
 private:
     struct Writer;
-    SnapshotSave(std::unique_ptr<TSaveFile> file, std::unique_ptr<Source> source, QObject *owner);
+    SnapshotSave(WidgetsContext &context, std::unique_ptr<TSaveFile> file, std::unique_ptr<Source> source,
+                 QObject *owner);
     void slice();
     // Formats one piece and hands it to the writer; false when the source is
     // done or failed.
@@ -73,7 +78,8 @@ private:
     std::shared_ptr<Writer> writer_;
     std::unique_ptr<BusyProgress> progress_;
     // The slices between the other events come at a display's pace, on the
-    // installed clock's frames (a test that holds the frames holds the save).
+    // frames of the context's clock (a test that holds the frames holds the
+    // save).
     Clock &frames_;
     std::unique_ptr<ClockTimer> slices_;
     QString target_;

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "store/StoreContext.h"
+#include "widgets/WidgetsContext.h"
 
 // Reads a log's rows in order: the store lines they show and their stamps.
 class TLogView::Cursor {
@@ -177,5 +178,5 @@ QStringList TLogView::lines() const
 
 void TLogView::saveToFile(const QString &path)
 {
-    SnapshotSave::start(path, std::make_unique<RowsSnapshot>(lines_, rows_), this);
+    SnapshotSave::start(WidgetsContext::current(), path, std::make_unique<RowsSnapshot>(lines_, rows_), this);
 }

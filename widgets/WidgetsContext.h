@@ -27,6 +27,9 @@ public:
     WidgetsContext();
     ~WidgetsContext();
 
+    // The base part this one was made in (its clock, its reporter).
+    BaseContext &base() const { return base_; }
+
     // The seam in use: the installed one, or the Qt dialogs.
     UiSeam &ui() const;
     UiSeam *installedUi() const { return ui_; }

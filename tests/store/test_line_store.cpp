@@ -348,7 +348,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("log.txt"));
         QObject owner; // the save runs in steps: until it has ended
-        SnapshotSave::start(path, linesSnapshot(std::shared_ptr<const LineStore>(&store, [](const LineStore *) {})), &owner);
+        SnapshotSave::start(context.widgets, path, linesSnapshot(std::shared_ptr<const LineStore>(&store, [](const LineStore *) {})), &owner);
         QElapsedTimer clock;
         clock.start();
         while (!owner.findChildren<SnapshotSave *>().isEmpty() && clock.elapsed() < 30000) {

@@ -82,7 +82,7 @@ private slots:
         int calls = 0;
         BusyProgress::setDisplay([&](const QString &) { ++calls; });
         {
-            BusyProgress busy(QStringLiteral("Speichern"), 100000, QStringLiteral("Zeilen"));
+            BusyProgress busy(context_->widgets, QStringLiteral("Speichern"), 100000, QStringLiteral("Zeilen"));
             for (int i = 1; i <= 100000; ++i)
                 busy.step(i);
         }

@@ -87,13 +87,13 @@ private slots:
         QObject &secondOwner = sameOwner ? tabA : tabB;
 
         const QByteArray longOne(48 << 20, 'a'); // a long save, far from done when the next one comes
-        SnapshotSave::start(path, textSnapshot(longOne), &tabA);
+        SnapshotSave::start(context_->widgets, path, textSnapshot(longOne), &tabA);
         QElapsedTimer alone;
         alone.start();
         while (alone.elapsed() < loopMsBetween)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QVERIFY(!tabA.findChildren<SnapshotSave *>().isEmpty()); // still running
-        SnapshotSave::start(second, textSnapshot("short\r\n"), &secondOwner);
+        SnapshotSave::start(context_->widgets, second, textSnapshot("short\r\n"), &secondOwner);
 
         QVERIFY(savesEnd({&tabA, &tabB}));
         QCOMPARE(contentOf(path), QByteArray("short\r\n"));
@@ -111,10 +111,10 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("program.txt"));
         QObject tab;
-        SnapshotSave::start(path, textSnapshot(QByteArray(32 << 20, 'a')), &tab);
-        SnapshotSave::start(path, textSnapshot(QByteArray(16 << 20, 'b')), &tab);
+        SnapshotSave::start(context_->widgets, path, textSnapshot(QByteArray(32 << 20, 'a')), &tab);
+        SnapshotSave::start(context_->widgets, path, textSnapshot(QByteArray(16 << 20, 'b')), &tab);
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        SnapshotSave::start(path, textSnapshot("third"), &tab);
+        SnapshotSave::start(context_->widgets, path, textSnapshot("third"), &tab);
         QVERIFY(savesEnd({&tab}));
         QCOMPARE(contentOf(path), QByteArray("third"));
         QVERIFY(fake_.errors.isEmpty());
