@@ -22,8 +22,8 @@ constexpr QRgb kColours[AdcChart::kChannels] = {
 };
 } // namespace
 
-AdcChart::AdcChart(QWidget *parent)
-    : QWidget(parent), throttle_(new FrameThrottle([this] { frame(); }, this, kFrames))
+AdcChart::AdcChart(Clock &clock, QWidget *parent)
+    : QWidget(parent), clock_(clock), throttle_(new FrameThrottle([this] { frame(); }, this, kFrames))
 {
     setObjectName(QStringLiteral("ADC_Chart"));
     setAttribute(Qt::WA_OpaquePaintEvent);

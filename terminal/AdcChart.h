@@ -32,7 +32,9 @@ public:
     // second, and about the time the strip takes to move by a pixel.
     static constexpr int kFrames = 4;
 
-    explicit AdcChart(QWidget *parent = nullptr);
+    // clock: what its values are stamped and its strip moved on (the page's
+    // link's); it outlives the chart.
+    explicit AdcChart(Clock &clock, QWidget *parent = nullptr);
 
     // A decoded answer of the channel, stamped with the chart's clock, or
     // with the time it arrived on that clock (its notification's).
@@ -80,7 +82,7 @@ private:
 
     AdcHistory history_;
     std::array<bool, kChannels> shown_{};
-    Clock &clock_ = Clock::current();
+    Clock &clock_;
     FrameThrottle *throttle_;
     QPixmap background_;
     bool backgroundStale_ = true;

@@ -69,7 +69,7 @@ AdcPage::AdcPage(SerialLink &link, QWidget *parent)
     bottom->addWidget(ADC_Time);
     bottom->addStretch(1);
 
-    ADC_Chart = new AdcChart;
+    ADC_Chart = new AdcChart(link.clock());
 
     auto *page = new QVBoxLayout(this);
     page->addLayout(rows);
