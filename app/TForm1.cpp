@@ -85,7 +85,7 @@ void TForm1::buildFrame()
     sendStatus = new SendStatus(*link_, *StatusBar, *this);
     Btn_CancelSend = sendStatus->Btn_CancelSend;
 
-    comSettings = new ComSettingsTab(*ComPort, *LED_Comport, *StatusBar);
+    comSettings = new ComSettingsTab(link_->clock(), *ComPort, *LED_Comport, *StatusBar);
     debug = new DebugTab(*link_, SaveDialog1);
     sendFile = new SendFileTab(*link_, OpenDialog1);
     receiveFile = new ReceiveFileTab(SaveDialog1);

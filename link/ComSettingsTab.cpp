@@ -28,8 +28,9 @@
 #include "widgets/UiSeam.h"
 #include "widgets/Widgets.h"
 
-ComSettingsTab::ComSettingsTab(TComPortN &port, TLedCheck &portLamp, TStatusBar &statusBar, QWidget *parent)
-    : QWidget(parent), ComPort(port), LED_Comport(portLamp), StatusBar(statusBar)
+ComSettingsTab::ComSettingsTab(Clock &clock, TComPortN &port, TLedCheck &portLamp, TStatusBar &statusBar,
+                               QWidget *parent)
+    : QWidget(parent), clock_(clock), ComPort(port), LED_Comport(portLamp), StatusBar(statusBar)
 {
     // "Port"
     CB_ComPort = named(new PortList, "CB_ComPort"); // COM1 … COM20, the system's ports, the demo board
@@ -116,12 +117,12 @@ ComSettingsTab::ComSettingsTab(TComPortN &port, TLedCheck &portLamp, TStatusBar 
     onClick(Btn_ComCLose, [this] { Btn_ComCLoseClick(); });
     onCheckChange(CB_Reconnect, [this] { CB_ReconnectClick(); });
 
-    reconnect_ = new PortReconnect(ComPort, this);
+    reconnect_ = new PortReconnect(clock_, ComPort, this);
     waitingLamp_ = std::make_unique<WaitingLamp>(LED_Comport);
     connect(&ComPort, &TComPortN::Lost, this, [this] { portLost(); });
     connect(reconnect_, &PortReconnect::waitingFor, this, [this](const QString &name) {
         LED_Comport.setChecked(false); // the port is closed; the lamp's look tells the waiting
-        const int since = Clock::current().msecsSinceMidnight();
+        const int since = clock_.msecsSinceMidnight();
         StatusBar.setPanelText(0, waitingText(name), waitingToolTip(name, since));
         waitingLamp_->start(name, since);
     });

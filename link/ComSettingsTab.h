@@ -9,6 +9,7 @@
 
 #include "serial/StandardRates.h"
 
+class Clock;
 class PortList;
 class PortReconnect;
 class QCheckBox;
@@ -25,7 +26,10 @@ class WaitingLamp;
 class ComSettingsTab : public QWidget {
     Q_OBJECT
 public:
-    ComSettingsTab(TComPortN &port, TLedCheck &portLamp, TStatusBar &statusBar, QWidget *parent = nullptr);
+    // clock: what the reconnector's tries and the waiting's time of day come
+    // from (the link's); it outlives the tab.
+    ComSettingsTab(Clock &clock, TComPortN &port, TLedCheck &portLamp, TStatusBar &statusBar,
+                   QWidget *parent = nullptr);
     ~ComSettingsTab() override;
 
     // "Port" group
@@ -91,6 +95,7 @@ private:
     std::unique_ptr<WaitingLamp> waitingLamp_;
     QString openedBaudText_; // the baud text of the last successful "Open"
 
+    Clock &clock_;
     TComPortN &ComPort;
     TLedCheck &LED_Comport;
     TStatusBar &StatusBar;

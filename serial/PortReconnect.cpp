@@ -6,8 +6,8 @@
 #include "serial/SerialDevice.h"
 #include "serial/TComPortN.h"
 
-PortReconnect::PortReconnect(TComPortN &port, QObject *parent)
-    : QObject(parent), port_(port), retry_(Clock::current().timer([this] { retry(); }))
+PortReconnect::PortReconnect(Clock &clock, TComPortN &port, QObject *parent)
+    : QObject(parent), port_(port), retry_(clock.timer([this] { retry(); }))
 {
     connect(&port_, &TComPortN::Lost, this, &PortReconnect::onLost);
 }

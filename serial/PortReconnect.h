@@ -3,7 +3,7 @@
 // Waits for a lost device and opens it again. Armed, it turns the port's loss
 // reports off (the user is told through the status bar instead); when the
 // port reports Lost() it tries to reopen the same port with the same settings
-// every kRetryMs, on a timer of the installed clock, until the open succeeds
+// every kRetryMs, on a timer of the clock it is handed, until the open succeeds
 // or stop() is called. A USB device that comes back under another path (ttyACM0 → ttyACM1, after a
 // board reset) is found by the identity noted when the port was opened
 // (PortIdentity: its own serial number, else its place on the bus); when
@@ -14,14 +14,15 @@
 
 #include "serial/PortIdentity.h"
 
+class Clock;
 class ClockTimer;
-
 class TComPortN;
 
 class PortReconnect : public QObject {
     Q_OBJECT
 public:
-    explicit PortReconnect(TComPortN &port, QObject *parent = nullptr);
+    // clock: what its tries run on (the maker's); it outlives the reconnector.
+    PortReconnect(Clock &clock, TComPortN &port, QObject *parent = nullptr);
     ~PortReconnect() override;
 
     void setArmed(bool on);
