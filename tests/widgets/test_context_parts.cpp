@@ -10,9 +10,11 @@
 #include "GroundContext.h"
 #include "widgets/BusyProgress.h"
 #include "store/LineStore.h"
+#include "store/LogFile.h"
 #include "serial/PortInventory.h"
 #include "base/SteppedClock.h"
 #include "serial/TComPortN.h"
+#include "widgets/SnapshotSave.h"
 #include "widgets/TLineViewAccessible.h"
 #include "base/TPrecTimer.h"
 #include "widgets/UiSeam.h"
@@ -130,6 +132,41 @@ private slots:
             QCOMPARE(ticks, 2);
         }
         QVERIFY(&Clock::current() == &Clock::system());
+    }
+
+    // What lives on works on the parts it was handed, also while another
+    // context is the current one: a save made with the outer part shows its
+    // progress where the outer part shows progress, and a log file handed a
+    // clock that no context holds flushes when that clock says so.
+    void aHandedPartIsTheOneUsed()
+    {
+        GroundContext outer;
+        QStringList outerShown, innerShown;
+        BusyProgress::setDisplay([&](const QString &text) { outerShown << text; });
+        BusyProgress::setShowAfterMs(0);
+        SteppedClock clock; // installed in no context
+        QTemporaryDir dir;
+        const QString logPath = dir.filePath(QStringLiteral("rx.txt"));
+        {
+            GroundContext inner;
+            BusyProgress::setDisplay([&](const QString &text) { innerShown << text; });
+            BusyProgress::setShowAfterMs(60000);
+
+            QObject owner;
+            SnapshotSave::start(outer.widgets, dir.filePath(QStringLiteral("save.txt")), textSnapshot("saved"),
+                                &owner);
+            QTRY_VERIFY_WITH_TIMEOUT(owner.findChildren<SnapshotSave *>().isEmpty(), 30000);
+
+            TLogFile log(clock);
+            log.open(logPath);
+            log.line("abc", 3);
+            QCOMPARE(QFileInfo(logPath).size(), 0); // held until the flush
+            clock.advance(1000);
+            QCOMPARE(QFileInfo(logPath).size(), 5);
+        }
+        const QString saving = BusyProgress::text(QStringLiteral("Speichern"), 5, 5, QStringLiteral("Bytes"));
+        QCOMPARE(outerShown, (QStringList{saving, QString()}));
+        QVERIFY2(innerShown.isEmpty(), qPrintable(innerShown.join(QLatin1Char('|'))));
     }
 };
 
