@@ -24,7 +24,7 @@ SendStatus::SendStatus(SerialLink &link, TStatusBar &bar, QWidget &window)
     escape_->setEnabled(false);
     connect(escape_, &QShortcut::activated, this, [this] { link_.cancelSend(); });
 
-    Clock &frames = Clock::current().frames();
+    Clock &frames = link_.clock().frames();
     refresh_ = frames.timer([this] { refresh(); });
     refresh_->setSingleShot(true);
     noteEnd_ = frames.timer([this] { bar_.showProgress(QString()); });
