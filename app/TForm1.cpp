@@ -77,7 +77,7 @@ void TForm1::buildFrame()
     LED_RxD = new TLedCheck(QStringLiteral("LED_RxD"), QStringLiteral("RxD"));
 
     link_ = std::make_unique<SerialLink>(Clock::current(), *ComPort, *LED_Comport, *LED_TxD);
-    rx_ = std::make_unique<RxDispatcher>(*ComPort, *LED_RxD);
+    rx_ = std::make_unique<RxDispatcher>(link_->clock(), *ComPort, *LED_RxD);
 
     StatusBar = new TStatusBar(QStringLiteral("StatusBar"), {200, 200, 0}, this);
     setStatusBar(StatusBar);

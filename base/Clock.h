@@ -11,8 +11,9 @@
 // every tick comes exactly when the test delivers it and a loaded machine
 // cannot slip one in between two steps of a test.
 //
-// A timer takes its clock when it is created: install the clock first, and
-// let it live longer than the timers made on it.
+// A timer is handed its clock when it is created (its owner's, which the
+// owner was handed or took from the context on the user-interface thread):
+// install the clock first, and let it live longer than the timers made on it.
 
 #include <QtGlobal>
 #include <functional>

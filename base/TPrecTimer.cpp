@@ -3,8 +3,8 @@
 
 #include "base/Errors.h"
 
-TPrecTimer::TPrecTimer(const QString &name, int intervalMs, bool periodic, QObject *parent)
-    : QObject(parent), timer_(Clock::current().timer([this] {
+TPrecTimer::TPrecTimer(Clock &clock, const QString &name, int intervalMs, bool periodic, QObject *parent)
+    : QObject(parent), timer_(clock.timer([this] {
           UnpromptedScope tick; // a failure here repeats at every tick, not at a click
           emit OnTimer();
       })), interval_(intervalMs),

@@ -6,7 +6,7 @@
 // one changes nothing (also after a one-shot tick: the flag stays set until the
 // program clears it, which is what the tick handlers test). Ticks run on the
 // user-interface thread. Every timer is created disabled. The ticks come from
-// the clock installed when the timer is created (base/Clock.h).
+// the clock it is handed (its owner's; base/Clock.h), which outlives it.
 
 #include <QObject>
 #include <memory>
@@ -16,7 +16,7 @@
 class TPrecTimer : public QObject {
     Q_OBJECT
 public:
-    explicit TPrecTimer(const QString &name, int intervalMs, bool periodic, QObject *parent = nullptr);
+    TPrecTimer(Clock &clock, const QString &name, int intervalMs, bool periodic, QObject *parent = nullptr);
     ~TPrecTimer() override;
 
     bool Enabled() const { return enabled_; }

@@ -38,7 +38,8 @@ QLineEdit *byteField(const char *name, const char *text)
 } // namespace
 
 SendFileTab::SendFileTab(SerialLink &link, TFileDialog &openDialog, QWidget *parent)
-    : QWidget(parent), link_(link), OpenDialog1(openDialog)
+    : QWidget(parent), Timer_Repeat(link.clock(), QStringLiteral("Timer_Repeat"), 50, false), link_(link),
+      OpenDialog1(openDialog)
 {
     BtnLoad = named(new QPushButton(QStringLiteral("Load")), "BtnLoad");
     Name = named(textLabel(QStringLiteral("Name")), "Name");

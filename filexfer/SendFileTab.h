@@ -32,8 +32,9 @@ class SendFileTab : public QWidget {
 public:
     SendFileTab(SerialLink &link, TFileDialog &openDialog, QWidget *parent = nullptr);
 
-    // The cyclic send's timer (CBTime sets its interval).
-    TPrecTimer Timer_Repeat{QStringLiteral("Timer_Repeat"), 50, false};
+    // The cyclic send's timer (CBTime sets its interval; 50 ms to begin
+    // with), on the link's clock.
+    TPrecTimer Timer_Repeat;
     ~SendFileTab() override;
 
     // "File"

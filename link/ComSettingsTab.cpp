@@ -118,7 +118,7 @@ ComSettingsTab::ComSettingsTab(Clock &clock, TComPortN &port, TLedCheck &portLam
     onCheckChange(CB_Reconnect, [this] { CB_ReconnectClick(); });
 
     reconnect_ = new PortReconnect(clock_, ComPort, this);
-    waitingLamp_ = std::make_unique<WaitingLamp>(LED_Comport);
+    waitingLamp_ = std::make_unique<WaitingLamp>(clock_, LED_Comport);
     connect(&ComPort, &TComPortN::Lost, this, [this] { portLost(); });
     connect(reconnect_, &PortReconnect::waitingFor, this, [this](const QString &name) {
         LED_Comport.setChecked(false); // the port is closed; the lamp's look tells the waiting

@@ -18,7 +18,8 @@ struct TakeHandled {
 };
 } // namespace
 
-RxDispatcher::RxDispatcher(TComPortN &port, TLedCheck &rxLamp) : ComPort(port), LED_RxD(rxLamp)
+RxDispatcher::RxDispatcher(Clock &clock, TComPortN &port, TLedCheck &rxLamp)
+    : Timer_Rx(clock, QStringLiteral("Timer_Rx"), 100, true), ComPort(port), LED_RxD(rxLamp)
 {
     QObject::connect(&Timer_Rx, &TPrecTimer::OnTimer, &Timer_Rx, [this] { guarded([this] { Timer_RxTimer(); }); });
 }

@@ -25,15 +25,17 @@
 #include "link/RxSink.h"
 #include "base/TPrecTimer.h"
 
+class Clock;
 class TComPortN;
 class TLedCheck;
 
 class RxDispatcher {
 public:
-    RxDispatcher(TComPortN &port, TLedCheck &rxLamp);
+    // clock: what the watchdog runs on (the link's); it outlives the dispatcher.
+    RxDispatcher(Clock &clock, TComPortN &port, TLedCheck &rxLamp);
 
     // The receive watchdog: 100 ms, periodic; its ticks run Timer_RxTimer.
-    TPrecTimer Timer_Rx{QStringLiteral("Timer_Rx"), 100, true};
+    TPrecTimer Timer_Rx;
 
     // Consumers are asked in the order of registration; they must outlive the
     // dispatcher's use.

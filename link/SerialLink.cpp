@@ -10,7 +10,8 @@
 #include "widgets/TLogView.h"
 
 SerialLink::SerialLink(Clock &clock, TComPortN &port, TLedCheck &portLamp, TLedCheck &txLamp)
-    : ComPort(port), clock_(clock), LED_Comport(portLamp), LED_TxD(txLamp)
+    : ComPort(port), Timer_Tx(clock, QStringLiteral("Timer_Tx"), 100, false), clock_(clock), LED_Comport(portLamp),
+      LED_TxD(txLamp)
 {
     QObject::connect(&Timer_Tx, &TPrecTimer::OnTimer, &Timer_Tx, [this] { guarded([this] { Timer_TxTimer(); }); });
 }

@@ -45,7 +45,7 @@ public:
     // The clock its sends run on, for what works beside them.
     Clock &clock() const { return clock_; }
     // The TxD lamp's off-timer: 100 ms, one-shot.
-    TPrecTimer Timer_Tx{QStringLiteral("Timer_Tx"), 100, false};
+    TPrecTimer Timer_Tx;
 
     // Every sender tests this lamp, and only this lamp, before it writes.
     bool portLampOn() const;

@@ -7,7 +7,8 @@
 #include "widgets/TLedCheck.h"
 #include "widgets/Widgets.h"
 
-WaitingLamp::WaitingLamp(TLedCheck &lamp) : lamp_(lamp)
+WaitingLamp::WaitingLamp(Clock &clock, TLedCheck &lamp)
+    : lamp_(lamp), blink_(clock, QStringLiteral("Timer_WaitBlink"), kBlinkHalfMs, true)
 {
     QObject::connect(&blink_, &TPrecTimer::OnTimer, &blink_, [this] { guarded([this] { tick(); }); });
 }

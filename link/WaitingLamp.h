@@ -9,11 +9,13 @@
 
 #include "base/TPrecTimer.h"
 
+class Clock;
 class TLedCheck;
 
 class WaitingLamp {
 public:
-    explicit WaitingLamp(TLedCheck &lamp);
+    // clock: what the blinking runs on (the maker's); it outlives the lamp.
+    WaitingLamp(Clock &clock, TLedCheck &lamp);
 
     static constexpr int kBlinkHalfMs = 500;
 
@@ -29,5 +31,5 @@ private:
     void tick();
 
     TLedCheck &lamp_;
-    TPrecTimer blink_{QStringLiteral("Timer_WaitBlink"), kBlinkHalfMs, true};
+    TPrecTimer blink_; // kBlinkHalfMs, periodic
 };

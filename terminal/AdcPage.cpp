@@ -25,7 +25,8 @@ constexpr int kRowsPerColumn = 8;
 }
 
 AdcPage::AdcPage(SerialLink &link, QWidget *parent)
-    : QWidget(parent), link_(link), display_(new FrameThrottle([this] { showReadings(); }, this, FrameThrottle::kNumberFieldFrames))
+    : QWidget(parent), ADC_Repeat(link.clock(), QStringLiteral("ADC_Repeat"), 100, false), link_(link),
+      display_(new FrameThrottle([this] { showReadings(); }, this, FrameThrottle::kNumberFieldFrames))
 {
     // Two columns of rows: indexes 0..7 left, 8..15 right.
     auto *rows = new QGridLayout;

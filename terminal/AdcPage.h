@@ -33,7 +33,7 @@ public:
     AdcPage(SerialLink &link, QWidget *parent = nullptr);
 
     // The scan's timer (ADC_Time sets its interval).
-    TPrecTimer ADC_Repeat{QStringLiteral("ADC_Repeat"), 100, false};
+    TPrecTimer ADC_Repeat; // 100 ms, one-shot, on the link's clock
 
     // Channel rows by channel index: ADC_0.., ProgressBar1.., Value1..
     std::array<QCheckBox *, kChannels> ADC;

@@ -22,7 +22,9 @@ using namespace TerminalWidgets;
 namespace tp = TerminalProtocol;
 
 GpioPage::GpioPage(SerialLink &link, QWidget *parent)
-    : QWidget(parent), link_(link), display_(new FrameThrottle([this] { showLevel(); }, this, FrameThrottle::kNumberFieldFrames))
+    : QWidget(parent), GPIO_Repeat(link.clock(), QStringLiteral("GPIO_Repeat"), 100, false),
+      Toggle_Repeat(link.clock(), QStringLiteral("Toggle_Repeat"), 100, false), link_(link),
+      display_(new FrameThrottle([this] { showLevel(); }, this, FrameThrottle::kNumberFieldFrames))
 {
     // "PIN"
     GPIO_Port = named(new QComboBox, "GPIO_Port");

@@ -28,8 +28,9 @@ public:
 
     // The timers of the cyclic read and of the toggle (GPIO_Time and
     // Toggle_Time set their intervals).
-    TPrecTimer GPIO_Repeat{QStringLiteral("GPIO_Repeat"), 100, false};
-    TPrecTimer Toggle_Repeat{QStringLiteral("Toggle_Repeat"), 100, false};
+    // 100 ms, one-shot each, on the link's clock.
+    TPrecTimer GPIO_Repeat;
+    TPrecTimer Toggle_Repeat;
 
     // "PIN"
     QComboBox *GPIO_Port;

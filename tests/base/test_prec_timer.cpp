@@ -15,7 +15,7 @@ struct HeldTimer {
     explicit HeldTimer(int intervalMs, bool periodic)
     {
         Clock::install(&clock);
-        timer = std::make_unique<TPrecTimer>(QStringLiteral("T"), intervalMs, periodic);
+        timer = std::make_unique<TPrecTimer>(context.clock(), QStringLiteral("T"), intervalMs, periodic);
         QObject::connect(timer.get(), &TPrecTimer::OnTimer, [this] { ++ticks; });
     }
     ~HeldTimer() { timer.reset(); }
@@ -118,7 +118,7 @@ private slots:
     void systemClockTicks()
     {
         BaseContext context;
-        TPrecTimer t(QStringLiteral("T"), 5, true);
+        TPrecTimer t(Clock::current(), QStringLiteral("T"), 5, true);
         int ticks = 0;
         connect(&t, &TPrecTimer::OnTimer, [&ticks] { ++ticks; });
         t.setEnabled(true);

@@ -59,7 +59,7 @@ struct Rx {
     GroundContext context;
     TComPortN port{QStringLiteral("ComPort")};
     TLedCheck lamp{QStringLiteral("LED_RxD"), QStringLiteral("RxD")};
-    RxDispatcher rx{port, lamp};
+    RxDispatcher rx{context.base.clock(), port, lamp};
     TPrecTimer &watchdog = rx.Timer_Rx;
     Journal journal;
     ByteRecorder capture;

@@ -49,7 +49,7 @@ struct Rx {
     GroundContext context;
     TComPortN port{QStringLiteral("ComPort")};
     TLedCheck lamp{QStringLiteral("LED_RxD"), QStringLiteral("RxD")};
-    RxDispatcher rx{port, lamp};
+    RxDispatcher rx{context.base.clock(), port, lamp};
     Stretches capture;
     Lines log;
     PtyPair board;

@@ -125,7 +125,7 @@ private slots:
             }
             QVERIFY(&Clock::current() == &clock);
             int ticks = 0;
-            TPrecTimer timer(QStringLiteral("t"), 100, true);
+            TPrecTimer timer(Clock::current(), QStringLiteral("t"), 100, true);
             QObject::connect(&timer, &TPrecTimer::OnTimer, [&ticks] { ++ticks; });
             timer.setEnabled(true);
             clock.advance(250);

@@ -176,7 +176,7 @@ private slots:
         Clock::install(&clock);
         ReadingUi reading(clock);
         setUi(&reading);
-        TPrecTimer timer(QStringLiteral("Timer"), 10, true);
+        TPrecTimer timer(Clock::current(), QStringLiteral("Timer"), 10, true);
         QObject::connect(&timer, &TPrecTimer::OnTimer, [] { guarded([] { raise(QStringLiteral("tick fails")); }); });
         timer.setEnabled(true);
         for (int ms = 0; reading.errors.size() < 2 && ms < 5000; ms += 10) {
