@@ -19,7 +19,7 @@ struct TakeHandled {
 } // namespace
 
 RxDispatcher::RxDispatcher(Clock &clock, TComPortN &port, TLedCheck &rxLamp)
-    : Timer_Rx(clock, QStringLiteral("Timer_Rx"), 100, true), ComPort(port), LED_RxD(rxLamp)
+    : Timer_Rx(clock, QStringLiteral("Timer_Rx"), 100, true), ComPort(port), LED_RxD(rxLamp), arrival_(clock)
 {
     QObject::connect(&Timer_Rx, &TPrecTimer::OnTimer, &Timer_Rx, [this] { guarded([this] { Timer_RxTimer(); }); });
 }

@@ -77,5 +77,5 @@ private:
     LineAssembler rxLine_;
     int rxActive_ = 0;
     int handled_ = 0;
-    RxArrival arrival_;
+    RxArrival arrival_; // on the clock of Timer_Rx
 };

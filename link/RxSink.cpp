@@ -31,14 +31,14 @@ void RxLineSink::wantLinesWhileChecked(QAbstractButton *box) { follow(box, wants
 int RxArrival::msecsSinceMidnight() const
 {
     if (stamp_ < 0)
-        stamp_ = Clock::current().msecsSinceMidnight();
+        stamp_ = clock_.msecsSinceMidnight();
     return stamp_;
 }
 
 qint64 RxArrival::nowMs() const
 {
     if (steady_ < 0)
-        steady_ = Clock::current().nowMs();
+        steady_ = clock_.nowMs();
     return steady_;
 }
 

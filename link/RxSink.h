@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
+class Clock;
 class QAbstractButton;
 
 class SharedLines;
@@ -21,6 +22,8 @@ class SharedLines;
 // Consumers that keep the line being routed in one store keep it once.
 class RxArrival {
 public:
+    // clock: the dispatcher's; it outlives the arrival.
+    explicit RxArrival(Clock &clock) : clock_(clock) {}
     // Local time of day in ms since midnight.
     int msecsSinceMidnight() const;
     // Milliseconds on the steady clock (Clock::nowMs).
@@ -39,6 +42,7 @@ public:
     void nextLine() { ++routing_; }
 
 private:
+    Clock &clock_;
     mutable int stamp_ = -1;
     mutable qint64 steady_ = -1;
     quint64 routing_ = 1; // the routing pass of the line being routed
