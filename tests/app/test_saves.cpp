@@ -20,6 +20,7 @@
 
 #include "FormFixture.h"
 #include "LossyLine.h"
+#include "ReadOnlyFolder.h"
 #include "SaveButtons.h"
 #include "filexfer/HexListView.h"
 #include "filexfer/ReceiveFileTab.h"
@@ -130,6 +131,29 @@ private slots:
         QCOMPARE(f.ui.errors[0].detail, path + QStringLiteral(": File too large"));
         QCOMPARE(contentOf(path), QByteArray("the previous file\r\n"));
         QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files), before); // nothing left behind
+    }
+
+    // The folder is made read-only after the click, before the new file
+    // takes the old one's place.
+    void aFolderMadeReadOnlyKeepsThePreviousFile_data() { everySave_data(); }
+    void aFolderMadeReadOnlyKeepsThePreviousFile()
+    {
+        QFETCH(Which, which);
+        Saving f;
+        f.fill(2000);
+        const QString path = f.dir.filePath(QStringLiteral("saved.txt"));
+        writeFile(path, "the previous file\r\n");
+        f.clickSave(which, path);
+        {
+            ReadOnlyFolder readOnly(f.dir.path());
+            if (!readOnly.failure().isEmpty())
+                QSKIP(qPrintable(readOnly.failure()));
+            f.waitForSaves();
+            QTRY_COMPARE(f.ui.errors.size(), 1);
+        }
+        QCOMPARE(f.ui.errors[0].text, QStringLiteral("Stream-Schreibfehler."));
+        QVERIFY2(f.ui.errors[0].detail.startsWith(path + QStringLiteral(": ")), qPrintable(f.ui.errors[0].detail));
+        QCOMPARE(contentOf(path), QByteArray("the previous file\r\n"));
     }
 
     // The same save with room on the disk replaces the file whole.
