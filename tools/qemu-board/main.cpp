@@ -10,7 +10,8 @@
 // notices a new opener only about once a second.
 //
 // --check says whether QEMU and the image are there (exit status 0), or why
-// not (exit status 77), and starts nothing.
+// not (exit status 77), and starts nothing. --gdb serves QEMU's debugger stub
+// on a Unix socket (the tests stop and reset the chip through it).
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -199,7 +200,10 @@ int main(int argc, char *argv[])
                                         QStringLiteral("program"), QStringLiteral("qemu-system-arm"));
     const QCommandLineOption checkOption(QStringLiteral("check"),
                                          QStringLiteral("Only say whether QEMU and the image are there."));
-    parser.addOptions({imageOption, qemuOption, checkOption});
+    const QCommandLineOption gdbOption(QStringLiteral("gdb"),
+                                       QStringLiteral("Serve QEMU's debugger stub on this Unix socket."),
+                                       QStringLiteral("socket"));
+    parser.addOptions({imageOption, qemuOption, checkOption, gdbOption});
     parser.process(app);
     if (!parser.positionalArguments().isEmpty())
         fail(QStringLiteral("unexpected argument %1 (see --help)").arg(parser.positionalArguments().first()));
@@ -221,9 +225,13 @@ int main(int argc, char *argv[])
 
     QProcess qemu;
     qemu.setProgram(qemuProgram);
-    qemu.setArguments({QStringLiteral("-M"), QStringLiteral("netduinoplus2"), QStringLiteral("-nographic"),
-                       QStringLiteral("-monitor"), QStringLiteral("none"), QStringLiteral("-serial"),
-                       QStringLiteral("pty"), QStringLiteral("-kernel"), image});
+    QStringList arguments{QStringLiteral("-M"),      QStringLiteral("netduinoplus2"), QStringLiteral("-nographic"),
+                          QStringLiteral("-monitor"), QStringLiteral("none"),          QStringLiteral("-serial"),
+                          QStringLiteral("pty"),      QStringLiteral("-kernel"),       image};
+    if (parser.isSet(gdbOption))
+        arguments << QStringLiteral("-gdb")
+                  << QStringLiteral("unix:%1,server=on,wait=off").arg(parser.value(gdbOption));
+    qemu.setArguments(arguments);
     qemu.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // QEMU ends with this program, however it ends.
     qemu.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
