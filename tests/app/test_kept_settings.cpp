@@ -15,6 +15,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QWindow>
 #include <memory>
@@ -48,6 +51,22 @@ void dragHandle(QSplitter *splitter, int dx)
 
 // The window's tabs one by one, as a user clicks through them.
 void showTab(FormFixture &f, QWidget *tab) { f.form->PC_Main->setCurrentWidget(tab); }
+
+// The kept check boxes, by name.
+const QStringList kKeptBoxes{"CB_Reconnect", "CB_TX_en", "CB_RX_en", "CB_RX_TS", "CB_RF_en", "SPS_enable", "Terminal_EN"};
+
+// Clicks the box's tab in the tab bar, then the box's square.
+void clickBox(FormFixture &f, QCheckBox *box)
+{
+    QTabBar *bar = f.form->PC_Main->tabBar();
+    for (int i = 0; i < f.form->PC_Main->count(); ++i)
+        if (f.form->PC_Main->widget(i)->isAncestorOf(box))
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+    QStyleOptionButton option;
+    option.initFrom(box);
+    const QRect square = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+    QTest::mouseClick(box, Qt::LeftButton, {}, square.center());
+}
 
 } // namespace
 
@@ -183,6 +202,32 @@ private slots:
             QVERIFY(!f.form->debug->CB_RX_en->isChecked());
             QCOMPARE(f.form->debug->CB_RxEol->currentText(), QStringLiteral("CR"));
         }
+    }
+
+    // Each kept box checked alone comes back alone: every box keeps its own
+    // state.
+    void eachBoxIsKeptOnItsOwn_data()
+    {
+        QTest::addColumn<QString>("checked");
+        for (const QString &name : kKeptBoxes)
+            QTest::newRow(qPrintable(name)) << name;
+    }
+    void eachBoxIsKeptOnItsOwn()
+    {
+        QFETCH(QString, checked);
+        {
+            FormFixture f(FormFixture::Time::Held, AppContext::Demo::NotOffered, settingsFile());
+            clickBox(f, f.form->comSettings->CB_Remember);
+            QCheckBox *box = f.find<QCheckBox>(checked);
+            QVERIFY(box);
+            clickBox(f, box);
+            QVERIFY(box->isChecked());
+            f.form->close();
+        }
+        FormFixture f(FormFixture::Time::Held, AppContext::Demo::NotOffered, settingsFile());
+        QVERIFY(f.form->comSettings->CB_Remember->isChecked());
+        for (const QString &name : kKeptBoxes)
+            QVERIFY2(f.find<QCheckBox>(name)->isChecked() == (name == checked), qPrintable(name));
     }
 
     // What is in the settings folder before the start; each is ignored, the

@@ -8,6 +8,8 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 
 #include "FormFixture.h"
@@ -18,6 +20,7 @@
 #include "link/RxDispatcher.h"
 #include "link/RxSink.h"
 #include "widgets/TLedCheck.h"
+#include "widgets/SnapshotSave.h"
 #include "widgets/TLogView.h"
 #include "base/TPrecTimer.h"
 #include "plc/PlcConsoleTab.h"
@@ -310,8 +313,14 @@ private slots:
     void cancelledSaveWritesNothing()
     {
         FormFixture f;
-        f.form->debug->Btn_RX_SaveClick(); // no answer queued: cancelled
+        QVERIFY(f.openPort());
+        f.form->debug->CB_RX_en->setChecked(true);
+        f.boardSends("a\r");
+        QTabBar *bar = f.form->PC_Main->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(f.form->PC_Main->indexOf(f.form->debug)).center());
+        QTest::mouseClick(f.form->debug->Btn_RX_Save, Qt::LeftButton); // no answer queued: cancelled
         QCOMPARE(f.ui.dialogs.size(), 1);
+        QVERIFY(f.form->findChildren<SnapshotSave *>().isEmpty());
         QVERIFY(f.errors().isEmpty());
     }
 

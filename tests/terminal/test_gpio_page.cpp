@@ -77,13 +77,15 @@ private slots:
         QCOMPARE(f.board.read(), bytes);
     }
 
-    void noSelectionGivesShorterCode()
+    // The pin lists always hold a pin (they take no typing; a code without
+    // one is the protocol's, tested there): at start it is A00.
+    void thePinListsStartAtA00()
     {
         TerminalFixture f;
         QVERIFY(f.ready());
-        f.gpio->GPIO_Port->setCurrentIndex(-1);
-        f.gpio->GPIO_HiClick();
-        QCOMPARE(f.board.read(), QByteArray("GPIO_HI_00\r"));
+        QVERIFY(!f.gpio->GPIO_Port->isEditable() && !f.gpio->GPIO_Bit->isEditable());
+        QTest::mouseClick(f.find<QAbstractButton>(QStringLiteral("GPIO_Hi")), Qt::LeftButton);
+        QCOMPARE(f.board.read(), QByteArray("GPIO_HI_A00\r"));
     }
 
     void modeIsSentOnlyForANewSelection()
@@ -230,9 +232,6 @@ private slots:
         QCOMPARE(f.form->GPIO_Repeat->Interval(), 1000);
         FormFixture::userPick(f.gpio->Toggle_Time, 0);
         QCOMPARE(f.form->Toggle_Repeat->Interval(), 50);
-        QCOMPARE(f.form->GPIO_Repeat->Interval(), 1000);
-        f.gpio->GPIO_Time->setCurrentIndex(-1);
-        f.gpio->GPIO_TimeChange(); // no item: interval unchanged
         QCOMPARE(f.form->GPIO_Repeat->Interval(), 1000);
         QVERIFY(f.silent());
     }
