@@ -16,6 +16,8 @@ QString notOpen() { return QStringLiteral("the port is not open"); }
 
 HeadlessPort::HeadlessPort()
 {
+    // No display to pace: each line reaches the script as it arrives.
+    port_.setPromptReception(true);
     connect(&port_, &TComPortN::RxChar, this, &HeadlessPort::received);
     connect(&port_, &TComPortN::Lost, this, [this] {
         if (engine_)

@@ -81,9 +81,10 @@ int ScriptRunner::run(const ScriptRunOptions &options)
     const ScriptResults &results = engine.results();
     if (results.outcome == ScriptOutcome::ScriptError || results.outcome == ScriptOutcome::PortFailed)
         err(results.error);
-    out(QStringLiteral("%1: %2 steps, %3 failed (%4 s)")
+    out(QStringLiteral("%1: %2 %3, %4 failed (%5 s)")
             .arg(results.file)
             .arg(results.steps.size())
+            .arg(results.steps.size() == 1 ? QStringLiteral("step") : QStringLiteral("steps"))
             .arg(results.failures())
             .arg(QString::number(double(results.elapsedMs) / 1000.0, 'f', 3)));
     bool saved = true;

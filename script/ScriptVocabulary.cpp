@@ -3,6 +3,7 @@
 
 #include <climits>
 
+#include "script/LuaPatterns.h"
 #include "script/ScriptEngine.h"
 #include "script/ScriptPort.h"
 
@@ -193,9 +194,10 @@ ScriptVocabulary::Then ScriptVocabulary::expect(lua_State *L)
     if (first.act != Act::Return)
         return first;
     // A bad pattern is found now, not when the first line comes.
+    for (const ScriptEngine::Alternative &alt : wait.alternatives)
+        if (const QString why = alt.plain ? QString() : luapatterns::problem(alt.pattern); !why.isEmpty())
+            return error(L, QStringLiteral("bad pattern %1: %2").arg(quoted(alt.pattern), why));
     QString bad;
-    if (e.match(L, wait.alternatives, wait.several, QByteArray(), &bad) == ScriptEngine::Match::Error)
-        return error(L, bad);
     wait.where = where(L);
     for (qint64 n = e.history_.from(); n < e.history_.end(); ++n) {
         const ScriptEngine::Match m = e.match(L, wait.alternatives, wait.several, e.history_.at(n), &bad);
@@ -268,9 +270,8 @@ ScriptVocabulary::Then ScriptVocabulary::failOn(lua_State *L)
         alt.plain = lua_toboolean(L, -1);
         lua_pop(L, 1);
     }
-    QString bad;
-    if (e.match(L, {alt}, false, QByteArray(), &bad) == ScriptEngine::Match::Error)
-        return error(L, bad);
+    if (const QString why = alt.plain ? QString() : luapatterns::problem(alt.pattern); !why.isEmpty())
+        return error(L, QStringLiteral("bad pattern %1: %2").arg(quoted(alt.pattern), why));
     e.failOn_.push_back(alt);
     return {Act::Return, 0, nullptr};
 }

@@ -76,6 +76,10 @@ void RxNotifications::onReadable()
             failed_(0);
         return;
     }
+    if (prompt_) {
+        deliver();
+        return;
+    }
     if (got < kBurstBytes) {
         // Trickling data: collect for a while instead of waking up for every packet.
         watch(false);

@@ -121,6 +121,8 @@ public:
     static constexpr int kMinSliceBytes = PortReader::kMinSliceBytes;
     static constexpr int kMaxSliceBytes = PortReader::kMaxSliceBytes;
     static constexpr qsizetype kBacklogLimit = PortReader::kBacklogLimit;
+    // Every arrival announced at once instead of per frame (RxNotifications.h).
+    void setPromptReception(bool on) { notifications_.setPrompt(on); }
     // Caps the slice below kMaxSliceBytes (tests use small slices to see the
     // slicing whatever the machine's speed).
     void setMaxSliceBytes(int bytes) { reader_.setMaxSliceBytes(bytes); }
