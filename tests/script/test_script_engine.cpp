@@ -180,12 +180,16 @@ private slots:
 
     void aFailureKeepsTheLastLinesAndThePattern()
     {
-        Run run({"A=>one|two|three"});
-        QVERIFY(run.finish("send('A')\nexpect{'four', 'five', ms = 30}"));
+        QStringList lines, last;
+        for (int i = 1; i <= 25; ++i)
+            lines << QStringLiteral("L%1").arg(i);
+        last = lines.mid(5);
+        Run run({"B=>B0", "A=>" + lines.join(QLatin1Char('|'))});
+        QVERIFY(run.finish("send('B')\nexpect('B0')\nsend('A')\nexpect{'four', 'five', ms = 30}"));
         const ScriptStep &step = run.engine.results().steps.at(0);
         QCOMPARE(step.pattern, QStringLiteral("\"four\" or \"five\""));
         QCOMPARE(step.timeoutMs, 30);
-        QCOMPARE(step.lastLines, (QStringList{"one", "two", "three"}));
+        QCOMPARE(step.lastLines, last);
     }
 
     void aSyntaxErrorNamesItsLine_data()
