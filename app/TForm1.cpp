@@ -20,6 +20,7 @@
 #include "link/DebugTab.h"
 #include "link/PortList.h"
 #include "link/RxDispatcher.h"
+#include "link/ScriptWindow.h"
 #include "link/SerialLink.h"
 #include "widgets/ErrorBox.h"
 #include "serial/TComPortN.h"
@@ -129,6 +130,7 @@ void TForm1::wireReception()
     rx_->addLineSink(*debug);
     rx_->addLineSink(*plc);
     rx_->addLineSink(*terminal);
+    rx_->addLineSink(debug->scriptWindow->lines()); // while a script runs
     // The receive log and the console's log show the same received lines:
     // one store holds them once, each log has its own rows.
     debug->Memo_RX->shareLinesWith(*plc->SPS_RX);

@@ -83,15 +83,24 @@ void ScriptEngine::start()
 
 qint64 ScriptEngine::now() const { return clock_.nowMs(); }
 
+qint64 ScriptEngine::elapsedMs() const
+{
+    return !started_ ? 0 : finished_ ? results_.elapsedMs : now() - startMs_;
+}
+
 void ScriptEngine::resume(int nargs)
 {
     inResume_ = true;
-    resumedMs_ = now();
+    resumedMs_ = eventsMs_ = now();
     int results = 0;
     const int status = lua_resume(co_, L_, nargs, &results);
     inResume_ = false;
     if (status == LUA_YIELD) {
         lua_pop(co_, results);
+        if (stopAsked_) { // asked while it ran, before the watch looked
+            stopAsked_ = false;
+            stop(stopOutcome_, stopWhy_);
+        }
         return;
     }
     ended(status);
@@ -127,6 +136,10 @@ void ScriptEngine::ended(int status)
         finish(ScriptOutcome::StepFailed);
         return;
     }
+    if (ours && kind == ErrorKind::Stopped) { // recorded where it was raised
+        finish(stopOutcome_, message);
+        return;
+    }
     if (results_.steps.empty() || !stepStack_.empty())
         failStep(message);
     finish(ours && kind == ErrorKind::Port ? ScriptOutcome::PortFailed : ScriptOutcome::ScriptError, message);
@@ -155,8 +168,14 @@ void ScriptEngine::finish(ScriptOutcome outcome, const QString &error)
 
 void ScriptEngine::stop(ScriptOutcome outcome, const QString &why)
 {
-    if (!running() || inResume_)
+    if (!running())
         return;
+    if (inResume_) { // the runaway watch raises it
+        stopAsked_ = true;
+        stopOutcome_ = outcome;
+        stopWhy_ = why;
+        return;
+    }
     failStep(why);
 #if LUA_VERSION_RELEASE_NUM >= 50406
     lua_closethread(co_, L_);

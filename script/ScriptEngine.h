@@ -49,8 +49,16 @@ public:
     // Runs the script up to its first wait (or its end).
     void start();
     // Ends the script at once (the user's "stop", the run's own time limit):
-    // cancels its running send, fails its running step with why.
+    // cancels its running send, fails its running step with why. Asked
+    // while the script runs (from events let in by a long stretch), it ends
+    // at the script's next instructions.
     void stop(ScriptOutcome outcome, const QString &why);
+    // While on, a stretch of the script that runs longer than kEventsMs
+    // lets the event loop handle what is waiting (but reception) every
+    // kEventsMs, so that a window answers until the runaway watch ends the
+    // stretch. Off at start (a run without a window has nothing to answer).
+    void setEventsWhileRunning(bool on) { eventsWhileRunning_ = on; }
+    static constexpr qint64 kEventsMs = 50;
     bool running() const { return started_ && !finished_; }
     bool finished() const { return finished_; }
 
@@ -61,6 +69,8 @@ public:
     void portLost(const QString &why);
 
     const ScriptResults &results() const { return results_; }
+    // How long the script has run so far.
+    qint64 elapsedMs() const;
 
 signals:
     void stepStarted(int index);
@@ -136,4 +146,9 @@ private:
     bool sendRunning_ = false;
     QString sendFailure_;
     bool breakOn_ = false;
+    bool eventsWhileRunning_ = false;
+    qint64 eventsMs_ = 0; // when events were last let in
+    bool stopAsked_ = false;
+    ScriptOutcome stopOutcome_ = ScriptOutcome::Stopped;
+    QString stopWhy_;
 };

@@ -4,6 +4,7 @@
 #include "script/ScriptVocabulary.h"
 
 #include <climits>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -233,6 +234,20 @@ ScriptVocabulary::Then ScriptVocabulary::stepEnd(lua_State *L)
 void ScriptVocabulary::runaway(lua_State *L, lua_Debug *ar)
 {
     ScriptEngine &e = engine(L);
+    if (e.eventsWhileRunning_ && e.now() - e.eventsMs_ >= ScriptEngine::kEventsMs) {
+        // Reception waits: a line handed in now would only join the history.
+        QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
+        e.eventsMs_ = e.now();
+    }
+    if (e.stopAsked_) {
+        e.stopAsked_ = false;
+        {
+            const QString why = e.stopWhy_;
+            e.failStep(why);
+            lua_pushstring(L, why.toUtf8().constData());
+        }
+        scriptsandbox::raise(L, ErrorKind::Stopped, lua_tostring(L, -1));
+    }
     if (e.now() - e.resumedMs_ <= ScriptEngine::kRunawayMs)
         return;
     e.resumedMs_ = e.now();

@@ -29,18 +29,23 @@ private:
 };
 
 namespace scriptsends {
-// Empty for a finished send, else how it ended with how far it got.
-inline QString failure(SendJob::Outcome outcome, qint64 taken, qint64 total)
+// Empty for a finished send, else how it ended.
+inline QString failure(SendJob::Outcome outcome)
 {
-    const QString got = QStringLiteral(" after %1 of %2 bytes").arg(taken).arg(total);
     switch (outcome) {
     case SendJob::Outcome::Running:
     case SendJob::Outcome::Finished: return {};
-    case SendJob::Outcome::Cancelled: return QStringLiteral("cancelled") + got;
-    case SendJob::Outcome::Failed: return QStringLiteral("failed") + got;
-    case SendJob::Outcome::TimedOut: return QStringLiteral("the port took nothing more") + got;
-    case SendJob::Outcome::Cut: return QStringLiteral("the port was lost") + got;
+    case SendJob::Outcome::Cancelled: return QStringLiteral("cancelled");
+    case SendJob::Outcome::Failed: return QStringLiteral("failed");
+    case SendJob::Outcome::TimedOut: return QStringLiteral("the port took nothing more");
+    case SendJob::Outcome::Cut: return QStringLiteral("the port was lost");
     }
     return {};
+}
+// The same with how far it got.
+inline QString failure(SendJob::Outcome outcome, qint64 taken, qint64 total)
+{
+    const QString why = failure(outcome);
+    return why.isEmpty() ? why : why + QStringLiteral(" after %1 of %2 bytes").arg(taken).arg(total);
 }
 } // namespace scriptsends
