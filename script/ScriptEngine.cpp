@@ -359,5 +359,12 @@ void ScriptEngine::failStep(const QString &message, const QString &pattern, int 
 
 void ScriptEngine::note(TranscriptEntry::Kind kind, const QByteArray &text)
 {
-    results_.transcript.push_back({now() - startMs_, kind, text});
+    // A long run keeps the start of its transcript and says where it ends.
+    if (results_.transcript.size() > kMaxTranscript)
+        return;
+    if (results_.transcript.size() == kMaxTranscript)
+        results_.transcript.push_back(
+            {now() - startMs_, TranscriptEntry::Kind::Note, "transcript ends here: " + QByteArray::number(qulonglong(kMaxTranscript)) + " entries"});
+    else
+        results_.transcript.push_back({now() - startMs_, kind, text});
 }

@@ -36,6 +36,8 @@ public:
     static constexpr size_t kMemoryLimit = size_t(64) << 20;
     static constexpr qint64 kRunawayMs = 1000;
     static constexpr int kDefaultTimeoutMs = 5000;
+    // The transcript keeps at most this many entries (a long soak's lines).
+    static constexpr size_t kMaxTranscript = 200000;
 
     explicit ScriptEngine(ScriptPort &port, QObject *parent = nullptr);
     ~ScriptEngine() override;
