@@ -115,11 +115,18 @@ void LinkScriptPort::start(const QString &what, std::unique_ptr<SendSource> sour
     }
 }
 
-void LinkScriptPort::cancelSend()
+QString LinkScriptPort::cancelSend()
 {
     if (!sending_)
-        return;
+        return {};
     sending_ = false;
     ++sendId_;
-    link_.cancelSend();
+    QString cut = scriptsends::failure(SendJob::Outcome::Cancelled);
+    const QMetaObject::Connection ended = connect(&link_, &SerialLink::sendEnded, this,
+                                                  [&cut](SendJob::Outcome outcome, qint64 taken, qint64 total) {
+                                                      cut = scriptsends::failure(outcome, taken, total);
+                                                  });
+    link_.cancelSend(); // ends the send at once
+    disconnect(ended);
+    return cut;
 }

@@ -134,14 +134,16 @@ void HeadlessPort::start(std::unique_ptr<SendSource> source, Done done)
     job->start();
 }
 
-void HeadlessPort::cancelSend()
+QString HeadlessPort::cancelSend()
 {
     if (!job_)
-        return;
+        return {};
     std::unique_ptr<SendJob> job = std::move(job_);
     job->disconnect(this);
     job->cancel();
+    const QString cut = scriptsends::failure(SendJob::Outcome::Cancelled, job->taken(), job->total());
     job.release()->deleteLater();
+    return cut;
 }
 
 void HeadlessPort::received()

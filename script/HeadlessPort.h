@@ -34,7 +34,7 @@ public:
     QString setBreak(bool on) override;
     void upload(const QByteArrayList &lines, const QString &name, Done done) override;
     void sendBytes(const QByteArray &bytes, const QString &name, Done done) override;
-    void cancelSend() override;
+    QString cancelSend() override;
 
 private:
     void received();

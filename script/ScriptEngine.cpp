@@ -151,7 +151,7 @@ void ScriptEngine::finish(ScriptOutcome outcome, const QString &error)
     timer_->stop();
     if (sendRunning_) {
         sendRunning_ = false;
-        port_.cancelSend();
+        note(TranscriptEntry::Kind::Note, "send " + port_.cancelSend().toUtf8());
     }
     if (breakOn_) {
         breakOn_ = false;
@@ -176,7 +176,15 @@ void ScriptEngine::stop(ScriptOutcome outcome, const QString &why)
         stopWhy_ = why;
         return;
     }
-    failStep(why);
+    QString message = why;
+    if (sendRunning_) {
+        sendRunning_ = false;
+        const QString cut = port_.cancelSend();
+        note(TranscriptEntry::Kind::Note, "send " + cut.toUtf8());
+        if (!cut.isEmpty())
+            message += QStringLiteral(" (the send was %1)").arg(cut);
+    }
+    failStep(message);
 #if LUA_VERSION_RELEASE_NUM >= 50406
     lua_closethread(co_, L_);
 #else
@@ -194,6 +202,15 @@ void ScriptEngine::takeLine(const QByteArray &line)
     note(TranscriptEntry::Kind::Received, line);
     history_.add(line);
     lua_State *L = inResume_ ? co_ : L_;
+    // Outside the script nothing would catch Lua's memory error: the few
+    // bytes of a match are not held to the script's bound.
+    struct Unbounded {
+        scriptsandbox::Memory &memory;
+        size_t limit = memory.limit;
+        ~Unbounded() { memory.limit = limit; }
+    } unbounded{memory_};
+    if (!inResume_)
+        memory_.limit = size_t(-1);
     QString error;
     if (!failOn_.empty() && match(L, failOn_, true, line, &error) == Match::Yes) {
         history_.matched(history_.end() - 1);

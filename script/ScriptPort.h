@@ -40,5 +40,7 @@ public:
     virtual void upload(const QByteArrayList &lines, const QString &name, Done done) = 0;
     virtual void sendBytes(const QByteArray &bytes, const QString &name, Done done) = 0;
     // Stops the running send of the script, if any; its done does not run.
-    virtual void cancelSend() = 0;
+    // Returns how far it got ("cancelled after 5 of 20 bytes"), or an empty
+    // string when none ran.
+    virtual QString cancelSend() = 0;
 };

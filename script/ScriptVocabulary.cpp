@@ -95,8 +95,7 @@ ScriptVocabulary::Then ScriptVocabulary::woken(lua_State *L)
     e.wait_.kind = ScriptEngine::WaitKind::None;
     if (e.sendRunning_ && why != ScriptEngine::Woken::SendDone) { // nothing half-sent goes on unseen
         e.sendRunning_ = false;
-        e.port_.cancelSend();
-        e.note(TranscriptEntry::Kind::Note, "send cancelled");
+        e.note(TranscriptEntry::Kind::Note, "send " + e.port_.cancelSend().toUtf8());
     }
     if (e.breakOn_ && why != ScriptEngine::Woken::Slept) {
         e.breakOn_ = false;

@@ -107,12 +107,19 @@ private slots:
         FormFixture::clickAsUser(s.w->Btn_ScriptStop);
         QVERIFY(!s.f.form->link().sending());
         QCOMPARE(s.steps(), QStringList{QStringLiteral("upload=fehlgeschlagen")});
-        QCOMPARE(s.reason(0), QStringLiteral("upload.lua: gestoppt"));
+        // The reason says how far the upload got.
+        const QRegularExpression cut(QStringLiteral("^upload\\.lua: gestoppt \\(the send was cancelled after (\\d+) of (\\d+) bytes\\)$"));
+        const QRegularExpressionMatch got = cut.match(s.reason(0));
+        QVERIFY2(got.hasMatch(), qPrintable(s.reason(0)));
+        QVERIFY(got.captured(1).toLongLong() < got.captured(2).toLongLong());
         QVERIFY(s.w->Btn_ScriptRun->isEnabled());
         QVERIFY(!s.w->Btn_ScriptStop->isEnabled());
-        // The port is as before: a command line goes out and is answered.
-        FormFixture::typeInto(s.f.form->debug->Edit_TX, QStringLiteral("SPS_STOP"));
-        QTest::keyClick(s.f.form->debug->Edit_TX, Qt::Key_Return);
+        // The port is as before: command lines go out and are answered (the
+        // board may hold the cut line: the first command ends it).
+        for (int i = 0; i < 2; ++i) {
+            FormFixture::typeInto(s.f.form->debug->Edit_TX, QStringLiteral("SPS_STOP"));
+            QTest::keyClick(s.f.form->debug->Edit_TX, Qt::Key_Return);
+        }
         QTRY_VERIFY(s.f.form->debug->Memo_RX->lines().contains(QStringLiteral("SPS_OFFLINE")));
     }
 

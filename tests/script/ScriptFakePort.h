@@ -83,10 +83,13 @@ public:
         written += bytes;
         done_ = std::move(done);
     }
-    void cancelSend() override
+    QString cancelSend() override
     {
+        if (!done_)
+            return {};
         ++cancels;
         done_ = {};
+        return QStringLiteral("cancelled after 1 of 3 bytes");
     }
     // Ends the running upload as the send would.
     void endSend(const QString &failure = {})

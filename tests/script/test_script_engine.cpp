@@ -258,7 +258,7 @@ private slots:
         QVERIFY(run.engine.finished());
         QCOMPARE(run.port.cancels, 1);
         QCOMPARE(run.steps(), QStringList{"send=failed"});
-        QCOMPARE(run.message(), QStringLiteral("stopped by the user"));
+        QCOMPARE(run.message(), QStringLiteral("stopped by the user (the send was cancelled after 1 of 3 bytes)"));
         QCOMPARE(int(run.engine.results().outcome), int(ScriptOutcome::Stopped));
     }
 
