@@ -151,7 +151,7 @@ private slots:
             << QStringList{} << failed << QStringList{"spin=failed", "after=passed"}
             << QStringLiteral("t.lua:3: the script ran for more than 1000 ms without waiting");
         QTest::newRow("a script over its memory fails its step")
-            << QByteArray("step('hog', function()\n local t = {}\n for i = 1, 1e7 do t[i] = ('x'):rep(1000) .. i end\nend)\n"
+            << QByteArray("step('hog', function()\n local t = {}\n for i = 1, 1e7 do t[i] = ('x'):rep(1 << 20) .. i end\nend)\n"
                           "step('after', function() end)")
             << QStringList{} << failed << QStringList{"hog=failed", "after=passed"}
             << QStringLiteral("t.lua: the script needs more than 64 MiB");
