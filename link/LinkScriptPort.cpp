@@ -10,7 +10,13 @@
 #include "serial/TComPortN.h"
 #include "wire/ProgramUpload.h"
 
-LinkScriptPort::LinkScriptPort(SerialLink &link) : link_(link) {}
+LinkScriptPort::LinkScriptPort(SerialLink &link) : link_(link)
+{
+    connect(&link_.ComPort, &TComPortN::Lost, this, [this] {
+        if (engine_)
+            engine_->portLost(QStringLiteral("%1 went away").arg(link_.ComPort.Port()));
+    });
+}
 
 void LinkScriptPort::setEngine(ScriptEngine *engine)
 {

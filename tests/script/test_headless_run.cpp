@@ -142,6 +142,33 @@ private slots:
         }
     }
 
+    void aPortLostMidScript()
+    {
+        auto board = std::make_unique<BoardProgram>();
+        QVERIFY(!board->path().isEmpty());
+        QTemporaryDir dir;
+        const QString script = write(dir, QStringLiteral("s.lua"),
+                                     "step('lost', function()\n  send('HELP')\n  expect('commands:')\n  log('waiting')\n"
+                                     "  expect('never', 20000)\nend)\n"
+                                     "step('later', function() end)\n");
+        QProcess p;
+        p.start(qEnvironmentVariable("KESTREL_BUILD_DIR") + QStringLiteral("/kestrel-terminal"),
+                {QStringLiteral("--run"), script, QStringLiteral("--port"), board->path()});
+        QVERIFY(p.waitForStarted());
+        QByteArray said;
+        while (!said.contains("  waiting\n") && p.waitForReadyRead(10000))
+            said += p.readAllStandardOutput();
+        QVERIFY2(said.contains("  waiting\n"), said.constData());
+        board.reset(); // the board goes away while the script waits
+        QVERIFY(p.waitForFinished(10000));
+        const QString out = QString::fromLocal8Bit(said + p.readAllStandardOutput());
+        const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+        QCOMPARE(p.exitCode(), 3);
+        QVERIFY2(out.contains(QStringLiteral("FAIL lost (")) && out.contains(QStringLiteral("s.lua:5: the port was lost: ")),
+                 qPrintable(out + err));
+        QVERIFY(!out.contains(QStringLiteral("later")));
+    }
+
     void everyOtherEndHasItsStatus_data()
     {
         QTest::addColumn<QByteArray>("script");
