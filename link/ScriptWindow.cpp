@@ -148,8 +148,17 @@ void ScriptWindow::showStep(int index)
 
 void ScriptWindow::showTime()
 {
-    if (engine_)
-        LB_ScriptTime->setText(seconds(engine_->elapsedMs()));
+    if (!engine_)
+        return;
+    LB_ScriptTime->setText(seconds(engine_->elapsedMs()));
+    // The innermost running step: whether it waits or runs.
+    const std::vector<ScriptStep> &steps = engine_->results().steps;
+    for (int i = int(steps.size()) - 1; i >= 0; --i)
+        if (steps[size_t(i)].state == ScriptStep::State::Running) {
+            if (QTreeWidgetItem *item = TV_ScriptSteps->topLevelItem(i))
+                item->setText(1, stateText(engine_->waiting() ? ScriptStep::State::Waiting : ScriptStep::State::Running));
+            break;
+        }
 }
 
 void ScriptWindow::ended(ScriptOutcome outcome)

@@ -3,8 +3,8 @@
 // "Skript": a window of its own (not modal) beside the main window that runs
 // a script against the open port while the window goes on: the script's
 // file (typed, or chosen with "Öffnen"), "Start" and "Stopp", its steps with
-// their state (running, passed, failed with the reason and the script's
-// line) and the time it has run. The script's command lines go the command
+// their state (waiting, running, passed, failed with the reason and the
+// script's line) and the time it has run. The script's command lines go the command
 // field's way; the user's own lines go out between them.
 //
 // "Stopp" ends the script at once and cancels its running send. A script
@@ -51,7 +51,8 @@ public:
     void Btn_ScriptRunClick();
     void Btn_ScriptStopClick();
 
-    // "läuft", "bestanden", "fehlgeschlagen"
+    // "wartet" (for a line, a time, a send), "läuft", "bestanden",
+    // "fehlgeschlagen"
     static QString stateText(ScriptStep::State state);
 
 private:

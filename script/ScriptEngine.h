@@ -63,6 +63,8 @@ public:
     static constexpr qint64 kEventsMs = 50;
     bool running() const { return started_ && !finished_; }
     bool finished() const { return finished_; }
+    // Whether the script waits (for a line, a time, a send) rather than runs.
+    bool waiting() const { return running() && !inResume_ && wait_.kind != WaitKind::None; }
 
     // A line received (without its line end). While the script runs it is
     // kept for the next wait.

@@ -81,7 +81,7 @@ private slots:
                        "  send('GPIO_OUT_B03')\n  expect('^OK')\n"
                        "  local _, level = expect('^GPIO_RD_B03=(%d)', 10000)\n"
                        "  check(level == '0', level)\nend)\n"));
-        QTRY_COMPARE(s.steps(), QStringList{QString::fromUtf8("wait=läuft")});
+        QTRY_COMPARE(s.steps(), QStringList{QStringLiteral("wait=wartet")});
         // While the script waits, the user asks the board themself.
         FormFixture::typeInto(s.f.form->debug->Edit_TX, QStringLiteral("GPIO_RD_B03"));
         QTest::keyClick(s.f.form->debug->Edit_TX, Qt::Key_Return);
