@@ -49,6 +49,7 @@ ScriptWindow::ScriptWindow(SerialLink &link, QWidget *parent)
     TV_ScriptSteps->setRootIsDecorated(false);
     TV_ScriptSteps->header()->setStretchLastSection(true);
     LB_ScriptTime = named(new QLabel, "LB_ScriptTime");
+    LB_ScriptTime->setTextFormat(Qt::PlainText);
     LB_ScriptResult = named(new QLabel, "LB_ScriptResult");
     LB_ScriptResult->setTextFormat(Qt::PlainText); // a script's words are data
     auto *grid = new QGridLayout;
