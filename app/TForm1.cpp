@@ -21,6 +21,7 @@
 #include "link/DebugTab.h"
 #include "link/PortList.h"
 #include "link/RxDispatcher.h"
+#include "link/ScriptWindow.h"
 #include "link/SerialLink.h"
 #include "base/Errors.h"
 #include "serial/TComPortN.h"
@@ -133,6 +134,7 @@ void TForm1::wireReception()
     rx_->addLineSink(*debug);
     rx_->addLineSink(*plc);
     rx_->addLineSink(*terminal);
+    rx_->addLineSink(debug->scriptWindow->lines()); // while a script runs
     // The receive log and the console's log show the same received lines:
     // one SharedLines keeps them once, each log has its own rows.
     receivedLines_ = std::make_shared<SharedLines>(StoreContext::current().spillPool());

@@ -14,6 +14,7 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include "link/ScriptWindow.h"
 #include "link/SerialLink.h"
 #include "base/Clock.h"
 #include "widgets/Widgets.h"
@@ -67,7 +68,11 @@ DebugTab::DebugTab(SerialLink &link, TFileDialog &saveDialog, QWidget *parent)
     Label70->setWordWrap(true);
     auto *commandGroup = new QGroupBox(QStringLiteral("Kommando"));
     auto *commandLayout = new QVBoxLayout(commandGroup);
-    commandLayout->addWidget(Edit_TX);
+    Btn_Script = named(new QPushButton(QString::fromUtf8("Skript…")), "Btn_Script");
+    auto *fieldRow = new QHBoxLayout;
+    fieldRow->addWidget(Edit_TX, 1);
+    fieldRow->addWidget(Btn_Script);
+    commandLayout->addLayout(fieldRow);
     commandLayout->addWidget(Btn_Send);
     commandLayout->addWidget(Label70);
     CB_TxEol = lineEndList("CB_TxEol", LineEnds::txItems(), QString::fromUtf8("Zeilenende (Senden)"));
@@ -118,6 +123,8 @@ DebugTab::DebugTab(SerialLink &link, TFileDialog &saveDialog, QWidget *parent)
     link_.setTransmitLog(CB_TX_en, Memo_TX);
     link_.addSentLineObserver([this](const QString &text) { logSentLine(text); });
     onClick(Btn_Send, [this] { Btn_SendClick(); });
+    scriptWindow = new ScriptWindow(link_, this);
+    onClick(Btn_Script, [this] { Btn_ScriptClick(); });
     onReturn(Edit_TX, [this] { Btn_SendClick(); });
     QObject::connect(Edit_TX, &QLineEdit::textEdited, this, [this] { history_.endWalk(); });
     Edit_TX->installEventFilter(this);
@@ -140,6 +147,13 @@ void DebugTab::Btn_SendClick()
     const QString text = Edit_TX->text();
     if (link_.sendV24(text)) // written: a failed write ends the handler here
         history_.add(text);
+}
+
+void DebugTab::Btn_ScriptClick()
+{
+    scriptWindow->show();
+    scriptWindow->raise();
+    scriptWindow->activateWindow();
 }
 
 bool DebugTab::eventFilter(QObject *watched, QEvent *event)

@@ -21,6 +21,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSplitter;
+class ScriptWindow;
 class SerialLink;
 class TFileDialog;
 class TLogFile;
@@ -36,6 +37,9 @@ public:
     QPushButton *Btn_Send;
     QLabel *Label70;
     QComboBox *CB_TxEol; // "Zeilenende" of the lines sent: "CR" at start, "LF", "CR LF"
+    // "Skript…" beside the command field: shows the script window.
+    QPushButton *Btn_Script;
+    ScriptWindow *scriptWindow; // "Skript", a window of its own
     // "Settings"
     QCheckBox *CB_RX_TS;
     QComboBox *CB_RxEol; // "Zeilenende" of the lines received: "CR" at start, "LF", "CR oder LF"
@@ -56,6 +60,7 @@ public:
     QLabel *Label71;
 
     void Btn_SendClick();
+    void Btn_ScriptClick();
     void Btn_TX_CLRClick();
     void Btn_RX_CLRClick();
     void Btn_RX_SaveClick();

@@ -26,8 +26,8 @@
 #include "widgets/UiSeam.h"
 #include "plc/ProgramBox.h"
 #include "plc/ProgramFile.h"
-#include "plc/ProgramLines.h"
-#include "plc/ProgramUpload.h"
+#include "wire/ProgramLines.h"
+#include "wire/ProgramUpload.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "filexfer/ReceiveFileTab.h"
 #include "link/ComSettingsTab.h"
 #include "link/DebugTab.h"
+#include "link/ScriptWindow.h"
 #include "wire/LineAssembler.h"
 #include "link/RxDispatcher.h"
 #include "link/RxSink.h"
@@ -44,13 +45,15 @@ class ReceptionTest : public QObject {
     Q_OBJECT
 private slots:
     // Every byte to the file receiver first; each line to the receive log,
-    // the PLC console and the terminal decoder, in this order.
+    // the PLC console, the terminal decoder and a running script, in this
+    // order.
     void tabsAreTheConsumersInTheirOrder()
     {
         FormFixture f;
         QCOMPARE(f.form->rx().byteSinks(), (std::vector<RxByteSink *>{f.form->receiveFile}));
         QCOMPARE(f.form->rx().lineSinks(),
-                 (std::vector<RxLineSink *>{f.form->debug, f.form->plc, f.form->terminal}));
+                 (std::vector<RxLineSink *>{f.form->debug, f.form->plc, f.form->terminal,
+                                            &f.form->debug->scriptWindow->lines()}));
     }
 
     void linesReachTheTabsWhoseBoxesAreChecked()

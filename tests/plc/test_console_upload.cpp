@@ -20,7 +20,7 @@
 #include "link/SerialLink.h"
 #include "widgets/ErrorBox.h"
 #include "plc/PlcConsoleTab.h"
-#include "plc/ProgramUpload.h"
+#include "wire/ProgramUpload.h"
 
 namespace {
 // A window with the port open on the board and the console switched on.
