@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -154,6 +155,15 @@ void TForm1::wireInterlocks()
         guarded([this] { terminal->boardMayHaveRestarted(); });
     });
     connect(comSettings, &ComSettingsTab::openedByUser, terminal, [this] { terminal->portOpenedByUser(); });
+    // "Close" and a lost device end a running toggle, with a note beside the
+    // port's state (the port tab has told its state by then).
+    const auto stopToggle = [this] {
+        if (terminal->TabSheet5->stopToggle())
+            StatusBar->setPanelText(0, StatusBar->panelText(0) + toggleStoppedNote(),
+                                    StatusBar->panelText(0) + toggleStoppedNote());
+    };
+    connect(ComPort, &TComPortN::Lost, this, stopToggle);
+    connect(comSettings->Btn_ComCLose, &QPushButton::clicked, this, stopToggle);
 }
 
 void TForm1::wireFieldMarks()

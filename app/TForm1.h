@@ -37,6 +37,9 @@ public:
     ~TForm1() override;
 
     static QString caption() { return AppInfo::caption(); }
+    // Added to the port's state in the status bar when "Close" or a lost
+    // device ended a running toggle.
+    static QString toggleStoppedNote() { return QStringLiteral(" / Toggle beendet"); }
 
     // Frame
     QLabel *Label1;

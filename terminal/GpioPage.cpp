@@ -190,6 +190,14 @@ void GpioPage::GPIO_ToggleClick()
     setOthersEnabled(!on);
 }
 
+bool GpioPage::stopToggle()
+{
+    if (!GPIO_Toggle->isChecked())
+        return false;
+    GPIO_Toggle->setChecked(false); // its handler stops the timer and unlocks
+    return true;
+}
+
 void GpioPage::GPIO_RepeatTimer()
 {
     if (!GPIO_Cyc->isChecked())

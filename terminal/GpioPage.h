@@ -72,6 +72,10 @@ public:
     void Toggle_RepeatTimer();
     void GPIO_TimeChange();
     void Toggle_TimeChange();
+    // The port closed or its device went away: a running toggle stops (as
+    // unchecking it does), so that no pin of the next board opened is driven
+    // until the user starts it again. True when it was running.
+    bool stopToggle();
     void GPIO_PortChange();
     void GPIO_BitChange();
 

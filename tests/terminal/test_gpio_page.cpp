@@ -4,6 +4,9 @@
 // level answer.
 
 #include "TerminalFixture.h"
+#include "link/ComSettingsTab.h"
+#include "widgets/TLedCheck.h"
+#include "widgets/TStatusBar.h"
 
 namespace {
 // The eleven page controls that both the cyclic read and the toggle lock,
@@ -168,6 +171,43 @@ private slots:
         f.board.drain();
         f.clock.advance(f.form->Toggle_Repeat->Interval());
         QCOMPARE(f.board.read(), QByteArray("GPIO_LO_A00\r"));
+    }
+
+    // "Close" and a device that goes away end a running toggle, with a note:
+    // the next board opened gets no byte until the user starts it again.
+    void portEndStopsToggle_data()
+    {
+        QTest::addColumn<bool>("lost");
+        QTest::newRow("Close") << false;
+        QTest::newRow("device lost") << true;
+    }
+    void portEndStopsToggle()
+    {
+        QFETCH(bool, lost);
+        TerminalFixture f;
+        QVERIFY(f.ready());
+        f.form->PC_Main->setCurrentWidget(f.tab);
+        FormFixture::clickAsUser(f.gpio->GPIO_Toggle);
+        f.clock.advance(100);
+        QCOMPARE(f.board.read(), QByteArray("GPIO_HI_A00\r"));
+        if (lost) {
+            f.board.closeMaster();
+            QTRY_VERIFY(!f.form->LED_Comport->Checked());
+            f.errors(); // the loss's box
+        } else {
+            f.form->PC_Main->setCurrentWidget(f.form->comSettings);
+            FormFixture::clickAsUser(f.form->comSettings->Btn_ComCLose);
+        }
+        QVERIFY(!f.gpio->GPIO_Toggle->isChecked());
+        QVERIFY(f.gpio->GPIO_Port->isEnabled()); // unlocked as unchecking does
+        QVERIFY2(f.form->StatusBar->panelText(0).endsWith(TForm1::toggleStoppedNote()),
+                 qPrintable(f.form->StatusBar->panelText(0)));
+
+        PtyPair next;
+        QVERIFY(f.openPortAt(next.slavePath()));
+        next.drain();
+        f.clock.advance(1000); // ten intervals
+        QCOMPARE(next.read(), QByteArray());
     }
 
     void cyclicReadSendsOneReadPerTick()
