@@ -163,6 +163,11 @@ void TForm1::wireInterlocks()
                                     StatusBar->panelText(0) + toggleStoppedNote());
     };
     connect(ComPort, &TComPortN::Lost, this, stopToggle);
+    // Asking before work is lost: the shared save dialog and the program box.
+    connect(comSettings->CB_AskOverwrite, &QCheckBox::toggled, this, [this](bool on) {
+        SaveDialog1.AskBeforeReplacing = on;
+        plc->setAskBeforeDropping(on);
+    });
     connect(comSettings->Btn_ComCLose, &QPushButton::clicked, this, stopToggle);
 }
 

@@ -99,6 +99,8 @@ ComSettingsTab::ComSettingsTab(TComPortN &port, TLedCheck &portLamp, TStatusBar 
     left->addWidget(baudGroup);
     left->addWidget(ifaceGroup);
     left->addWidget(CB_Remember);
+    CB_AskOverwrite = named(new QCheckBox(QString::fromUtf8("Vor dem Überschreiben fragen")), "CB_AskOverwrite");
+    left->addWidget(CB_AskOverwrite);
     left->addStretch(1);
     auto *right = new QVBoxLayout;
     right->addWidget(infoGroup);

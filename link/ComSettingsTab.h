@@ -45,6 +45,10 @@ public:
     // "Einstellungen merken": the settings are kept at exit and restored at
     // the next start. Unchecked at a first start.
     QCheckBox *CB_Remember;
+    // "Vor dem Überschreiben fragen": a save that would replace a file, and a
+    // target switch or "Load" that would drop program edits, ask first.
+    // Unchecked at a first start.
+    QCheckBox *CB_AskOverwrite;
     // "Definitionen (String send + receive)" group
     QLabel *Label17;
     QLineEdit *ED_EZ;

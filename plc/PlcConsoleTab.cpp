@@ -17,6 +17,7 @@
 
 #include "link/SerialLink.h"
 #include "widgets/Widgets.h"
+#include "base/AppInfo.h"
 #include "base/Files.h"
 #include "base/Prefix.h"
 #include "widgets/SnapshotSave.h"
@@ -230,9 +231,10 @@ void PlcConsoleTab::buildLayout()
 void PlcConsoleTab::wireHandlers()
 {
     onCheckChange(SPS_enable, [this] { SPS_enableClick(); });
-    onUserSelect(RB_SPS, [this] { RB_SPSClick(); });
-    onUserSelect(RB_uBasic, [this] { RB_uBasicClick(); });
-    onUserSelect(RB_uBasic2, [this] { RB_uBasic2Click(); });
+    targetShown_ = RB_SPS;
+    onUserSelect(RB_SPS, [this] { chooseTarget(RB_SPS, &PlcConsoleTab::RB_SPSClick); });
+    onUserSelect(RB_uBasic, [this] { chooseTarget(RB_uBasic, &PlcConsoleTab::RB_uBasicClick); });
+    onUserSelect(RB_uBasic2, [this] { chooseTarget(RB_uBasic2, &PlcConsoleTab::RB_uBasic2Click); });
     onClick(Btn_AWL_Load, [this] { Btn_AWL_LoadClick(); });
     onClick(Btn_AWL_Save, [this] { Btn_AWL_SaveClick(); });
     onClick(Btn_AWL_Send, [this] { Btn_AWL_SendClick(); });
@@ -276,6 +278,23 @@ void PlcConsoleTab::SPS_enableClick()
         target->setEnabled(!on);
 }
 
+bool PlcConsoleTab::mayDropEdits() const
+{
+    if (!askBeforeDropping_ || !SPS_AWL->document()->isModified())
+        return true;
+    return ui().askYesNo(AppInfo::title(), dropQuestion());
+}
+
+void PlcConsoleTab::chooseTarget(QRadioButton *target, void (PlcConsoleTab::*show)())
+{
+    if (!mayDropEdits()) {
+        targetShown_->setChecked(true); // box and target stay as they were
+        return;
+    }
+    targetShown_ = target;
+    (this->*show)();
+}
+
 void PlcConsoleTab::RB_SPSClick() { applyProfile(Target::Sps, *Memo_AWL); }
 void PlcConsoleTab::RB_uBasicClick() { applyProfile(Target::XmcBasic, *Memo_Basic); }
 void PlcConsoleTab::RB_uBasic2Click() { applyProfile(Target::F429Basic, *Memo_Basic2); }
@@ -288,6 +307,7 @@ void PlcConsoleTab::applyProfile(Target target, const QPlainTextEdit &store)
     setPanelHeight(profile.panelHeight);
     // The edited program is replaced without a question.
     setBoxText(*SPS_AWL, ProgramLines::joinTerminated(ProgramLines::split(boxText(store))));
+    SPS_AWL->document()->setModified(false);
     Btn_SPS_Stop->setText(profile.stopCaption);
     Btn_SPS_Stop->setVisible(profile.stopVisible);
 }
@@ -356,11 +376,14 @@ void PlcConsoleTab::Btn_SPS_ClrClick() { SPS_RX->clear(); }
 
 void PlcConsoleTab::Btn_AWL_LoadClick()
 {
+    if (!mayDropEdits())
+        return;
     prepareTextDialog(OpenDialog1);
     if (!OpenDialog1.Execute())
         return;
     const QByteArray bytes = ProgramFile::read(OpenDialog1.FileName); // the box is kept when it fails
     setBoxText(*SPS_AWL, ProgramLines::fromFile(bytes));
+    SPS_AWL->document()->setModified(false);
 }
 
 void PlcConsoleTab::Btn_AWL_SaveClick()
@@ -369,6 +392,7 @@ void PlcConsoleTab::Btn_AWL_SaveClick()
     if (!SaveDialog1.Execute())
         return;
     SnapshotSave::start(SaveDialog1.FileName, textSnapshot(programText()), this);
+    SPS_AWL->document()->setModified(false); // what the box holds now is being kept
 }
 
 void PlcConsoleTab::Btn_Prg_SaveClick()

@@ -96,6 +96,11 @@ public:
     void takeLine(const QByteArray &line, const RxArrival &arrival) override;
     void startupDefaults();
 
+    // While on ("Vor dem Überschreiben fragen"), a target switch or "Load"
+    // that would drop edits of the program box not saved asks first.
+    void setAskBeforeDropping(bool on) { askBeforeDropping_ = on; }
+    static QString dropQuestion() { return QString::fromUtf8("Änderungen verwerfen?"); }
+
     // The program box's text: Latin-1, lines separated by CR LF.
     QByteArray programText() const;
 
@@ -106,6 +111,10 @@ private:
     void applyProfile(Target target, const QPlainTextEdit &store);
     void upload(const QByteArrayList &lines);
     void setPanelHeight(int height);
+    // Whether the program box may be replaced: nothing unsaved, or "Ja".
+    bool mayDropEdits() const;
+    // A target the user picked: shown, or the one shown before picked again.
+    void chooseTarget(QRadioButton *target, void (PlcConsoleTab::*show)());
     // The fourteen controls that work only while the console is on, in the
     // order they are switched.
     std::array<QWidget *, 14> consoleControls() const;
@@ -113,4 +122,6 @@ private:
     SerialLink &link_;
     TFileDialog &OpenDialog1;
     TFileDialog &SaveDialog1;
+    QRadioButton *targetShown_ = nullptr;
+    bool askBeforeDropping_ = false;
 };

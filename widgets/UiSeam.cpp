@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 
 #include "widgets/WidgetsContext.h"
 
@@ -50,13 +51,34 @@ public:
         dialog.FileName = dlg.selectedFiles().first();
         return true;
     }
+    bool askYesNo(const QString &caption, const QString &text) override
+    {
+        QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, dialogParent());
+        box.setDefaultButton(QMessageBox::No);
+        box.setTextFormat(Qt::PlainText);
+        box.button(QMessageBox::Yes)->setText(QStringLiteral("Ja"));
+        box.button(QMessageBox::No)->setText(QStringLiteral("Nein"));
+        return box.exec() == QMessageBox::Yes;
+    }
 };
 
 QtUi g_qtUi; // holds no state
 
 } // namespace
 
-bool TFileDialog::Execute() { return ui().runFileDialog(*this); }
+bool TFileDialog::Execute()
+{
+    if (!ui().runFileDialog(*this))
+        return false;
+    if (kind_ != Kind::Save || !AskBeforeReplacing || !QFileInfo::exists(FileName))
+        return true;
+    return ui().askYesNo(QFileDialog::tr("Save As"), replaceQuestion(FileName));
+}
+
+QString replaceQuestion(const QString &path)
+{
+    return QString::fromUtf8("Die Datei %1 existiert bereits.\nSoll sie ersetzt werden?").arg(QFileInfo(path).fileName());
+}
 
 UiSeam &qtUiSeam() { return g_qtUi; }
 

@@ -55,6 +55,15 @@ public:
         dialog.FileName = answer;
         return true;
     }
+    // The questions asked ("Ja"/"Nein"), and the answers for the next ones;
+    // with no answer queued a question gets "Nein".
+    QList<Box> questions;
+    QList<bool> yesAnswers;
+    bool askYesNo(const QString &caption, const QString &text) override
+    {
+        questions.append({caption, text, {}});
+        return !yesAnswers.isEmpty() && yesAnswers.takeFirst();
+    }
     QStringList errorTexts() const
     {
         QStringList texts;
