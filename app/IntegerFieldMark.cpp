@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "base/IntConv.h"
+#include "widgets/Widgets.h"
 
 namespace {
 
@@ -19,8 +20,6 @@ const Range kRanges[] = {
     {IntegerUse::MatchedAsByte, 0, 255, "%1 liegt außerhalb von 0 … 255: kein empfangenes Byte beendet einen Block"},
     {IntegerUse::BaudRate, 1, INT_MAX, "Eine Baudrate muss größer als 0 sein, nicht %1"},
 };
-
-const char *const kMarkedStyle = "QLineEdit { border: 2px solid #d01010; border-radius: 2px; }";
 
 } // namespace
 
@@ -45,8 +44,7 @@ void markIntegerField(QLineEdit *field, IntegerUse use)
     const auto check = [field, use] {
         const QString problem = integerFieldProblem(field->text(), use);
         field->setProperty("integerProblem", problem);
-        field->setToolTip(problem);
-        field->setStyleSheet(problem.isEmpty() ? QString() : QLatin1String(kMarkedStyle));
+        markFieldProblem(field, problem);
     };
     QObject::connect(field, &QLineEdit::textChanged, field, check);
     check();

@@ -14,6 +14,7 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include "link/CommandEscapes.h"
 #include "link/SerialLink.h"
 #include "base/Clock.h"
 #include "widgets/Widgets.h"
@@ -72,6 +73,8 @@ DebugTab::DebugTab(SerialLink &link, TFileDialog &saveDialog, QWidget *parent)
     commandLayout->addWidget(Label70);
     CB_TxEol = lineEndList("CB_TxEol", LineEnds::txItems(), QString::fromUtf8("Zeilenende (Senden)"));
     commandLayout->addLayout(labelled(CB_TxEol));
+    CB_Escapes = named(new QCheckBox(QStringLiteral("\\x-Escapes")), "CB_Escapes");
+    commandLayout->addWidget(CB_Escapes);
 
     CB_RX_TS = named(new QCheckBox(QStringLiteral("RX-Timestamp")), "CB_RX_TS");
     CB_RxEol = lineEndList("CB_RxEol", LineEnds::rxItems(), QString::fromUtf8("Zeilenende (Empfang)"));
@@ -120,6 +123,11 @@ DebugTab::DebugTab(SerialLink &link, TFileDialog &saveDialog, QWidget *parent)
     onClick(Btn_Send, [this] { Btn_SendClick(); });
     onReturn(Edit_TX, [this] { Btn_SendClick(); });
     QObject::connect(Edit_TX, &QLineEdit::textEdited, this, [this] { history_.endWalk(); });
+    const auto markEscapes = [this] {
+        markFieldProblem(Edit_TX, CB_Escapes->isChecked() ? CommandEscapes::decode(Edit_TX->text()).problem : QString());
+    };
+    QObject::connect(Edit_TX, &QLineEdit::textChanged, this, markEscapes);
+    QObject::connect(CB_Escapes, &QCheckBox::toggled, this, markEscapes);
     Edit_TX->installEventFilter(this);
     // Chosen by the user or restored from the settings, a line end takes
     // effect from the next line on.
@@ -138,8 +146,16 @@ DebugTab::DebugTab(SerialLink &link, TFileDialog &saveDialog, QWidget *parent)
 void DebugTab::Btn_SendClick()
 {
     const QString text = Edit_TX->text();
-    if (link_.sendV24(text)) // written: a failed write ends the handler here
+    if (sendCommandLine(text)) // written: a failed write ends the handler here
         history_.add(text);
+}
+
+bool DebugTab::sendCommandLine(const QString &typed)
+{
+    if (!CB_Escapes->isChecked())
+        return link_.sendV24(typed);
+    const CommandEscapes::Decoded line = CommandEscapes::decode(typed);
+    return line.ok() && link_.sendV24(line.text);
 }
 
 bool DebugTab::eventFilter(QObject *watched, QEvent *event)

@@ -34,6 +34,9 @@ public:
     QPushButton *Btn_Send;
     QLabel *Label70;
     QComboBox *CB_TxEol; // "Zeilenende" of the lines sent: "CR" at start, "LF", "CR LF"
+    // "\x-Escapes": a command line takes \r \n \t \\ \xNN; a line with a
+    // bad escape is marked and not sent. Unticked at start.
+    QCheckBox *CB_Escapes;
     // "Settings"
     QCheckBox *CB_RX_TS;
     QComboBox *CB_RxEol; // "Zeilenende" of the lines received: "CR" at start, "LF", "CR oder LF"
@@ -54,6 +57,9 @@ public:
     QLabel *Label71;
 
     void Btn_SendClick();
+    // Sends a command line as the command field does (its escapes decoded
+    // while CB_Escapes is ticked); true when it went out.
+    bool sendCommandLine(const QString &typed);
     void Btn_TX_CLRClick();
     void Btn_RX_CLRClick();
     void Btn_RX_SaveClick();

@@ -28,3 +28,13 @@ inline QLineEdit *greyField(const QString &name, const QString &text, int maxWid
     field->setPalette(grey);
     return field;
 }
+
+// Marks a text field whose text cannot be used: a red frame and the reason
+// as its tooltip (and property "fieldProblem"); an empty problem clears it.
+inline void markFieldProblem(QLineEdit *field, const QString &problem)
+{
+    field->setProperty("fieldProblem", problem);
+    field->setToolTip(problem);
+    field->setStyleSheet(problem.isEmpty() ? QString()
+                                           : QStringLiteral("QLineEdit { border: 2px solid #d01010; border-radius: 2px; }"));
+}
