@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "link/CommandEscapes.h"
+#include "link/MacroButtons.h"
 #include "link/SerialLink.h"
 #include "base/Clock.h"
 #include "widgets/Widgets.h"
@@ -75,6 +76,8 @@ DebugTab::DebugTab(SerialLink &link, TFileDialog &saveDialog, QWidget *parent)
     commandLayout->addLayout(labelled(CB_TxEol));
     CB_Escapes = named(new QCheckBox(QStringLiteral("\\x-Escapes")), "CB_Escapes");
     commandLayout->addWidget(CB_Escapes);
+    Macros = new MacroButtons([this](const QString &line) { sendCommandLine(line); });
+    commandLayout->insertWidget(1, Macros); // the row under the command field
 
     CB_RX_TS = named(new QCheckBox(QStringLiteral("RX-Timestamp")), "CB_RX_TS");
     CB_RxEol = lineEndList("CB_RxEol", LineEnds::rxItems(), QString::fromUtf8("Zeilenende (Empfang)"));

@@ -19,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSplitter;
+class MacroButtons;
 class SerialLink;
 class TFileDialog;
 class TLogFile;
@@ -37,6 +38,9 @@ public:
     // "\x-Escapes": a command line takes \r \n \t \\ \xNN; a line with a
     // bad escape is marked and not sent. Unticked at start.
     QCheckBox *CB_Escapes;
+    // Btn_Macro1 … Btn_Macro8 under the command field: each sends its line
+    // through sendCommandLine.
+    MacroButtons *Macros;
     // "Settings"
     QCheckBox *CB_RX_TS;
     QComboBox *CB_RxEol; // "Zeilenende" of the lines received: "CR" at start, "LF", "CR oder LF"

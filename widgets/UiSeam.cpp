@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "widgets/UiSeam.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFormLayout>
+#include <QLineEdit>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
@@ -59,6 +63,30 @@ public:
         box.button(QMessageBox::Yes)->setText(QStringLiteral("Ja"));
         box.button(QMessageBox::No)->setText(QStringLiteral("Nein"));
         return box.exec() == QMessageBox::Yes;
+    }
+    bool editFields(const QString &caption, const QStringList &labels, QStringList &values) override
+    {
+        QDialog dialog(dialogParent());
+        dialog.setWindowTitle(caption);
+        auto *form = new QFormLayout(&dialog);
+        QList<QLineEdit *> fields;
+        for (int i = 0; i < labels.size(); ++i) {
+            auto *field = new QLineEdit(values.value(i));
+            fields << field;
+            form->addRow(labels[i], field);
+        }
+        auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
+        buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Abbrechen"));
+        QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+        QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+        form->addRow(buttons);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        values.clear();
+        for (QLineEdit *field : fields)
+            values << field->text();
+        return true;
     }
 };
 

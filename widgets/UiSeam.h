@@ -47,6 +47,9 @@ public:
     virtual bool runFileDialog(TFileDialog &dialog) = 0;
     // The standard question with "Ja" and "Nein"; true for "Ja".
     virtual bool askYesNo(const QString &caption, const QString &text) = 0;
+    // A small form of labelled text fields with "OK" and "Abbrechen"; on "OK"
+    // sets values (one per label, given as the fields start) and returns true.
+    virtual bool editFields(const QString &caption, const QStringList &labels, QStringList &values) = 0;
 };
 
 // The question before a save replaces the existing file at path.
