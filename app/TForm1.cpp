@@ -138,6 +138,11 @@ void TForm1::wireReception()
     comSettings->onClosed = [this] { rx_->clearLine(); };
     comSettings->beforeClosing = [this] { link_->cancelSend(); }; // a running send stops first
     debug->onRxLineEnd = [this](RxLineEnd end) { rx_->setLineEnd(end); };
+    // A device that went away and one opened in its place stand in the
+    // receive log beside the commands sent.
+    connect(ComPort, &TComPortN::Lost, debug, [this] { debug->logPortEvent(DebugTab::wentAwayText(), ComPort->Port()); });
+    connect(comSettings, &ComSettingsTab::reopenedByItself, debug,
+            [this] { debug->logPortEvent(DebugTab::reopenedText(), ComPort->Port()); });
 }
 
 void TForm1::wireInterlocks()

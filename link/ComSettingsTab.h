@@ -80,6 +80,8 @@ public:
     // whole story in the panel's tooltip and on the blinking port lamp.
     static QString waitingText(const QString &name);
     static QString waitingToolTip(const QString &name, int sinceMsecsSinceMidnight);
+    // The port's tooltip after the reconnector opened the device again.
+    static QString reopenedNote(const QString &name, int atMsecsSinceMidnight);
     // While several present devices fit the one that went away (none is opened).
     static QString severalFitText(const QString &name, int count);
     static QString severalFitToolTip(const QString &name, int count);

@@ -20,6 +20,7 @@
 #include "base/Clock.h"
 #include "widgets/Widgets.h"
 #include "widgets/Handlers.h"
+#include "store/LineStore.h"
 #include "store/LogFile.h"
 #include "widgets/TLogView.h"
 #include "widgets/UiSeam.h"
@@ -198,6 +199,16 @@ void DebugTab::logSentLine(const QString &text)
     if (CB_RX_TS->isChecked())
         Memo_RX->appendTimeStamp(Clock::current().msecsSinceMidnight());
     Memo_RX->appendLatin1("> " + text.toLatin1());
+}
+
+void DebugTab::logPortEvent(const QString &what, const QString &path)
+{
+    if (!CB_TX_in_RX->isChecked() || !CB_RX_en->isChecked())
+        return;
+    const int now = Clock::current().msecsSinceMidnight();
+    if (CB_RX_TS->isChecked())
+        Memo_RX->appendTimeStamp(now);
+    Memo_RX->appendLatin1("# " + LineStore::formatTimeStamp(now) + ' ' + what.toLatin1() + ": " + path.toLatin1());
 }
 
 void DebugTab::Btn_RX_SaveClick()

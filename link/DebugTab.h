@@ -82,6 +82,11 @@ public:
     // A command line went out: into the receive log while CB_TX_in_RX and
     // CB_RX_en are checked, under its time stamp while CB_RX_TS is checked.
     void logSentLine(const QString &text);
+    // The device went away, or was opened again by itself: under the same
+    // condition, a line "# <time> <what>: <path>".
+    void logPortEvent(const QString &what, const QString &path);
+    static QString wentAwayText() { return QString::fromUtf8("Gerät weg"); }
+    static QString reopenedText() { return QString::fromUtf8("wieder geöffnet"); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
