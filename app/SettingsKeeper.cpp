@@ -69,6 +69,7 @@ KeptSettings collect(const TForm1 &form)
     k.saveFolder = folderOf(form.SaveDialog1);
     k.txInRx = debug.CB_TX_in_RX->isChecked();
     k.askOverwrite = com.CB_AskOverwrite->isChecked();
+    k.rxTimeStampInline = debug.CB_RX_TS_Inline->isChecked();
     const auto ticked = form.terminal->TabSheet6->tickedChannels();
     for (size_t i = 0; i < ticked.size(); ++i)
         k.adcChannels |= ticked[i] ? 1 << i : 0;
@@ -113,6 +114,7 @@ void apply(TForm1 &form, const KeptSettings &k)
     setBox(form.terminal->Terminal_EN, k.terminal);
     setBox(debug.CB_TX_in_RX, k.txInRx);
     setBox(com.CB_AskOverwrite, k.askOverwrite);
+    setBox(debug.CB_RX_TS_Inline, k.rxTimeStampInline);
     for (size_t i = 0; i < form.terminal->TabSheet6->ADC.size(); ++i)
         setBox(form.terminal->TabSheet6->ADC[i], k.adcChannels & (1 << i));
     for (int i = 0; i < KeptSettings::kMacros; ++i)

@@ -73,7 +73,7 @@ bool KeptSettings::operator==(const KeptSettings &o) const
            consoleSplitter == o.consoleSplitter && txLog == o.txLog && rxLog == o.rxLog && capture == o.capture &&
            console == o.console && terminal == o.terminal && rxTimeStamp == o.rxTimeStamp &&
            openFolder == o.openFolder && saveFolder == o.saveFolder && txInRx == o.txInRx &&
-           askOverwrite == o.askOverwrite && adcChannels == o.adcChannels && macroCaptions == o.macroCaptions &&
+           askOverwrite == o.askOverwrite && rxTimeStampInline == o.rxTimeStampInline && adcChannels == o.adcChannels && macroCaptions == o.macroCaptions &&
            macroLines == o.macroLines;
 }
 
@@ -117,6 +117,7 @@ std::optional<KeptSettings> read(const QString &path)
     k.saveFolder = r.text("Folders/Save");
     k.txInRx = r.flag("Enable/TxInRx", false);
     k.askOverwrite = r.flag("Files/AskBeforeReplacing", false);
+    k.rxTimeStampInline = r.flag("Enable/RxTimestampInLine", false);
     k.adcChannels = r.number("Adc/Channels", 0, 0xFFFF, 0);
     for (int i = 0; i < KeptSettings::kMacros; ++i) {
         k.macroCaptions[size_t(i)] = r.text(QStringLiteral("Macros/Caption%1").arg(i + 1), {});
@@ -159,6 +160,7 @@ bool write(const QString &path, const KeptSettings &k, QString *reason)
     s.setValue(QStringLiteral("Folders/Save"), k.saveFolder);
     s.setValue(QStringLiteral("Enable/TxInRx"), flag(k.txInRx));
     s.setValue(QStringLiteral("Files/AskBeforeReplacing"), flag(k.askOverwrite));
+    s.setValue(QStringLiteral("Enable/RxTimestampInLine"), flag(k.rxTimeStampInline));
     s.setValue(QStringLiteral("Adc/Channels"), k.adcChannels);
     for (int i = 0; i < KeptSettings::kMacros; ++i) {
         s.setValue(QStringLiteral("Macros/Caption%1").arg(i + 1), k.macroCaptions[size_t(i)]);

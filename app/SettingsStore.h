@@ -29,6 +29,7 @@ struct KeptSettings {
     // Kept since a later release: a file without them gives these defaults.
     bool txInRx = false;                  // CB_TX_in_RX
     bool askOverwrite = false;            // CB_AskOverwrite
+    bool rxTimeStampInline = false;       // CB_RX_TS_Inline
     int adcChannels = 0;                  // the ticked ADC channels, bit i for channel i
     static constexpr int kMacros = 8;
     std::array<QString, kMacros> macroCaptions, macroLines; // Btn_Macro1 … 8; empty: as at start

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "link/CommandEscapes.h"
 #include "link/MacroButtons.h"
@@ -84,7 +85,12 @@ DebugTab::DebugTab(SerialLink &link, TFileDialog &saveDialog, QWidget *parent)
     CB_RxEol = lineEndList("CB_RxEol", LineEnds::rxItems(), QString::fromUtf8("Zeilenende (Empfang)"));
     auto *settingsGroup = new QGroupBox(QStringLiteral("Settings"));
     auto *settingsLayout = new QVBoxLayout(settingsGroup);
-    settingsLayout->addWidget(CB_RX_TS);
+    CB_RX_TS_Inline = named(new QCheckBox(QStringLiteral("in der Zeile")), "CB_RX_TS_Inline");
+    auto *stampRow = new QHBoxLayout;
+    stampRow->addWidget(CB_RX_TS);
+    stampRow->addWidget(CB_RX_TS_Inline);
+    stampRow->addStretch(1);
+    settingsLayout->addLayout(stampRow);
     settingsLayout->addLayout(labelled(CB_RxEol));
     CB_TX_in_RX = named(new QCheckBox(QStringLiteral("TX im Empfangs-Puffer")), "CB_TX_in_RX");
     settingsLayout->addWidget(CB_TX_in_RX);
@@ -187,18 +193,27 @@ void DebugTab::Btn_RX_CLRClick() { Memo_RX->clear(); }
 
 void DebugTab::takeLine(const QByteArray &line, const RxArrival &arrival)
 {
+    if (CB_RX_TS->isChecked() && CB_RX_TS_Inline->isChecked()) // a line of its own, not shared
+        return appendOwnLine(arrival.msecsSinceMidnight(), line);
     if (CB_RX_TS->isChecked())
         Memo_RX->appendTimeStamp(arrival.msecsSinceMidnight());
     Memo_RX->appendStored(arrival.keptIn(Memo_RX->store(), line), line);
+}
+
+void DebugTab::appendOwnLine(int msecsSinceMidnight, const QByteArray &line)
+{
+    if (CB_RX_TS->isChecked() && CB_RX_TS_Inline->isChecked())
+        return Memo_RX->appendLatin1(LineStore::formatTimeStamp(msecsSinceMidnight) + ' ' + line);
+    if (CB_RX_TS->isChecked())
+        Memo_RX->appendTimeStamp(msecsSinceMidnight);
+    Memo_RX->appendLatin1(line);
 }
 
 void DebugTab::logSentLine(const QString &text)
 {
     if (!CB_TX_in_RX->isChecked() || !CB_RX_en->isChecked())
         return;
-    if (CB_RX_TS->isChecked())
-        Memo_RX->appendTimeStamp(Clock::current().msecsSinceMidnight());
-    Memo_RX->appendLatin1("> " + text.toLatin1());
+    appendOwnLine(Clock::current().msecsSinceMidnight(), "> " + text.toLatin1());
 }
 
 void DebugTab::logPortEvent(const QString &what, const QString &path)
@@ -206,9 +221,7 @@ void DebugTab::logPortEvent(const QString &what, const QString &path)
     if (!CB_TX_in_RX->isChecked() || !CB_RX_en->isChecked())
         return;
     const int now = Clock::current().msecsSinceMidnight();
-    if (CB_RX_TS->isChecked())
-        Memo_RX->appendTimeStamp(now);
-    Memo_RX->appendLatin1("# " + LineStore::formatTimeStamp(now) + ' ' + what.toLatin1() + ": " + path.toLatin1());
+    appendOwnLine(now, "# " + LineStore::formatTimeStamp(now) + ' ' + what.toLatin1() + ": " + path.toLatin1());
 }
 
 void DebugTab::Btn_RX_SaveClick()
@@ -246,7 +259,11 @@ void DebugTab::CB_RX_LogClick()
                 box->setChecked(false);
         }
     } uncheck{CB_RX_Log, opened};
-    if (!SaveDialog1.Execute()) {
+    // The log file is appended to: choosing an existing one replaces nothing.
+    const bool ask = std::exchange(SaveDialog1.AskBeforeReplacing, false);
+    const bool chosen = SaveDialog1.Execute();
+    SaveDialog1.AskBeforeReplacing = ask;
+    if (!chosen) {
         SaveDialog1.FileName = last;
         return;
     }

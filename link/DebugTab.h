@@ -43,6 +43,10 @@ public:
     MacroButtons *Macros;
     // "Settings"
     QCheckBox *CB_RX_TS;
+    // "in der Zeile": the time stamp in front of the line it belongs to
+    // ("14:28:08.010 ERROR: …"), in the log and its log file, instead of a
+    // line of its own. Unticked at start.
+    QCheckBox *CB_RX_TS_Inline;
     QComboBox *CB_RxEol; // "Zeilenende" of the lines received: "CR" at start, "LF", "CR oder LF"
     // "TX im Empfangs-Puffer": every command line sent also goes into the
     // receive log, as "> " + the text, in time order with the answers.
@@ -92,6 +96,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // A line of this log's own (not a received one), with the time stamp
+    // the boxes ask for.
+    void appendOwnLine(int msecsSinceMidnight, const QByteArray &line);
+
     CommandHistory history_;
     SerialLink &link_;
     TFileDialog &SaveDialog1;

@@ -199,6 +199,7 @@ private slots:
             f.form->comSettings->CB_Remember->click();
             f.form->comSettings->CB_AskOverwrite->click();
             debug.CB_TX_in_RX->click();
+            debug.CB_RX_TS_Inline->click();
             showTab(f, &debug);
             f.ui.formAnswers << QStringList{QStringLiteral("Lesen A00"), QStringLiteral("GPIO_RD_A00")}
                              << QStringList{QStringLiteral("Hilfe"), QStringLiteral("HELP")};
@@ -214,6 +215,7 @@ private slots:
         DebugTab &debug = *f.form->debug;
         QVERIFY(f.form->comSettings->CB_AskOverwrite->isChecked());
         QVERIFY(debug.CB_TX_in_RX->isChecked());
+        QVERIFY(debug.CB_RX_TS_Inline->isChecked());
         QStringList ticked;
         for (QCheckBox *box : f.form->findChildren<QCheckBox *>(QRegularExpression(QStringLiteral("^ADC_\\d+$"))))
             if (box->isChecked())
