@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -137,7 +138,10 @@ void TForm1::wireReception()
     connect(ComPort, &TComPortN::RxChar, this, [this](int count) { guarded([this, count] { rx_->ComPortRxChar(count); }); });
     comSettings->onClosed = [this] { rx_->clearLine(); };
     comSettings->beforeClosing = [this] { link_->cancelSend(); }; // a running send stops first
-    debug->onRxLineEnd = [this](RxLineEnd end) { rx_->setLineEnd(end); };
+    debug->onRxLineEnd = [this](RxLineEnd end) {
+        rx_->setLineEnd(end);
+        comSettings->ED_LZ->setText(LineEnds::rxHex(end)); // "Endekennung" tells the rule in use
+    };
     // A device that went away and one opened in its place stand in the
     // receive log beside the commands sent.
     connect(ComPort, &TComPortN::Lost, debug, [this] { debug->logPortEvent(DebugTab::wentAwayText(), ComPort->Port()); });

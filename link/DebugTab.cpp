@@ -50,10 +50,10 @@ QComboBox *lineEndList(const char *name, const QStringList &items, const QString
     return list;
 }
 
-// "Zeilenende" before a list.
-QHBoxLayout *labelled(QComboBox *list)
+// A label before a list.
+QHBoxLayout *labelled(const QString &caption, QComboBox *list)
 {
-    auto *label = new QLabel(QStringLiteral("Zeilenende"));
+    auto *label = new QLabel(caption);
     label->setBuddy(list);
     auto *row = new QHBoxLayout;
     row->addWidget(label);
@@ -75,7 +75,7 @@ DebugTab::DebugTab(SerialLink &link, TFileDialog &saveDialog, QWidget *parent)
     commandLayout->addWidget(Btn_Send);
     commandLayout->addWidget(Label70);
     CB_TxEol = lineEndList("CB_TxEol", LineEnds::txItems(), QString::fromUtf8("Zeilenende (Senden)"));
-    commandLayout->addLayout(labelled(CB_TxEol));
+    commandLayout->addLayout(labelled(QStringLiteral("Zeilenende Senden"), CB_TxEol));
     CB_Escapes = named(new QCheckBox(QStringLiteral("\\x-Escapes")), "CB_Escapes");
     commandLayout->addWidget(CB_Escapes);
     Macros = new MacroButtons([this](const QString &line) { sendCommandLine(line); });
@@ -91,7 +91,7 @@ DebugTab::DebugTab(SerialLink &link, TFileDialog &saveDialog, QWidget *parent)
     stampRow->addWidget(CB_RX_TS_Inline);
     stampRow->addStretch(1);
     settingsLayout->addLayout(stampRow);
-    settingsLayout->addLayout(labelled(CB_RxEol));
+    settingsLayout->addLayout(labelled(QStringLiteral("Zeilenende Empfang"), CB_RxEol));
     CB_TX_in_RX = named(new QCheckBox(QStringLiteral("TX im Empfangs-Puffer")), "CB_TX_in_RX");
     settingsLayout->addWidget(CB_TX_in_RX);
 
@@ -156,8 +156,11 @@ DebugTab::DebugTab(SerialLink &link, TFileDialog &saveDialog, QWidget *parent)
 void DebugTab::Btn_SendClick()
 {
     const QString text = Edit_TX->text();
-    if (sendCommandLine(text)) // written: a failed write ends the handler here
+    if (sendCommandLine(text)) { // written: a failed write ends the handler here
         history_.add(text);
+        Edit_TX->setFocus(Qt::OtherFocusReason);
+        Edit_TX->selectAll(); // the next typing replaces it
+    }
 }
 
 bool DebugTab::sendCommandLine(const QString &typed)

@@ -150,8 +150,25 @@ void GpioPage::deselectModes()
     }
 }
 
-void GpioPage::GPIO_PortChange() { deselectModes(); }
-void GpioPage::GPIO_BitChange() { deselectModes(); }
+void GpioPage::GPIO_PortChange()
+{
+    deselectModes();
+    clearLevel();
+}
+
+void GpioPage::GPIO_BitChange()
+{
+    deselectModes();
+    clearLevel();
+}
+
+void GpioPage::clearLevel()
+{
+    // The level shown was the old pin's; one still waiting for its frame too.
+    display_->cancel();
+    GPIO_Val->clear();
+    setStaleLook(GPIO_Val, false);
+}
 
 void GpioPage::setPinControlsEnabled(bool enabled)
 {

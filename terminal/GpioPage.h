@@ -97,6 +97,8 @@ private:
     void sendCommand(const char *prefix);
     void sendMode(int mode);
     void deselectModes();
+    // Another pin was picked: "Pegel" shows nothing until its level comes.
+    void clearLevel();
     // The page's controls that the cyclic read and the toggle both lock, apart
     // from the other one's switch.
     void setPinControlsEnabled(bool enabled);

@@ -136,6 +136,7 @@ private slots:
         GpioPage *g = f.gpio;
         FormFixture::userPick(g->GPIO_Port, 1);
         FormFixture::userPick(g->GPIO_Bit, 3);
+        const QString level = g->GPIO_Val->text(); // (a pin picked shows no level yet)
         g->GPIO_Toggle->setChecked(true);
         QVERIFY(f.form->Toggle_Repeat->Enabled());
         QVERIFY(f.form->Toggle_Repeat->Periodic());
@@ -146,7 +147,7 @@ private slots:
             QCOMPARE(f.board.read(), bytes);
         }
         QCOMPARE(g->toggleHigh(), 1);
-        QCOMPARE(g->GPIO_Val->text(), QString("0")); // toggling does not read
+        QCOMPARE(g->GPIO_Val->text(), level); // toggling does not read
 
         g->GPIO_Toggle->setChecked(false);
         QVERIFY(!f.form->Toggle_Repeat->Enabled());
@@ -357,6 +358,29 @@ private slots:
         f.boardSends("GPIO_RD_A00=01\r");
         f.gpio->flushDisplay();
         QCOMPARE(f.gpio->GPIO_Val->text(), QString("1"));
+    }
+
+    // Picking another pin clears "Pegel": the old pin's level never stands
+    // under the new pin's name.
+    void anotherPinClearsTheLevel_data()
+    {
+        QTest::addColumn<bool>("port");
+        QTest::newRow("another port") << true;
+        QTest::newRow("another bit") << false;
+    }
+    void anotherPinClearsTheLevel()
+    {
+        QFETCH(bool, port);
+        TerminalFixture f;
+        QVERIFY(f.ready());
+        f.form->PC_Main->setCurrentWidget(f.tab);
+        QComboBox *list = port ? f.gpio->GPIO_Port : f.gpio->GPIO_Bit;
+        f.boardSends("GPIO_RD_A00=1\r");
+        QTRY_COMPARE(f.gpio->GPIO_Val->text(), QString("1"));
+        FormFixture::userPick(list, 3);
+        QCOMPARE(f.gpio->GPIO_Val->text(), QString());
+        f.boardSends("GPIO_RD_A00=1\r"); // the new pin's answer shows
+        QTRY_COMPARE(f.gpio->GPIO_Val->text(), QString("1"));
     }
 };
 
