@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -212,10 +213,30 @@ void TForm1::ensureStarted()
     // What the user asked to keep, over the defaults.
     if (!settingsPath_.isEmpty())
         guarded([this] { SettingsKeeper::restore(*this, settingsPath_); });
+    fitToScreen();
     // The port given on the command line is opened from the event loop, once
     // the window is up: a failure's message box then belongs to a shown window.
     if (!startPort_.empty())
         QMetaObject::invokeMethod(this, [this] { openStartPort(*comSettings, startPort_); }, Qt::QueuedConnection);
+}
+
+void TForm1::fitToScreen()
+{
+    // The size of a first start, or one kept on a larger screen, is cut to
+    // the screen the window opens on; then the window is moved onto it.
+    const QScreen *on = screen();
+    if (!on)
+        return;
+    const QRect room = on->availableGeometry();
+    const QSize frame = frameGeometry().size() - geometry().size();
+    const QSize fits = size().boundedTo(room.size() - frame);
+    if (fits != size())
+        resize(fits);
+    const QRect outer = frameGeometry();
+    const int x = qBound(room.left(), outer.left(), qMax(room.left(), room.right() + 1 - outer.width()));
+    const int y = qBound(room.top(), outer.top(), qMax(room.top(), room.bottom() + 1 - outer.height()));
+    if (QPoint(x, y) != outer.topLeft())
+        move(x, y);
 }
 
 bool TForm1::event(QEvent *event)

@@ -105,6 +105,7 @@ private:
     void wireInterlocks();
     void wireFieldMarks();
     void ensureStarted();
+    void fitToScreen();
 
     std::unique_ptr<SerialLink> link_;
     std::unique_ptr<RxDispatcher> rx_;

@@ -128,6 +128,10 @@ DebugTab::DebugTab(SerialLink &link, TFileDialog &saveDialog, QWidget *parent)
     page->addLayout(top, 1);
     page->addWidget(Label71);
 
+    // The receive log switched off says so while it is empty.
+    const auto hint = [this] { Memo_RX->setEmptyHint(CB_RX_en->isChecked() ? QString() : emptyLogHint()); };
+    connect(CB_RX_en, &QCheckBox::toggled, Memo_RX, hint);
+    hint();
     link_.setTransmitLog(CB_TX_en, Memo_TX);
     link_.addSentLineObserver([this](const QString &text) { logSentLine(text); });
     onClick(Btn_Send, [this] { Btn_SendClick(); });

@@ -90,6 +90,7 @@ public:
     // condition, a line "# <time> <what>: <path>".
     void logPortEvent(const QString &what, const QString &path);
     static QString wentAwayText() { return QString::fromUtf8("Gerät weg"); }
+    static QString emptyLogHint() { return QString::fromUtf8("Empfang aus: „enable“ ankreuzen"); }
     static QString reopenedText() { return QString::fromUtf8("wieder geöffnet"); }
 
 protected:

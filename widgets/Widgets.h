@@ -15,7 +15,8 @@ W *named(W *widget, const char *name)
     return widget;
 }
 
-// A read-only display field on a grey background.
+// A read-only display field on the window's ground (grey in a light scheme),
+// its text in the scheme's text colour, so it reads on dark desktops too.
 inline QLineEdit *greyField(const QString &name, const QString &text, int maxWidth = QWIDGETSIZE_MAX)
 {
     auto *field = new QLineEdit(text);
@@ -24,7 +25,8 @@ inline QLineEdit *greyField(const QString &name, const QString &text, int maxWid
     field->setFocusPolicy(Qt::NoFocus);
     field->setMaximumWidth(maxWidth);
     QPalette grey = field->palette();
-    grey.setColor(QPalette::Base, QColor(0xE0, 0xE0, 0xE0));
+    grey.setColor(QPalette::Base, grey.color(QPalette::Window));
+    grey.setColor(QPalette::Text, grey.color(QPalette::WindowText));
     field->setPalette(grey);
     return field;
 }
