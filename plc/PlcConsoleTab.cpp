@@ -25,6 +25,8 @@
 #include "widgets/TLedCheck.h"
 #include "widgets/TLogView.h"
 #include "widgets/UiSeam.h"
+#include "plc/AwlErrorLine.h"
+#include "plc/NumberedTextEdit.h"
 #include "plc/ProgramBox.h"
 #include "plc/ProgramFile.h"
 #include "plc/ProgramLines.h"
@@ -81,9 +83,10 @@ private:
     std::vector<QWidget *> rows_;
 };
 
-QPlainTextEdit *textBox(const char *name)
+template <class Box = QPlainTextEdit>
+Box *textBox(const char *name)
 {
-    auto *box = named(new QPlainTextEdit, name);
+    auto *box = named(new Box, name);
     box->setLineWrapMode(QPlainTextEdit::NoWrap);
     box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -132,7 +135,12 @@ void PlcConsoleTab::buildControls()
     wantLinesWhileChecked(SPS_enable);
     Label20 = named(new QLabel(start.hint), "Label20");
 
-    SPS_AWL = textBox("SPS_AWL");
+    SPS_AWL = textBox<NumberedTextEdit>("SPS_AWL");
+    AWL_Error = named(new QLabel, "AWL_Error");
+    AWL_Error->setTextFormat(Qt::PlainText);
+    AWL_Error->setWordWrap(true);
+    AWL_Error->setStyleSheet(QStringLiteral("color: #c00000;"));
+    AWL_Error->hide();
     Memo_AWL = textBox("Memo_AWL");
     Memo_Basic = textBox("Memo_Basic");
     Memo_Basic2 = textBox("Memo_Basic2");
@@ -185,6 +193,7 @@ void PlcConsoleTab::buildLayout()
     GroupBox19 = named(new QGroupBox(targetProfile(Target::Sps).groupCaption), "GroupBox19");
     auto *programLayout = new QVBoxLayout(GroupBox19);
     programLayout->addWidget(SPS_AWL);
+    programLayout->addWidget(AWL_Error);
 
     auto *rows = new ButtonRows;
     rows->addRow({Btn_AWL_Load, Btn_AWL_Save, Btn_AWL_Send, Btn_SPS_Stop}, {});
@@ -314,7 +323,12 @@ void PlcConsoleTab::applyProfile(Target target, const QPlainTextEdit &store)
 
 // --- Upload and commands ------------------------------------------------------
 
-void PlcConsoleTab::Btn_AWL_SendClick() { upload(ProgramLines::split(programText())); }
+void PlcConsoleTab::Btn_AWL_SendClick()
+{
+    SPS_AWL->markLine(0);
+    AWL_Error->hide();
+    upload(ProgramLines::split(programText()));
+}
 
 void PlcConsoleTab::sendAWL(const QString &line) { upload({line.toLatin1()}); }
 
@@ -358,6 +372,22 @@ void PlcConsoleTab::takeLine(const QByteArray &line, const RxArrival &arrival)
 {
     SPS_RX->appendStored(arrival.keptIn(SPS_RX->store(), line), line);
     command2(line);
+    showAwlAnswer(line);
+}
+
+void PlcConsoleTab::showAwlAnswer(const QByteArray &line)
+{
+    if (line.startsWith("AWL OK")) {
+        SPS_AWL->markLine(0);
+        AWL_Error->hide();
+        return;
+    }
+    if (!line.startsWith("AWL ERROR"))
+        return;
+    const std::optional<int> at = AwlErrorLine::boxLine(ProgramLines::split(programText()), line);
+    SPS_AWL->markLine(at.value_or(0));
+    AWL_Error->setText(at ? awlErrorText(*at, QString::fromLatin1(AwlErrorLine::what(line))) : QString::fromLatin1(line));
+    AWL_Error->show();
 }
 
 void PlcConsoleTab::command2(const QByteArray &line)
