@@ -14,13 +14,13 @@
 
 #include "link/RxSink.h"
 #include "plc/TargetProfiles.h"
+#include "plc/NumberedTextEdit.h"
 
 class QCheckBox;
 class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class NumberedTextEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
