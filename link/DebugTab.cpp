@@ -50,15 +50,16 @@ QComboBox *lineEndList(const char *name, const QStringList &items, const QString
     return list;
 }
 
-// A label before a list.
-QHBoxLayout *labelled(const QString &caption, QComboBox *list)
+// A label over a list (the label's words would widen the column beside it).
+QVBoxLayout *labelled(const QString &caption, QComboBox *list)
 {
     auto *label = new QLabel(caption);
     label->setBuddy(list);
-    auto *row = new QHBoxLayout;
-    row->addWidget(label);
-    row->addWidget(list, 1);
-    return row;
+    auto *column = new QVBoxLayout;
+    column->setSpacing(2);
+    column->addWidget(label);
+    column->addWidget(list);
+    return column;
 }
 } // namespace
 
@@ -86,10 +87,10 @@ DebugTab::DebugTab(SerialLink &link, TFileDialog &saveDialog, QWidget *parent)
     auto *settingsGroup = new QGroupBox(QStringLiteral("Settings"));
     auto *settingsLayout = new QVBoxLayout(settingsGroup);
     CB_RX_TS_Inline = named(new QCheckBox(QStringLiteral("in der Zeile")), "CB_RX_TS_Inline");
-    auto *stampRow = new QHBoxLayout;
-    stampRow->addWidget(CB_RX_TS);
+    settingsLayout->addWidget(CB_RX_TS);
+    auto *stampRow = new QHBoxLayout; // its choice under it, indented
+    stampRow->addSpacing(20);
     stampRow->addWidget(CB_RX_TS_Inline);
-    stampRow->addStretch(1);
     settingsLayout->addLayout(stampRow);
     settingsLayout->addLayout(labelled(QStringLiteral("Zeilenende Empfang"), CB_RxEol));
     CB_TX_in_RX = named(new QCheckBox(QStringLiteral("TX im Empfangs-Puffer")), "CB_TX_in_RX");

@@ -7,6 +7,7 @@
 
 #include <QtTest>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -331,5 +332,19 @@ private slots:
     }
 };
 
-QTEST_MAIN(KeptSettingsTest)
+// A screen with room for the window sizes kept here (a kept size is cut to
+// the screen the window opens on).
+int main(int argc, char *argv[])
+{
+    QTemporaryDir dir;
+    QFile json(dir.filePath(QStringLiteral("screens.json")));
+    if (!json.open(QIODevice::WriteOnly) ||
+        json.write(R"({"screens": [{"name": "Desk", "x": 0, "y": 0, "width": 1280, "height": 1024}]})") < 0)
+        return 1;
+    json.close();
+    qputenv("QT_QPA_PLATFORM", QFile::encodeName(QStringLiteral("offscreen:configfile=") + json.fileName()));
+    QApplication app(argc, argv);
+    KeptSettingsTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_kept_settings.moc"
