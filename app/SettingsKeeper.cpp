@@ -14,7 +14,7 @@
 #include "link/DebugTab.h"
 #include "link/MacroButtons.h"
 #include "link/PortList.h"
-#include "widgets/ErrorBox.h"
+#include "base/Errors.h"
 #include "base/KError.h"
 #include "plc/PlcConsoleTab.h"
 #include "terminal/AdcPage.h"

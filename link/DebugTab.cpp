@@ -53,7 +53,7 @@ QComboBox *lineEndList(const char *name, const QStringList &items, const QString
 // A label over a list (the label's words would widen the column beside it).
 QVBoxLayout *labelled(const QString &caption, QComboBox *list)
 {
-    auto *label = new QLabel(caption);
+    auto *label = textLabel(caption);
     label->setBuddy(list);
     auto *column = new QVBoxLayout;
     column->setSpacing(2);
@@ -68,7 +68,7 @@ DebugTab::DebugTab(SerialLink &link, TFileDialog &saveDialog, QWidget *parent)
 {
     Edit_TX = named(new QLineEdit(QStringLiteral("HELP")), "Edit_TX");
     Btn_Send = named(new QPushButton(QStringLiteral("Send")), "Btn_Send");
-    Label70 = named(new QLabel(QStringLiteral("> hier kann ein beliebiger String per V24 gesendet werden")), "Label70");
+    Label70 = named(textLabel(QStringLiteral("> hier kann ein beliebiger String per V24 gesendet werden")), "Label70");
     Label70->setWordWrap(true);
     auto *commandGroup = new QGroupBox(QStringLiteral("Kommando"));
     auto *commandLayout = new QVBoxLayout(commandGroup);
@@ -115,7 +115,7 @@ DebugTab::DebugTab(SerialLink &link, TFileDialog &saveDialog, QWidget *parent)
     Splitter1->setStretchFactor(1, 1);
     Splitter1->setChildrenCollapsible(false);
 
-    Label71 = named(new QLabel(QStringLiteral("Fensteraufteilung kann per Maus angepasst werden")), "Label71");
+    Label71 = named(textLabel(QStringLiteral("Fensteraufteilung kann per Maus angepasst werden")), "Label71");
     Label71->setAlignment(Qt::AlignCenter);
 
     auto *left = new QVBoxLayout;
@@ -205,7 +205,7 @@ void DebugTab::takeLine(const QByteArray &line, const RxArrival &arrival)
         return appendOwnLine(arrival.msecsSinceMidnight(), line);
     if (CB_RX_TS->isChecked())
         Memo_RX->appendTimeStamp(arrival.msecsSinceMidnight());
-    Memo_RX->appendStored(arrival.keptIn(Memo_RX->store(), line), line);
+    Memo_RX->appendStored(arrival.keptIn(Memo_RX->sharedLines(), line), line);
 }
 
 void DebugTab::appendOwnLine(int msecsSinceMidnight, const QByteArray &line)
@@ -239,6 +239,12 @@ void DebugTab::Btn_RX_SaveClick()
     if (!SaveDialog1.Execute())
         return;
     Memo_RX->saveToFile(SaveDialog1.FileName);
+}
+
+std::optional<KError> DebugTab::closeLogFileAtExit()
+{
+    Memo_RX->setSink(nullptr);
+    return rxLogFile_->closeAtExit();
 }
 
 void DebugTab::CB_RX_LogClick()
