@@ -14,6 +14,7 @@
 #include "AnswerScripts.h"
 #include "BoardLine.h"
 #include "ChipDebugger.h"
+#include "base/AppInfo.h"
 
 namespace {
 using Steps = QList<QByteArray>;
@@ -221,6 +222,25 @@ private slots:
     // for itself are refused, and a conversion that never ends (QEMU's
     // converter never reports one) is an error answer, not a hang. The
     // levels of pins are not checked: the emulator has no GPIO.
+    void eachImageNamesItself_data()
+    {
+        QTest::addColumn<bool>("registers");
+        QTest::addColumn<QByteArray>("identity");
+        QTest::newRow("chip image") << false << QByteArray("Kestrel board firmware, chip image (kestrel-board-f405)");
+        QTest::newRow("register image") << true << QByteArray("Kestrel board firmware, register image (kestrel-board-f405-io)");
+    }
+    void eachImageNamesItself()
+    {
+        QFETCH(bool, registers);
+        QFETCH(QByteArray, identity);
+        QStringList arguments;
+        if (registers)
+            arguments << QStringLiteral("--image") << qEnvironmentVariable("KESTREL_CHIP_IO_IMAGE");
+        BoardLine chip(chipBoard(), arguments);
+        QVERIFY2(chip.error().isEmpty(), qPrintable(chip.error()));
+        QCOMPARE(chip.step("VERSION\r"), "VERSION: " + identity + " " + AppInfo::version().toLatin1() + "\r\n");
+    }
+
     void registerImageRefusesTheBoardsOwnPins()
     {
         BoardLine chip(chipBoard(), {QStringLiteral("--image"), qEnvironmentVariable("KESTREL_CHIP_IO_IMAGE")});

@@ -19,6 +19,9 @@
 #include "link/ComSettingsTab.h"
 #include "link/DebugTab.h"
 #include "link/PortList.h"
+#include "base/Clock.h"
+#include "store/LineStore.h"
+#include "widgets/TLogView.h"
 #include "serial/PortInventory.h"
 #include "serial/PortReconnect.h"
 #include "widgets/TLedCheck.h"
@@ -103,6 +106,47 @@ private slots:
         sendHelp(f);
         QCOMPARE(second.readExactly(5), QByteArray("HELP\r"));
         QCOMPARE(f.errors(), QStringList());
+    }
+
+    // With "TX im Empfangs-Puffer" the receive log tells, with time and path,
+    // when the device went away and when it was opened again; the port's
+    // tooltip names the path reopened. Without it the log gets nothing.
+    void reopenIsMarked_data()
+    {
+        QTest::addColumn<bool>("txInRx");
+        QTest::newRow("TX im Empfangs-Puffer") << true;
+        QTest::newRow("without it") << false;
+    }
+    void reopenIsMarked()
+    {
+        QFETCH(bool, txInRx);
+        FormFixture f;
+        DebugTab &debug = *f.form->debug;
+        auto first = std::make_unique<PtyPair>();
+        PtyLink link(*first);
+        f.form->comSettings->CB_Reconnect->click();
+        debug.CB_RX_en->click();
+        if (txInRx)
+            debug.CB_TX_in_RX->click();
+        QVERIFY(f.openPortAt(link.path()));
+        f.clock.advance(1000);
+        const QString gone = QString::fromLatin1(LineStore::formatTimeStamp(Clock::current().msecsSinceMidnight()));
+        first->closeMaster();
+        link.pointAway();
+        QTRY_VERIFY(!f.form->LED_Comport->Checked());
+        PtyPair second;
+        link.pointAt(second);
+        f.clock.advance(PortReconnect::kRetryMs);
+        QVERIFY(f.form->LED_Comport->Checked());
+        const QString back = QString::fromLatin1(LineStore::formatTimeStamp(Clock::current().msecsSinceMidnight()));
+        QVERIFY(gone != back);
+        const QStringList expected{QStringLiteral("# %1 %2: %3").arg(gone, DebugTab::wentAwayText(), link.path()),
+                                   QStringLiteral("# %1 %2: %3").arg(back, DebugTab::reopenedText(), link.path())};
+        QCOMPARE(debug.Memo_RX->lines(), txInRx ? expected : QStringList());
+        QVERIFY2(f.form->StatusBar->panelToolTip(0).endsWith(
+                     ComSettingsTab::reopenedNote(link.path(), Clock::current().msecsSinceMidnight())),
+                 qPrintable(f.form->StatusBar->panelToolTip(0)));
+        QCOMPARE(panel1(f), QStringLiteral("Comport = %1 / 115200 bd").arg(link.path()));
     }
 
     // Unchecked: the hang-up is reported once and the port closed as "Close"
