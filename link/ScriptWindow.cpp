@@ -36,7 +36,7 @@ QString outcomeText(ScriptOutcome outcome)
 
 ScriptWindow::ScriptWindow(SerialLink &link, QWidget *parent)
     : QWidget(parent, Qt::Window), Timer_Script(link.clock(), QStringLiteral("Timer_Script"), 100, true),
-      port_(std::make_unique<LinkScriptPort>(link))
+      clock_(link.clock()), port_(std::make_unique<LinkScriptPort>(link))
 {
     setObjectName(QStringLiteral("ScriptWindow"));
     setWindowTitle(QStringLiteral("Skript"));
@@ -108,7 +108,7 @@ void ScriptWindow::Btn_ScriptRunClick()
 {
     if (running())
         return;
-    auto engine = std::make_unique<ScriptEngine>(*port_);
+    auto engine = std::make_unique<ScriptEngine>(clock_, *port_);
     QString error;
     if (!engine->loadFile(ED_ScriptFile->text(), &error)) {
         LB_ScriptResult->setText(error);

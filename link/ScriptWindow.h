@@ -61,6 +61,7 @@ private:
     void ended(ScriptOutcome outcome);
     void showTime();
 
+    Clock &clock_; // the link's: the engine runs on it
     std::unique_ptr<LinkScriptPort> port_;
     std::unique_ptr<ScriptEngine> engine_;
     TFileDialog OpenDialog{TFileDialog::Kind::Open};

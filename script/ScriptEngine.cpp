@@ -12,8 +12,8 @@
 
 using scriptsandbox::ErrorKind;
 
-ScriptEngine::ScriptEngine(ScriptPort &port, QObject *parent)
-    : QObject(parent), port_(port), clock_(Clock::current())
+ScriptEngine::ScriptEngine(Clock &clock, ScriptPort &port, QObject *parent)
+    : QObject(parent), port_(port), clock_(clock)
 {
     memory_.limit = kMemoryLimit;
     L_ = scriptsandbox::open(&memory_);

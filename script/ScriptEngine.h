@@ -39,7 +39,9 @@ public:
     // The transcript keeps at most this many entries (a long soak's lines).
     static constexpr size_t kMaxTranscript = 200000;
 
-    explicit ScriptEngine(ScriptPort &port, QObject *parent = nullptr);
+    // clock: what its waits, time-outs and step times run on (the maker's);
+    // it outlives the engine.
+    ScriptEngine(Clock &clock, ScriptPort &port, QObject *parent = nullptr);
     ~ScriptEngine() override;
 
     // Compiles the script; false with "file:line: message" in error.

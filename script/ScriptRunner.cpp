@@ -45,7 +45,7 @@ int ScriptRunner::run(const ScriptRunOptions &options)
 {
     Clock &clock = Clock::current(); // the run's, on the thread that runs it
     HeadlessPort port(clock);
-    ScriptEngine engine(port);
+    ScriptEngine engine(clock, port);
     port.setEngine(&engine);
     QString error;
     if (!engine.loadFile(options.file, &error)) {

@@ -8,12 +8,13 @@
 
 #include "GroundContext.h"
 #include "ScriptFakePort.h"
+#include "base/Clock.h"
 #include "script/ScriptEngine.h"
 
 namespace {
 
 struct Run {
-    explicit Run(const QStringList &answers = {}) : port(answers), engine(port) { port.setEngine(&engine); }
+    explicit Run(const QStringList &answers = {}) : port(answers), engine(Clock::current(), port) { port.setEngine(&engine); }
     bool load(const QByteArray &script, QString *error = nullptr, const QString &dir = QString())
     {
         QString e;
