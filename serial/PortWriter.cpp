@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "serial/DeviceLoss.h"
+#include "serial/PortDevice.h"
 #include "base/KError.h"
 #include "serial/PortReader.h"
 #include "serial/RxNotifications.h"
@@ -28,7 +29,19 @@ QString PortWriter::failedText(int code)
 void PortWriter::setDescriptor(int fd)
 {
     dropWatch();
+    device_ = nullptr;
     fd_ = fd;
+}
+
+void PortWriter::setDevice(PortDevice *device)
+{
+    setDescriptor(device ? device->descriptor() : -1);
+    device_ = device;
+}
+
+ssize_t PortWriter::put(const char *data, int count)
+{
+    return device_ ? device_->write(data, size_t(count)) : ::write(fd_, data, size_t(count));
 }
 
 [[noreturn]] void PortWriter::fail(int error)
@@ -49,7 +62,7 @@ void PortWriter::write(const char *data, int count)
     } ends{notifications_};
     QDeadlineTimer deadline(timeoutMs(count));
     while (count > 0) {
-        const ssize_t n = ::write(fd_, data, size_t(count));
+        const ssize_t n = put(data, count);
         if (n > 0) {
             data += n;
             count -= int(n);
@@ -112,7 +125,7 @@ int PortWriter::writeSome(const char *data, int count)
         raise(failedText(EBADF));
     int taken = 0;
     while (taken < count) {
-        const ssize_t n = ::write(fd_, data + taken, size_t(count - taken));
+        const ssize_t n = put(data + taken, count - taken);
         if (n > 0) {
             taken += int(n);
             bytesWritten_ += n;
