@@ -46,7 +46,7 @@ private slots:
     {
         const QString why = BoardProcess::unavailable();
         if (!why.isEmpty())
-            QSKIP(qPrintable(QStringLiteral("no emulated chip: ") + why));
+            QSKIP(qPrintable(why));
     }
 
     // Terminal, page GPIO: a pull-up pin reads 1, a pull-down pin 0, shown in "Pegel".

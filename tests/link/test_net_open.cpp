@@ -1,0 +1,207 @@
+// SPDX-License-Identifier: MIT
+// Opening a network port that cannot be had, as a user does it (the name
+// typed into the port field, "Open"): a refused connection, a name that does
+// not resolve, a host that takes the connection but never answers, one that
+// never completes it, and a malformed name each end in the open failure box
+// with the reason, within the time-out; the window's timers go on meanwhile.
+// A server whose answers do not fit what was asked fails the open too.
+
+#include <QtTest>
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "FormFixture.h"
+#include "Ser2net.h"
+#include "base/KError.h"
+#include "link/ComSettingsTab.h"
+#include "link/PortList.h"
+#include "widgets/TLedCheck.h"
+
+namespace {
+// A loopback port that listens and never accepts: the kernel completes the
+// first connection and says nothing more; with its queue held full by
+// `fill`, a further connection is never completed.
+class SilentHost {
+public:
+    explicit SilentHost(bool fill)
+    {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof a;
+        ::bind(listener_, reinterpret_cast<sockaddr *>(&a), sizeof a);
+        ::listen(listener_, 0);
+        ::getsockname(listener_, reinterpret_cast<sockaddr *>(&a), &size);
+        port_ = ntohs(a.sin_port);
+        if (fill) {
+            filler_ = ::socket(AF_INET, SOCK_STREAM, 0);
+            ::connect(filler_, reinterpret_cast<sockaddr *>(&a), sizeof a);
+        }
+    }
+    ~SilentHost()
+    {
+        if (filler_ >= 0)
+            ::close(filler_);
+        ::close(listener_);
+    }
+    quint16 port() const { return port_; }
+
+private:
+    int listener_ = -1;
+    int filler_ = -1;
+    quint16 port_ = 0;
+};
+// A com-port server on loopback with a flaw of its choosing: it agrees to
+// the option (or refuses it) and answers each command with its value, except
+// the one it changes.
+class FlawedServer : public QObject {
+public:
+    enum Flaw { RefusesOption, OtherRate, SevenBits, EvenParity, NoFraming };
+    explicit FlawedServer(Flaw flaw) : flaw_(flaw)
+    {
+        server_.listen(QHostAddress::LocalHost);
+        connect(&server_, &QTcpServer::newConnection, this, [this] {
+            QTcpSocket *client = server_.nextPendingConnection();
+            client->setParent(this);
+            client->write(QByteArray::fromHex(flaw_ == RefusesOption ? "fffe2c" : "fffd2c"));
+            connect(client, &QTcpSocket::readyRead, this, [this, client] { answer(*client); });
+        });
+    }
+    quint16 port() const { return server_.serverPort(); }
+
+private:
+    void answer(QTcpSocket &client)
+    {
+        in_ += client.readAll();
+        // Each IAC SB COM-PORT command value IAC SE, the value unescaped.
+        for (;;) {
+            const int start = int(in_.indexOf(QByteArray::fromHex("fffa2c")));
+            const int end = int(in_.indexOf(QByteArray::fromHex("fff0"), start + 3));
+            if (start < 0 || end < 0)
+                return;
+            const int command = quint8(in_[start + 3]);
+            QByteArray value = in_.mid(start + 4, end - start - 4).replace(QByteArray(2, '\xff'), QByteArray(1, '\xff'));
+            in_.remove(0, end + 2);
+            if (command == 1 && flaw_ == OtherRate)
+                value = QByteArray::fromHex("00002580"); // 9600
+            if ((command == 2 && flaw_ == SevenBits))
+                value = QByteArray(1, 7);
+            if ((command == 3 && flaw_ == EvenParity))
+                value = QByteArray(1, 3);
+            if (command >= 2 && command <= 4 && flaw_ == NoFraming)
+                continue;
+            QByteArray reply = QByteArray::fromHex("fffa2c") + char(command + 100);
+            reply += QByteArray(value).replace(QByteArray(1, '\xff'), QByteArray(2, '\xff'));
+            client.write(reply + QByteArray::fromHex("fff0"));
+        }
+    }
+    Flaw flaw_;
+    QTcpServer server_;
+    QByteArray in_;
+};
+} // namespace
+
+class NetOpenTest : public QObject {
+    Q_OBJECT
+private slots:
+    void failureBoxWithTheReason_data()
+    {
+        QTest::addColumn<QString>("name"); // %1: the silent host's port
+        QTest::addColumn<bool>("fill");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<bool>("waits"); // the time-out, or at once
+        const QString refused = QStringLiteral("rfc2217://127.0.0.1:%1").arg(Ser2net::freePort());
+        QTest::newRow("refused") << refused << false << systemReason(ECONNREFUSED) << false;
+        QTest::newRow("refused, plain TCP") << QString(refused).replace(QStringLiteral("rfc2217"), QStringLiteral("socket"))
+                                            << false << systemReason(ECONNREFUSED) << false;
+        QTest::newRow("unknown host") << QStringLiteral("rfc2217://kestrel-no-such-board.invalid:7000") << false
+                                      << QString::fromUtf8("Name nicht auflösbar") << false;
+        QTest::newRow("silent host") << QStringLiteral("rfc2217://127.0.0.1:%1") << false
+                                     << QString::fromUtf8("der Server antwortet nicht auf RFC 2217 in 3 s") << true;
+        QTest::newRow("connection never completed") << QStringLiteral("socket://127.0.0.1:%1") << true
+                                                    << QString::fromUtf8("Zeitüberschreitung: keine Antwort in 3 s")
+                                                    << true;
+        QTest::newRow("IPv6, refused") << QStringLiteral("rfc2217://[::1]:%1") << false
+                                          << systemReason(ECONNREFUSED) << false; // the host listens on IPv4 only
+        QTest::newRow("no port") << QStringLiteral("rfc2217://127.0.0.1") << false
+                                 << QString::fromUtf8("Host:Port erwartet") << false;
+        QTest::newRow("port out of range") << QStringLiteral("socket://127.0.0.1:70000") << false
+                                           << QString::fromUtf8("Port 70000 ungültig") << false;
+    }
+    void failureBoxWithTheReason()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, fill);
+        QFETCH(QString, reason);
+        QFETCH(bool, waits);
+        FormFixture f(FormFixture::Time::System);
+        SilentHost host(fill);
+        const QString port = name.contains(QLatin1String("%1")) ? name.arg(host.port()) : name;
+        int ticks = 0;
+        QTimer beat;
+        QObject::connect(&beat, &QTimer::timeout, [&] { ++ticks; });
+        beat.start(20);
+        QElapsedTimer took;
+        took.start();
+        FormFixture::typePortName(f.form->comSettings->CB_ComPort, port);
+        f.form->comSettings->Btn_ComOpen->click();
+        const qint64 ms = took.elapsed();
+        QVERIFY(!f.form->LED_Comport->Checked());
+        QCOMPARE(f.ui.messages.size(), 1);
+        QCOMPARE(f.ui.messages[0].text, QString::fromUtf8("Error : Port konnte nicht geöffnet werden"));
+        QVERIFY2(f.ui.messages[0].detail.startsWith(port + QStringLiteral(": ")), qPrintable(f.ui.messages[0].detail));
+        QVERIFY2(f.ui.messages[0].detail.contains(reason), qPrintable(f.ui.messages[0].detail));
+        QVERIFY2(ms < 4500, qPrintable(QString::number(ms)));
+        if (waits) {
+            QVERIFY2(ms >= 2900, qPrintable(QString::number(ms)));
+            // The event loop ran while the open waited.
+            QVERIFY2(ticks >= 30, qPrintable(QString::number(ticks)));
+        }
+    }
+
+    // The server's answers are checked: what it does not take fails the
+    // open, naming what it reported.
+    void serverAnswersChecked_data()
+    {
+        QTest::addColumn<int>("flaw");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("option refused") << int(FlawedServer::RefusesOption)
+                                        << QString::fromUtf8("der Server bietet keine COM-PORT-OPTION (RFC 2217)");
+        QTest::newRow("other rate") << int(FlawedServer::OtherRate)
+                                    << QString::fromUtf8("Baudrate 115200 nicht möglich: der Server meldet 9600");
+        QTest::newRow("seven data bits") << int(FlawedServer::SevenBits)
+                                         << QString::fromUtf8("Datenbits vom Server abgelehnt (Antwort 07)");
+        QTest::newRow("even parity") << int(FlawedServer::EvenParity)
+                                     << QString::fromUtf8("Parität vom Server abgelehnt (Antwort 03)");
+        QTest::newRow("framing never answered")
+            << int(FlawedServer::NoFraming)
+            << QString::fromUtf8("Zeitüberschreitung: der Server antwortet nicht auf RFC 2217 in 3 s");
+    }
+    void serverAnswersChecked()
+    {
+        QFETCH(int, flaw);
+        QFETCH(QString, reason);
+        FormFixture f(FormFixture::Time::System);
+        FlawedServer server{FlawedServer::Flaw(flaw)};
+        const QString port = QStringLiteral("rfc2217://127.0.0.1:%1").arg(server.port());
+        FormFixture::typePortName(f.form->comSettings->CB_ComPort, port);
+        f.form->comSettings->Btn_ComOpen->click();
+        QVERIFY(!f.form->LED_Comport->Checked());
+        QCOMPARE(f.ui.messages.size(), 1);
+        QCOMPARE(f.ui.messages[0].detail, port + QStringLiteral(": ") + reason);
+    }
+};
+
+QTEST_MAIN(NetOpenTest)
+#include "test_net_open.moc"
