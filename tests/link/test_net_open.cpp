@@ -25,6 +25,7 @@
 #include "base/KError.h"
 #include "link/ComSettingsTab.h"
 #include "link/PortList.h"
+#include "serial/TComPortN.h"
 #include "widgets/TLedCheck.h"
 
 namespace {
@@ -67,7 +68,7 @@ private:
 // the one it changes.
 class FlawedServer : public QObject {
 public:
-    enum Flaw { RefusesOption, OtherRate, SevenBits, EvenParity, NoFraming };
+    enum Flaw { RefusesOption, OtherRate, SevenBits, EvenParity, NoFraming, TalksFirst };
     explicit FlawedServer(Flaw flaw) : flaw_(flaw)
     {
         server_.listen(QHostAddress::LocalHost);
@@ -75,6 +76,8 @@ public:
             QTcpSocket *client = server_.nextPendingConnection();
             client->setParent(this);
             client->write(QByteArray::fromHex(flaw_ == RefusesOption ? "fffe2c" : "fffd2c"));
+            if (flaw_ == TalksFirst)
+                client->write("BOOT\r\n"); // before any answer: read while the line is set up
             connect(client, &QTcpSocket::readyRead, this, [this, client] { answer(*client); });
         });
     }
@@ -200,6 +203,25 @@ private slots:
         QVERIFY(!f.form->LED_Comport->Checked());
         QCOMPARE(f.ui.messages.size(), 1);
         QCOMPARE(f.ui.messages[0].detail, port + QStringLiteral(": ") + reason);
+    }
+
+    // What the server sends while the line is being set up is data like any
+    // other: announced once the port is open, with nothing more arriving.
+    void dataDuringTheSetUpIsAnnounced()
+    {
+        FormFixture f(FormFixture::Time::System);
+        FlawedServer server(FlawedServer::TalksFirst);
+        TComPortN port(QStringLiteral("net"));
+        QByteArray got;
+        connect(&port, &TComPortN::RxChar, [&](int n) {
+            QByteArray chunk(n, Qt::Uninitialized);
+            got += chunk.left(port.Read(chunk.data(), n));
+        });
+        port.setPort(QStringLiteral("rfc2217://127.0.0.1:%1").arg(server.port()));
+        port.Open();
+        QVERIFY(port.Connected());
+        QTRY_COMPARE(got, QByteArray("BOOT\r\n"));
+        port.Close();
     }
 };
 
