@@ -8,6 +8,8 @@
 
 #include <QtTest>
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QPushButton>
 #include <QTcpServer>
@@ -122,14 +124,16 @@ private slots:
     {
         QTest::addColumn<QString>("name"); // %1: the silent host's port
         QTest::addColumn<bool>("fill");
-        QTest::addColumn<QString>("reason");
-        QTest::addColumn<bool>("waits"); // the time-out, or at once
+        QTest::addColumn<QString>("reason"); // alternatives split by |
+        QTest::addColumn<bool>("waits");     // the time-out, or at once
         const QString refused = QStringLiteral("rfc2217://127.0.0.1:%1").arg(Ser2net::freePort());
         QTest::newRow("refused") << refused << false << systemReason(ECONNREFUSED) << false;
         QTest::newRow("refused, plain TCP") << QString(refused).replace(QStringLiteral("rfc2217"), QStringLiteral("socket"))
                                             << false << systemReason(ECONNREFUSED) << false;
+        // A resolver that asks an unreachable name server takes longer than
+        // the open may: then the time-out is the reason.
         QTest::newRow("unknown host") << QStringLiteral("rfc2217://kestrel-no-such-board.invalid:7000") << false
-                                      << QString::fromUtf8("Name nicht auflösbar") << false;
+                                      << QString::fromUtf8("Name nicht auflösbar|Zeitüberschreitung") << false;
         QTest::newRow("silent host") << QStringLiteral("rfc2217://127.0.0.1:%1") << false
                                      << QString::fromUtf8("der Server antwortet nicht auf RFC 2217 in 3 s") << true;
         QTest::newRow("connection never completed") << QStringLiteral("socket://127.0.0.1:%1") << true
@@ -164,7 +168,10 @@ private slots:
         QCOMPARE(f.ui.messages.size(), 1);
         QCOMPARE(f.ui.messages[0].text, QString::fromUtf8("Error : Port konnte nicht geöffnet werden"));
         QVERIFY2(f.ui.messages[0].detail.startsWith(port + QStringLiteral(": ")), qPrintable(f.ui.messages[0].detail));
-        QVERIFY2(f.ui.messages[0].detail.contains(reason), qPrintable(f.ui.messages[0].detail));
+        const QStringList reasons = reason.split(QLatin1Char('|'));
+        QVERIFY2(std::any_of(reasons.begin(), reasons.end(),
+                             [&](const QString &r) { return f.ui.messages[0].detail.contains(r); }),
+                 qPrintable(f.ui.messages[0].detail));
         QVERIFY2(ms < 4500, qPrintable(QString::number(ms)));
         if (waits) {
             QVERIFY2(ms >= 2900, qPrintable(QString::number(ms)));
