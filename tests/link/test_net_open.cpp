@@ -4,7 +4,8 @@
 // not resolve, a host that takes the connection but never answers, one that
 // never completes it, and a malformed name each end in the open failure box
 // with the reason, within the time-out; the window's timers go on meanwhile.
-// A server whose answers do not fit what was asked fails the open too.
+// A server whose answers do not fit what was asked fails the open too; a
+// send the socket takes in parts keeps every doubled IAC whole.
 
 #include <QtTest>
 
@@ -70,7 +71,7 @@ private:
 // the one it changes.
 class FlawedServer : public QObject {
 public:
-    enum Flaw { RefusesOption, OtherRate, SevenBits, EvenParity, NoFraming, TalksFirst };
+    enum Flaw { RefusesOption, OtherRate, SevenBits, EvenParity, NoFraming, TalksFirst, None };
     explicit FlawedServer(Flaw flaw) : flaw_(flaw)
     {
         server_.listen(QHostAddress::LocalHost);
@@ -84,11 +85,15 @@ public:
         });
     }
     quint16 port() const { return server_.serverPort(); }
+    // Everything received, the com-port commands included.
+    const QByteArray &received() const { return all_; }
 
 private:
     void answer(QTcpSocket &client)
     {
-        in_ += client.readAll();
+        const QByteArray bytes = client.readAll();
+        all_ += bytes;
+        in_ += bytes;
         // Each IAC SB COM-PORT command value IAC SE, the value unescaped.
         for (;;) {
             const int start = int(in_.indexOf(QByteArray::fromHex("fffa2c")));
@@ -114,6 +119,7 @@ private:
     Flaw flaw_;
     QTcpServer server_;
     QByteArray in_;
+    QByteArray all_;
 };
 } // namespace
 
@@ -228,6 +234,42 @@ private slots:
         port.Open();
         QVERIFY(port.Connected());
         QTRY_COMPARE(got, QByteArray("BOOT\r\n"));
+        port.Close();
+    }
+
+    // A send larger than the socket takes at once, of IACs behind one plain
+    // byte, so that the socket's partial writes cut doubled IACs in half:
+    // every byte the port reports taken reaches the server whole, once.
+    void partialWritesKeepEveryIacWhole()
+    {
+        FormFixture f(FormFixture::Time::System);
+        FlawedServer server(FlawedServer::None);
+        TComPortN port(QStringLiteral("net"));
+        port.setPort(QStringLiteral("rfc2217://127.0.0.1:%1").arg(server.port()));
+        port.Open();
+        QVERIFY(port.Connected());
+        const qsizetype before = server.received().size();
+        const QByteArray data = QByteArray("A") + QByteArray(8 << 20, '\xff');
+        int sent = 0;
+        int fullQueues = 0;
+        QElapsedTimer took;
+        took.start();
+        while (sent < data.size() && took.elapsed() < 60000) {
+            // The server reads only while the test waits: the socket fills.
+            const int n = port.WriteSome(data.constData() + sent, int(data.size()) - sent);
+            sent += n;
+            if (n == 0) {
+                ++fullQueues;
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            }
+        }
+        QCOMPARE(sent, int(data.size()));
+        QVERIFY(fullQueues > 0); // the socket did fill
+        const QByteArray expected = QByteArray("A") + QByteArray(2 * (8 << 20), '\xff');
+        QTRY_VERIFY_WITH_TIMEOUT(server.received().size() - before >= expected.size(), 30000);
+        QTest::qWait(50);
+        QCOMPARE(server.received().size() - before, expected.size());
+        QVERIFY(server.received().mid(before) == expected);
         port.Close();
     }
 };
