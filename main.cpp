@@ -9,7 +9,7 @@
 #include "app/QtGerman.h"
 #include "app/SettingsStore.h"
 #include "app/TForm1.h"
-#include "widgets/ErrorBox.h"
+#include "base/Errors.h"
 #include "base/TerminationSignals.h"
 
 int main(int argc, char *argv[])
@@ -30,12 +30,25 @@ int main(int argc, char *argv[])
     QApplication::setWindowIcon(QIcon::fromTheme(AppInfo::desktopId()));
     installQtGerman(app); // Qt's dialogs and menus speak the window's language
     AppContext context(AppContext::Demo::Offered); // "Demo-Board (simuliert)" at the end of the port list
-    TForm1 form;
     // A logout, Ctrl+C or a closed terminal ends the program as closing the
-    // window does: nothing received is lost on the way out.
-    const TerminationSignals ending([&form](int) { form.endProgram(); });
+    // window does: nothing received is lost on the way out. The signals are
+    // held until the window has gone, its last writes included, so that one
+    // signal cannot cut them short (a second one ends the program at once).
+    TForm1 *window = nullptr;
+    const TerminationSignals ending([&window](int) {
+        if (window)
+            window->endProgram();
+    });
+    // The program ends when the window has closed and told what failed on
+    // its way out, never earlier (a box at the end) and never later.
+    QApplication::setQuitOnLastWindowClosed(false);
+    TForm1 form;
+    window = &form;
+    form.setOnEnded([](int status) { QCoreApplication::exit(status); });
     form.setStartPort(line.start);
     form.setSettingsPath(SettingsStore::defaultPath()); // "Einstellungen merken"
     form.show();
-    return app.exec();
+    const int status = app.exec();
+    window = nullptr; // a signal from now on finds the window going
+    return status;
 }

@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "base/IntConv.h"
+#include "widgets/Widgets.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ void markIntegerField(QLineEdit *field, IntegerUse use)
     const auto check = [field, use] {
         const QString problem = integerFieldProblem(field->text(), use);
         field->setProperty("integerProblem", problem);
-        field->setToolTip(problem);
+        field->setToolTip(plainToolTip(problem)); // it quotes what was typed
         field->setStyleSheet(problem.isEmpty() ? QString() : QLatin1String(kMarkedStyle));
     };
     QObject::connect(field, &QLineEdit::textChanged, field, check);

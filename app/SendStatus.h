@@ -2,7 +2,8 @@
 #pragma once
 // The running send in the status bar: its progress in the last panel, the
 // button "Abbrechen" (Btn_CancelSend) beside it, and Escape in the window,
-// which stop it. A send that ends within kShowAfterMs shows nothing (a
+// which stop it (Escape only where the focused widget has no use of its own
+// for it: in a find bar it closes the bar). A send that ends within kShowAfterMs shows nothing (a
 // cyclic send every 10 ms would make the bar flicker); Escape stops it all
 // the same. A refused command or send adds its note to the progress at
 // once. A send the user stopped leaves "Senden abgebrochen nach N von M

@@ -13,7 +13,7 @@
 #include "link/ComSettingsTab.h"
 #include "link/DebugTab.h"
 #include "link/PortList.h"
-#include "widgets/ErrorBox.h"
+#include "base/Errors.h"
 #include "base/KError.h"
 #include "plc/PlcConsoleTab.h"
 #include "terminal/TerminalTab.h"

@@ -73,7 +73,8 @@ QString defaultPath()
 
 std::optional<KeptSettings> read(const QString &path)
 {
-    if (!QFileInfo(path).isFile())
+    const QFileInfo file(path);
+    if (!file.isFile() || file.size() > kMaxFileBytes)
         return std::nullopt;
     const QSettings s(path, QSettings::IniFormat);
     if (s.status() != QSettings::NoError)
@@ -110,6 +111,12 @@ bool write(const QString &path, const KeptSettings &k, QString *reason)
 {
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
         *reason = QStringLiteral("Ordner %1 kann nicht angelegt werden").arg(QFileInfo(path).absolutePath());
+        return false;
+    }
+    // What is written replaces the file whole; one too large to be ours goes
+    // first, since QSettings would read it all before replacing it.
+    if (const QFileInfo file(path); file.isFile() && file.size() > kMaxFileBytes && !QFile::remove(path)) {
+        *reason = QStringLiteral("%1 kann nicht geschrieben werden").arg(path);
         return false;
     }
     QSettings s(path, QSettings::IniFormat);

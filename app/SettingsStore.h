@@ -4,8 +4,9 @@
 // checked, and the file that holds them: an INI file in the user's
 // configuration folder ($XDG_CONFIG_HOME, else ~/.config), never beside the
 // program. A file that is missing, damaged, of another program or another
-// version, or holds a value out of its range is not used at all: the
-// program then starts with its defaults.
+// version, holds a value out of its range or is larger than any file of ours
+// (kMaxFileBytes) is not used at all: the program then starts with its
+// defaults.
 
 #include <QByteArray>
 #include <QString>
@@ -30,6 +31,10 @@ struct KeptSettings {
 };
 
 namespace SettingsStore {
+
+// Far above what the settings take (a few paths of at most 4096 characters);
+// a larger file is not ours and is not read.
+constexpr qint64 kMaxFileBytes = 256 * 1024;
 
 // <configuration folder>/kestrel-terminal/kestrel-terminal.conf
 QString defaultPath();

@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "app/ExitFailures.h"
 #include "app/IntegerFieldMark.h"
 #include "app/SendStatus.h"
 #include "app/SettingsKeeper.h"
@@ -21,13 +22,16 @@
 #include "link/PortList.h"
 #include "link/RxDispatcher.h"
 #include "link/SerialLink.h"
-#include "widgets/ErrorBox.h"
+#include "base/Errors.h"
 #include "serial/TComPortN.h"
+#include "store/SharedLines.h"
+#include "store/StoreContext.h"
 #include "widgets/TLedCheck.h"
 #include "widgets/TLogView.h"
 #include "base/TPrecTimer.h"
 #include "widgets/BusyProgress.h"
 #include "widgets/TStatusBar.h"
+#include "widgets/Widgets.h"
 #include "plc/PlcConsoleTab.h"
 #include "terminal/AdcPage.h"
 #include "terminal/GpioPage.h"
@@ -61,7 +65,7 @@ TForm1::~TForm1()
 
 void TForm1::buildFrame()
 {
-    Label1 = new QLabel(QString::fromUtf8("Terminal-Programm für das Kestrel-Board"));
+    Label1 = textLabel(QString::fromUtf8("Terminal-Programm für das Kestrel-Board"));
     Label1->setObjectName(QStringLiteral("Label1"));
     QFont bold = Label1->font();
     bold.setBold(true);
@@ -130,12 +134,15 @@ void TForm1::wireReception()
     rx_->addLineSink(*plc);
     rx_->addLineSink(*terminal);
     // The receive log and the console's log show the same received lines:
-    // one store holds them once, each log has its own rows.
-    debug->Memo_RX->shareLinesWith(*plc->SPS_RX);
+    // one SharedLines keeps them once, each log has its own rows.
+    receivedLines_ = std::make_shared<SharedLines>(StoreContext::current().spillPool());
+    debug->Memo_RX->showLinesOf(receivedLines_);
+    plc->SPS_RX->showLinesOf(receivedLines_);
 
     connect(ComPort, &TComPortN::RxChar, this, [this](int count) { guarded([this, count] { rx_->ComPortRxChar(count); }); });
     comSettings->onClosed = [this] { rx_->clearLine(); };
     comSettings->beforeClosing = [this] { link_->cancelSend(); }; // a running send stops first
+    link_->deviceAwaited = [this] { return comSettings->waitingForDevice(); };
     debug->onRxLineEnd = [this](RxLineEnd end) { rx_->setLineEnd(end); };
 }
 
@@ -209,15 +216,23 @@ void TForm1::showEvent(QShowEvent *event)
 
 void TForm1::endProgram()
 {
+    endingBySignal_ = true;
     close();
-    QCoreApplication::exit(0);
 }
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
-    link_->cancelSend();
-    if (started_ && !settingsPath_.isEmpty())
-        guarded([this] { SettingsKeeper::keepOrForget(*this, settingsPath_); });
-    ComPort->Close();
     event->accept();
+    if (ended_)
+        return;
+    link_->cancelSend();
+    ExitFailures failures;
+    if (started_ && !settingsPath_.isEmpty())
+        failures.run([this] { SettingsKeeper::keepOrForget(*this, settingsPath_); });
+    ComPort->Close();
+    failures.add(debug->closeLogFileAtExit());
+    failures.tell(endingBySignal_ ? ExitFailures::Told::OnStandardError : ExitFailures::Told::InTheBox);
+    ended_ = true;
+    if (onEnded_)
+        onEnded_(failures.exitStatus());
 }

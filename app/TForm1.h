@@ -7,6 +7,7 @@
 // start-up defaults.
 
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 
 #include "app/StartPort.h"
@@ -24,6 +25,7 @@ class RxDispatcher;
 class SendFileTab;
 class SendStatus;
 class SerialLink;
+class SharedLines;
 class TComPortN;
 class TerminalTab;
 class TLedCheck;
@@ -79,9 +81,15 @@ public:
     bool started() const { return started_; }
 
     // Ends the program as closing the window does (a signal asked for it):
-    // the port closed, then the event loop ends with status 0, and what the
-    // window owns is written out as it goes (the log file).
+    // the settings kept, the port closed, the log file written out; what
+    // failed on the way goes to standard error, as no one may be at the
+    // screen.
     void endProgram();
+    // Called once the window has closed and told what failed on the way out
+    // (in the error box, or on standard error when a signal ended it), with
+    // the exit status: 0, or ExitFailures::kFailedStatus. The program ends
+    // its event loop there.
+    void setOnEnded(std::function<void(int status)> onEnded) { onEnded_ = std::move(onEnded); }
 
     // A port to open once the start-up defaults are set (the command line's
     // --port and --baud); set it before the window is shown.
@@ -105,7 +113,11 @@ private:
 
     std::unique_ptr<SerialLink> link_;
     std::unique_ptr<RxDispatcher> rx_;
+    std::shared_ptr<SharedLines> receivedLines_; // the lines of the receive log and the console's log
     bool started_ = false;
     StartPort startPort_;
     QString settingsPath_;
+    bool endingBySignal_ = false;
+    bool ended_ = false;
+    std::function<void(int)> onEnded_;
 };

@@ -13,6 +13,11 @@ void missingContext(const char *part)
            part);
 }
 
+void contextFromOtherThread(const char *part)
+{
+    qFatal("%s asked for from a thread that is not its own: hand a worker what it needs when it is made", part);
+}
+
 BaseContext::BaseContext()
 {
     if (outer())

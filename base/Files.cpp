@@ -16,6 +16,8 @@ namespace {
 constexpr qint64 kBufferSize = 64 * 1024;
 
 QString fullPath(const QString &path) { return QFileInfo(path).absoluteFilePath(); }
+
+bool isPipeOrSocket(const struct stat &st) { return S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode); }
 } // namespace
 
 namespace FileMessages {
@@ -37,6 +39,11 @@ QString endedEarly(qint64 bytesRead)
     return QString::fromUtf8("Die Datei endet nach %1 Bytes; sie ist kürzer geworden.").arg(bytesRead);
 }
 QString readError() { return QStringLiteral("Stream-Lesefehler"); }
+QString writesCanWait()
+{
+    return QString::fromUtf8("Keine gewöhnliche Datei: in eine Pipe, einen Socket oder ein Terminal wird "
+                             "nicht geschrieben, weil das Schreiben dort ohne Ende warten kann.");
+}
 QString incomplete(const QString &path, qint64 done, qint64 total, const QString &unit)
 {
     return QString::fromUtf8("Datei \"%1\" nicht gespeichert, unvollständig: %2 von %3 %4")
@@ -46,6 +53,32 @@ QString incomplete(const QString &path, qint64 done, qint64 total, const QString
         .arg(unit);
 }
 } // namespace FileMessages
+
+int openWriteTarget(const QByteArray &native, int flags, QString *reason)
+{
+    // A pipe is told by its name first: opened without a reader it would
+    // fail with a reason that says nothing to the user.
+    struct stat st {};
+    if (::stat(native.constData(), &st) == 0 && isPipeOrSocket(st)) {
+        *reason = FileMessages::writesCanWait();
+        return -1;
+    }
+    const int fd = ::open(native.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | flags, 0666);
+    if (fd < 0) {
+        *reason = systemReason(errno);
+        return -1;
+    }
+    // Checked again on what was opened (the name may have changed
+    // meanwhile), and a terminal, held by its flow control, is known only so.
+    const bool known = ::fstat(fd, &st) == 0;
+    if (!known || isPipeOrSocket(st) || ::isatty(fd)) {
+        *reason = known ? FileMessages::writesCanWait() : systemReason(errno);
+        ::close(fd);
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
 
 qint64 readUpTo(int fd, char *buffer, qint64 n)
 {
@@ -67,12 +100,10 @@ TWriteFile::TWriteFile(const QString &path) : path_(fullPath(path))
 {
     const QByteArray native = path_.toLocal8Bit();
     const bool existed = QFileInfo::exists(path);
-    fd_ = ::open(native.constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_APPEND, 0666);
-    if (fd_ < 0) {
-        const int err = errno;
-        raise(existed ? FileMessages::cannotOpen(path_, systemReason(err))
-                      : FileMessages::cannotCreate(path_, systemReason(err)));
-    }
+    QString reason;
+    fd_ = openWriteTarget(native, O_CREAT | O_CLOEXEC | O_APPEND, &reason);
+    if (fd_ < 0)
+        raise(existed ? FileMessages::cannotOpen(path_, reason) : FileMessages::cannotCreate(path_, reason));
     buffer_.reserve(kBufferSize);
 }
 
@@ -95,8 +126,14 @@ void TWriteFile::write(const char *data, qint64 size)
 
 void TWriteFile::writeLine(const char *latin1, qint64 size)
 {
-    write(latin1, size);
-    write("\r\n", 2);
+    // The line and its end in one piece of the buffer: a write that fails
+    // leaves no torn line behind (flushBuffer()).
+    if (buffer_.size() + size + 2 > kBufferSize)
+        flushBuffer();
+    buffer_.append(latin1, size);
+    buffer_.append("\r\n", 2);
+    if (buffer_.size() >= kBufferSize)
+        flushBuffer();
 }
 
 void TWriteFile::writeAll(const char *p, qint64 left)
@@ -118,7 +155,22 @@ void TWriteFile::flushBuffer()
         return;
     const QByteArray pending = std::exchange(buffer_, QByteArray());
     buffer_.reserve(kBufferSize);
-    writeAll(pending.constData(), pending.size());
+    // A file that fills part-way through (a full disk) is cut back to the
+    // end of the last line written whole.
+    const off_t before = ::lseek(fd_, 0, SEEK_END);
+    try {
+        writeAll(pending.constData(), pending.size());
+    } catch (const KError &) {
+        const off_t after = ::lseek(fd_, 0, SEEK_END);
+        if (before >= 0 && after > before) {
+            const qsizetype written = qMin<qsizetype>(pending.size(), after - before);
+            const qsizetype lineEnd = pending.lastIndexOf('\n', written - 1) + 1;
+            if (::ftruncate(fd_, before + lineEnd) != 0) {
+                // the write's failure is what is told
+            }
+        }
+        throw;
+    }
 }
 
 void TWriteFile::close()

@@ -17,10 +17,21 @@ QString cannotRead(const QString &path, const QString &reason);   // Datei %s ka
 // file held when it was opened.
 QString endedEarly(qint64 bytesRead);
 QString readError();                                              // Stream-Lesefehler
+// The reason a pipe, a socket or a terminal is not written to (openWriteTarget()).
+QString writesCanWait();
 // A save that could not read back all it was to write (the file was not
 // replaced): Datei "%s" nicht gespeichert, unvollständig: N von M Zeilen
 QString incomplete(const QString &path, qint64 done, qint64 total, const QString &unit);
 } // namespace FileMessages
+
+// Opens path for writing (O_WRONLY with flags, such as O_CREAT | O_APPEND)
+// without waiting: a target whose writes could wait without end, and so hold
+// up whoever writes (a pipe, whose reader may never read or never come; a
+// socket; a terminal, which its flow control may hold), is refused; a device
+// opens without waiting for its carrier. The descriptor comes back in
+// blocking mode; -1 with the reason the user sees when it is refused or the
+// open fails.
+int openWriteTarget(const QByteArray &native, int flags, QString *reason);
 
 // Reads up to n bytes from fd into buffer: fewer only at the end of the file.
 // Returns the count read, or -1 with errno set when a read fails.
@@ -29,7 +40,8 @@ qint64 readUpTo(int fd, char *buffer, qint64 n);
 // A file opened for appending (created when missing), buffered, written with
 // write(2) so that a full device is reported at once: an existing file keeps
 // what it holds. The constructor throws the "kann nicht erstellt werden"
-// failure (or "kann nicht geöffnet werden" for a file that exists), write()
+// failure (or "kann nicht geöffnet werden" for a file that exists, with the
+// reason for a target that openWriteTarget() refuses), write()
 // and close() throw "Stream-Schreibfehler". Files saved whole are TSaveFile's.
 class TWriteFile {
 public:

@@ -8,9 +8,16 @@
 // the whole run, each test its own, so no state outlives the test that set
 // it. Code that asks for a part while none lives stops the program with a
 // message naming the part: a test that forgot its context fails at once, not
-// later with state left over from another test.
+// later with state left over from another test. A part belongs to the thread
+// that made it (the user-interface thread): asking for it from another
+// thread (a worker of the spill or of a save) stops the program too, so such
+// a call shows in a test instead of reading another thread's state. What a
+// worker needs, it is handed when it is made.
+
+#include <thread>
 
 [[noreturn]] void missingContext(const char *part);
+[[noreturn]] void contextFromOtherThread(const char *part);
 
 template <class Part>
 class NestedContext {
@@ -18,15 +25,23 @@ public:
     NestedContext(const NestedContext &) = delete;
     NestedContext &operator=(const NestedContext &) = delete;
 
-    // The part in use; stops the program when none lives.
+    // The part in use; stops the program when none lives or when it is asked
+    // for from a thread other than its own.
     static Part &current()
     {
         if (!current_)
             missingContext(Part::kName);
+        if (current_->madeOn_ != std::this_thread::get_id())
+            contextFromOtherThread(Part::kName);
         return *current_;
     }
-    // The part in use, or nullptr.
-    static Part *find() { return current_; }
+    // The part in use, or nullptr; only on the part's own thread, as current().
+    static Part *find()
+    {
+        if (current_ && current_->madeOn_ != std::this_thread::get_id())
+            contextFromOtherThread(Part::kName);
+        return current_;
+    }
 
 protected:
     NestedContext() : outer_(current_) { current_ = static_cast<Part *>(this); }
@@ -36,5 +51,6 @@ protected:
 
 private:
     Part *outer_;
+    std::thread::id madeOn_ = std::this_thread::get_id();
     inline static Part *current_ = nullptr;
 };

@@ -30,7 +30,7 @@
 #include "link/ComSettingsTab.h"
 #include "link/PortList.h"
 #include "link/RxDispatcher.h"
-#include "widgets/ErrorBox.h"
+#include "base/Errors.h"
 #include "widgets/TLedCheck.h"
 #if __has_include("terminal/AdcChart.h")
 #include "terminal/AdcChart.h"

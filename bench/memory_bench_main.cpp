@@ -33,7 +33,7 @@
 #include "filexfer/ReceiveFileTab.h"
 #include "link/DebugTab.h"
 #include "link/RxDispatcher.h"
-#include "widgets/ErrorBox.h"
+#include "base/Errors.h"
 #include "store/SpillPool.h"
 #include "widgets/TLogView.h"
 #include "plc/PlcConsoleTab.h"

@@ -34,7 +34,7 @@
 #include "link/ComSettingsTab.h"
 #include "link/PortList.h"
 #include "link/DebugTab.h"
-#include "widgets/ErrorBox.h"
+#include "base/Errors.h"
 #include "serial/TComPortN.h"
 #include "widgets/TLedCheck.h"
 #include "plc/PlcConsoleTab.h"

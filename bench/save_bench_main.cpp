@@ -35,6 +35,7 @@
 
 #include "BenchProcess.h"
 #include "BenchUi.h"
+#include "StallProbe.h"
 #include "WaitForSaves.h"
 #include "BoardTraffic.h"
 #include "EveryConsumer.h"
@@ -46,7 +47,7 @@
 #include "link/PortList.h"
 #include "widgets/TLogView.h"
 #include "link/RxDispatcher.h"
-#include "widgets/ErrorBox.h"
+#include "base/Errors.h"
 #include "widgets/TLedCheck.h"
 
 namespace {
@@ -100,41 +101,6 @@ private:
     std::atomic<qint64> dropped_{0}, delivered_{0};
     std::thread thread_;
 };
-
-// The longest gap between two turns of the event loop, from a 1 ms timer.
-class StallProbe {
-public:
-    StallProbe()
-    {
-        timer_.setInterval(1);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
-    }
-    void restart()
-    {
-        longestNs_ = 0;
-        last_.start();
-        timer_.start();
-    }
-    double longestMs() const { return double(longestNs_) / 1e6; }
-
-private:
-    void tick()
-    {
-        longestNs_ = qMax(longestNs_, last_.nsecsElapsed());
-        last_.start();
-    }
-    QTimer timer_;
-    QElapsedTimer last_;
-    qint64 longestNs_ = 0;
-};
-
-void runFor(int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
 
 } // namespace
 

@@ -32,7 +32,7 @@
 #include "link/ComSettingsTab.h"
 #include "link/DebugTab.h"
 #include "link/PortList.h"
-#include "widgets/ErrorBox.h"
+#include "base/Errors.h"
 #include "widgets/TLedCheck.h"
 #include "widgets/UiSeam.h"
 #include "plc/PlcConsoleTab.h"

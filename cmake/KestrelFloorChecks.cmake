@@ -50,7 +50,8 @@ kestrel_include_probe(wire    "<QWidget>"                DENIED)
 kestrel_include_probe(serial  "\"base/Clock.h\""         ALLOWED)
 kestrel_include_probe(store   "\"base/Clock.h\""         ALLOWED)
 kestrel_include_probe(widgets "\"store/LineStore.h\""    ALLOWED)
-kestrel_include_probe(widgets "\"serial/TComPortN.h\""   ALLOWED)
+kestrel_include_probe(widgets "\"serial/TComPortN.h\""   DENIED)
+kestrel_include_probe(link    "\"serial/TComPortN.h\""   ALLOWED)
 kestrel_include_probe(wire    "\"serial/TComPortN.h\""   ALLOWED)
 kestrel_include_probe(link    "\"wire/SendJob.h\""       ALLOWED)
 
@@ -60,3 +61,8 @@ add_test(NAME floors_core_archives_without_widgets
          COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/check-core-floors.sh ${KESTREL_NM} $<TARGET_FILE:Qt6::Widgets>
                  $<TARGET_FILE:kestrel_base> $<TARGET_FILE:kestrel_serial> $<TARGET_FILE:kestrel_store> $<TARGET_FILE:kestrel_wire>
                  $<TARGET_FILE:kestrel_board> -- $<TARGET_FILE:kestrel_widgets>)
+
+# The error box's header only where the box is installed or shown: the
+# ground floor's reportError() and guarded() come from base/Errors.h.
+add_test(NAME floors_error_box_header_only_for_the_box
+         COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/check-box-includes.sh ${CMAKE_SOURCE_DIR})

@@ -86,7 +86,7 @@ ReceiveFileTab::ReceiveFileTab(TFileDialog &saveDialog, QWidget *parent)
       rfCapture_(std::make_shared<HexCapture>(pool_))
 {
     RFile = new HexListView(QStringLiteral("RFile"), *rfCapture_);
-    Label_RFBlock = named(new QLabel, "Label_RFBlock");
+    Label_RFBlock = named(textLabel(), "Label_RFBlock");
     Label_RFBlock->setAlignment(Qt::AlignCenter);
     Label_RFBlock->setWordWrap(true);
     Label_RFBlock->setFrameShape(QFrame::StyledPanel);
@@ -125,7 +125,7 @@ ReceiveFileTab::ReceiveFileTab(TFileDialog &saveDialog, QWidget *parent)
     RB_End_B->setChecked(true);
     EndbyteR = named(new QLineEdit(QStringLiteral("13")), "EndbyteR");
     EndbyteR->setMaximumWidth(60);
-    Label14 = named(new QLabel(QStringLiteral("[dec]")), "Label14");
+    Label14 = named(textLabel(QStringLiteral("[dec]")), "Label14");
     RB_End_T = named(new QRadioButton(QStringLiteral("Timeout [100ms]")), "RB_End_T");
     GroupBox17 = named(new QGroupBox(QStringLiteral("Endekennung")), "GroupBox17");
     auto *endLayout = new QGridLayout(GroupBox17);

@@ -18,7 +18,7 @@
 #include "filexfer/FileSendSource.h"
 #include "filexfer/HexListView.h"
 #include "link/SerialLink.h"
-#include "widgets/ErrorBox.h"
+#include "base/Errors.h"
 #include "widgets/Handlers.h"
 #include "base/Intervals.h"
 #include "base/KError.h"
@@ -41,9 +41,9 @@ SendFileTab::SendFileTab(SerialLink &link, TFileDialog &openDialog, QWidget *par
     : QWidget(parent), link_(link), OpenDialog1(openDialog)
 {
     BtnLoad = named(new QPushButton(QStringLiteral("Load")), "BtnLoad");
-    Name = named(new QLabel(QStringLiteral("Name")), "Name");
+    Name = named(textLabel(QStringLiteral("Name")), "Name");
     QName = greyField(QStringLiteral("QName"), QStringLiteral("- / -"));
-    Bytes = named(new QLabel(QStringLiteral("Bytes")), "Bytes");
+    Bytes = named(textLabel(QStringLiteral("Bytes")), "Bytes");
     QLen = greyField(QStringLiteral("QLen"), QStringLiteral("- / -"));
     QFile = new HexListView(QStringLiteral("QFile"), listing_);
 
@@ -71,11 +71,11 @@ SendFileTab::SendFileTab(SerialLink &link, TFileDialog &openDialog, QWidget *par
     CBLast = named(new QCheckBox(QStringLiteral("Endbyte-1")), "CBLast");
     CBLast->setChecked(true);
     Endbyte = byteField("Endbyte", "13");
-    Label8 = named(new QLabel(QStringLiteral("[dec]")), "Label8");
+    Label8 = named(textLabel(QStringLiteral("[dec]")), "Label8");
     CBLast2 = named(new QCheckBox(QStringLiteral("Endbyte-2")), "CBLast2");
     Endbyte2 = byteField("Endbyte2", "10");
     Endbyte2->setEnabled(false);
-    Label13 = named(new QLabel(QStringLiteral("[dec]")), "Label13");
+    Label13 = named(textLabel(QStringLiteral("[dec]")), "Label13");
 
     GroupBox5 = named(new QGroupBox(QStringLiteral("Send")), "GroupBox5");
     auto *sendLayout = new QGridLayout(GroupBox5);
@@ -109,9 +109,11 @@ void SendFileTab::startupDefaults() { txChunkSize_ = kTxBufferSize; }
 
 QString SendFileTab::tooLargeMessage(const QString &path)
 {
-    return QString::fromUtf8("Datei %1 kann nicht geladen werden: Dateien ab 2 GiB (2147483648 Bytes) "
+    return QString::fromUtf8("Datei %1 kann nicht geladen werden: Dateien über %2 MiB (%3 Bytes) "
                              "werden nicht unterstützt")
-        .arg(path);
+        .arg(path)
+        .arg(kMaxFileSize >> 20)
+        .arg(kMaxFileSize);
 }
 
 void SendFileTab::BtnLoadClick()

@@ -70,8 +70,11 @@ public:
 
     void startupDefaults();
 
-    // The largest file that can be loaded: the size is a signed 32-bit count.
-    static constexpr qint64 kMaxFileSize = 0x7FFFFFFF;
+    // The largest file that can be loaded. Its bytes are read at once for the
+    // listing, which takes milliseconds at this size; the size is checked
+    // before any byte is read. (A serial line at its highest rate needs three
+    // minutes to send this much.)
+    static constexpr qint64 kMaxFileSize = qint64(16) << 20;
     static QString tooLargeMessage(const QString &path);
 
     // The loaded file (none before the first successful load) and its size.

@@ -16,7 +16,8 @@
 #include "link/PortList.h"
 #include "link/WaitingLamp.h"
 #include "base/Clock.h"
-#include "widgets/ErrorBox.h"
+#include "base/AppInfo.h"
+#include "base/Errors.h"
 #include "widgets/Handlers.h"
 #include "base/IntConv.h"
 #include "serial/PortReconnect.h"
@@ -33,7 +34,7 @@ ComSettingsTab::ComSettingsTab(TComPortN &port, TLedCheck &portLamp, TStatusBar 
     // "Port"
     CB_ComPort = named(new PortList, "CB_ComPort"); // COM1 … COM20, the system's ports, the demo board
     CB_ComPort->setCurrentIndex(0);
-    Label7 = named(new QLabel(QStringLiteral("Vorsicht...kein check ob Port frei oder vorhanden")), "Label7");
+    Label7 = named(textLabel(QStringLiteral("Vorsicht...kein check ob Port frei oder vorhanden")), "Label7");
     auto *portGroup = new QGroupBox(QStringLiteral("Port"));
     auto *portLayout = new QVBoxLayout(portGroup);
     portLayout->addWidget(CB_ComPort);
@@ -49,7 +50,7 @@ ComSettingsTab::ComSettingsTab(TComPortN &port, TLedCheck &portLamp, TStatusBar 
     RB_User = named(new QRadioButton(QStringLiteral("user defined")), "RB_User");
     ED_UserBaud = named(new QLineEdit(QStringLiteral("921600")), "ED_UserBaud");
     ED_UserBaud->setEnabled(false);
-    Label16 = named(new QLabel(QStringLiteral("Baud")), "Label16");
+    Label16 = named(textLabel(QStringLiteral("Baud")), "Label16");
     auto *baudGroup = new QGroupBox(QStringLiteral("Baudrate"));
     auto *baudLayout = new QGridLayout(baudGroup);
     baudLayout->addWidget(RB_Std, 0, 0, 1, 2);
@@ -73,15 +74,15 @@ ComSettingsTab::ComSettingsTab(TComPortN &port, TLedCheck &portLamp, TStatusBar 
     auto *infoGroup = new QGroupBox(QStringLiteral("Info"));
     auto *infoLayout = new QVBoxLayout(infoGroup);
     for (const char *text : {"Databits = 8", "Parity = none", "Stopbits = 1", "Flowcontrol = none"})
-        infoLayout->addWidget(new QLabel(QLatin1String(text)));
+        infoLayout->addWidget(textLabel(QLatin1String(text)));
 
     // "Definitionen": documents the line rule of reception; never read
-    Label17 = named(new QLabel(QStringLiteral("Erlaubte Zeichen :")), "Label17");
+    Label17 = named(textLabel(QStringLiteral("Erlaubte Zeichen :")), "Label17");
     ED_EZ = greyField("ED_EZ", QStringLiteral("20-7E"), 60);
-    Label2 = named(new QLabel(QStringLiteral("Hex")), "Label2");
-    Label15 = named(new QLabel(QStringLiteral("Endekennung :")), "Label15");
+    Label2 = named(textLabel(QStringLiteral("Hex")), "Label2");
+    Label15 = named(textLabel(QStringLiteral("Endekennung :")), "Label15");
     ED_LZ = greyField("ED_LZ", QStringLiteral("0D"), 60);
-    Label18 = named(new QLabel(QStringLiteral("Hex")), "Label18");
+    Label18 = named(textLabel(QStringLiteral("Hex")), "Label18");
     auto *defGroup = new QGroupBox(QStringLiteral("Definitionen (String send + receive)"));
     auto *defLayout = new QGridLayout(defGroup);
     defLayout->addWidget(Label17, 0, 0);
@@ -135,6 +136,8 @@ ComSettingsTab::ComSettingsTab(TComPortN &port, TLedCheck &portLamp, TStatusBar 
 }
 
 ComSettingsTab::~ComSettingsTab() = default;
+
+bool ComSettingsTab::waitingForDevice() const { return reconnect_->waiting(); }
 
 QString ComSettingsTab::waitingText(const QString &name)
 {

@@ -58,6 +58,8 @@ public:
     void Btn_ComOpenClick();
     void Btn_ComCLoseClick();
     void CB_ReconnectClick();
+    // A lost device is waited for (Auto-Reconnect).
+    bool waitingForDevice() const;
 
     // "Close" drops the partly received line (wired to the receive dispatcher).
     std::function<void()> onClosed;

@@ -49,7 +49,7 @@ QComboBox *lineEndList(const char *name, const QStringList &items, const QString
 // "Zeilenende" before a list.
 QHBoxLayout *labelled(QComboBox *list)
 {
-    auto *label = new QLabel(QStringLiteral("Zeilenende"));
+    auto *label = textLabel(QStringLiteral("Zeilenende"));
     label->setBuddy(list);
     auto *row = new QHBoxLayout;
     row->addWidget(label);
@@ -63,7 +63,7 @@ DebugTab::DebugTab(SerialLink &link, TFileDialog &saveDialog, QWidget *parent)
 {
     Edit_TX = named(new QLineEdit(QStringLiteral("HELP")), "Edit_TX");
     Btn_Send = named(new QPushButton(QStringLiteral("Send")), "Btn_Send");
-    Label70 = named(new QLabel(QStringLiteral("> hier kann ein beliebiger String per V24 gesendet werden")), "Label70");
+    Label70 = named(textLabel(QStringLiteral("> hier kann ein beliebiger String per V24 gesendet werden")), "Label70");
     Label70->setWordWrap(true);
     auto *commandGroup = new QGroupBox(QStringLiteral("Kommando"));
     auto *commandLayout = new QVBoxLayout(commandGroup);
@@ -101,7 +101,7 @@ DebugTab::DebugTab(SerialLink &link, TFileDialog &saveDialog, QWidget *parent)
     Splitter1->setStretchFactor(1, 1);
     Splitter1->setChildrenCollapsible(false);
 
-    Label71 = named(new QLabel(QStringLiteral("Fensteraufteilung kann per Maus angepasst werden")), "Label71");
+    Label71 = named(textLabel(QStringLiteral("Fensteraufteilung kann per Maus angepasst werden")), "Label71");
     Label71->setAlignment(Qt::AlignCenter);
 
     auto *left = new QVBoxLayout;
@@ -169,7 +169,7 @@ void DebugTab::takeLine(const QByteArray &line, const RxArrival &arrival)
 {
     if (CB_RX_TS->isChecked())
         Memo_RX->appendTimeStamp(arrival.msecsSinceMidnight());
-    Memo_RX->appendStored(arrival.keptIn(Memo_RX->store(), line), line);
+    Memo_RX->appendStored(arrival.keptIn(Memo_RX->sharedLines(), line), line);
 }
 
 void DebugTab::logSentLine(const QString &text)
@@ -188,6 +188,12 @@ void DebugTab::Btn_RX_SaveClick()
     if (!SaveDialog1.Execute())
         return;
     Memo_RX->saveToFile(SaveDialog1.FileName);
+}
+
+std::optional<KError> DebugTab::closeLogFileAtExit()
+{
+    Memo_RX->setSink(nullptr);
+    return rxLogFile_->closeAtExit();
 }
 
 void DebugTab::CB_RX_LogClick()

@@ -8,7 +8,9 @@
 
 #include <QWidget>
 #include <functional>
+#include <optional>
 
+#include "base/KError.h"
 #include "link/CommandHistory.h"
 #include "wire/LineEnds.h"
 #include "link/RxSink.h"
@@ -58,6 +60,9 @@ public:
     void Btn_RX_CLRClick();
     void Btn_RX_SaveClick();
     void CB_RX_LogClick();
+    // At the program's end: the log file's last lines written out and the
+    // file closed; its failure returned, to be told on the way out.
+    std::optional<KError> closeLogFileAtExit();
 
     // Reception: each line into the receive log while CB_RX_en is checked,
     // under a line with its time of arrival while CB_RX_TS is checked too.

@@ -6,6 +6,7 @@
 #include "link/PortListing.h"
 #include "serial/PortInventory.h"
 #include "serial/TComPortN.h"
+#include "widgets/Widgets.h"
 
 PortList::PortList(QWidget *parent) : QComboBox(parent)
 {
@@ -56,7 +57,7 @@ void PortList::refresh()
     for (const PortEntry &entry : entries) {
         addItem(entry.name);
         if (!entry.toolTip.isEmpty())
-            setItemData(count() - 1, entry.toolTip, Qt::ToolTipRole);
+            setItemData(count() - 1, plainToolTip(entry.toolTip), Qt::ToolTipRole); // the device names itself
     }
     const int at = findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
     setCurrentIndex(at);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "link/RxDispatcher.h"
 
-#include "widgets/ErrorBox.h"
+#include "base/Errors.h"
 #include "serial/TComPortN.h"
 #include "widgets/TLedCheck.h"
 

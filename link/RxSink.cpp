@@ -4,7 +4,7 @@
 #include <QAbstractButton>
 
 #include "base/Clock.h"
-#include "store/LineStore.h"
+#include "store/SharedLines.h"
 
 namespace {
 // Keeps a flag equal to a box's checked state: toggled() comes with every
@@ -42,11 +42,7 @@ qint64 RxArrival::nowMs() const
     return steady_;
 }
 
-qint64 RxArrival::keptIn(LineStore &store, QByteArrayView line) const
+qint64 RxArrival::keptIn(SharedLines &lines, QByteArrayView line) const
 {
-    if (keptIn_ != &store) {
-        kept_ = store.append(line);
-        keptIn_ = &store;
-    }
-    return kept_;
+    return lines.keepRouted(routing_, line);
 }

@@ -13,7 +13,7 @@
 
 class QAbstractButton;
 
-class LineStore;
+class SharedLines;
 
 // When the bytes being routed arrived. The lines of one receive notification
 // share one time of day and one steady time, each read from the clock when
@@ -32,17 +32,16 @@ public:
         steady_ = -1;
     }
 
-    // The line being routed as a line of `store`: the first consumer that
+    // The line being routed as a line of `lines`: the first consumer that
     // keeps it there stores it, the consumers after it get the same line.
-    qint64 keptIn(LineStore &store, QByteArrayView line) const;
+    qint64 keptIn(SharedLines &lines, QByteArrayView line) const;
     // The next line is routed.
-    void nextLine() { keptIn_ = nullptr; }
+    void nextLine() { ++routing_; }
 
 private:
     mutable int stamp_ = -1;
     mutable qint64 steady_ = -1;
-    mutable LineStore *keptIn_ = nullptr;
-    mutable qint64 kept_ = -1;
+    quint64 routing_ = 1; // the routing pass of the line being routed
 };
 
 // Takes every received byte while it wants them (the file receiver's capture).

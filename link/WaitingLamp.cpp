@@ -3,8 +3,9 @@
 
 #include <QTime>
 
-#include "widgets/ErrorBox.h"
+#include "base/Errors.h"
 #include "widgets/TLedCheck.h"
+#include "widgets/Widgets.h"
 
 WaitingLamp::WaitingLamp(TLedCheck &lamp) : lamp_(lamp)
 {
@@ -20,7 +21,7 @@ QString WaitingLamp::toolTip(const QString &path, int msecsSinceMidnight)
 void WaitingLamp::start(const QString &path, int msecsSinceMidnight)
 {
     lamp_.setLook(TLedCheck::Look::AmberBright);
-    lamp_.setToolTip(toolTip(path, msecsSinceMidnight));
+    lamp_.setToolTip(plainToolTip(toolTip(path, msecsSinceMidnight)));
     blink_.setEnabled(false); // a new wait blinks from its own start
     blink_.setEnabled(true);
 }

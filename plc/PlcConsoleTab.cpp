@@ -129,7 +129,7 @@ void PlcConsoleTab::buildControls()
     RB_SPS->setChecked(true);
     SPS_enable = named(new QCheckBox(QStringLiteral("enable")), "SPS_enable");
     wantLinesWhileChecked(SPS_enable);
-    Label20 = named(new QLabel(start.hint), "Label20");
+    Label20 = named(textLabel(start.hint), "Label20");
 
     SPS_AWL = textBox("SPS_AWL");
     Memo_AWL = textBox("Memo_AWL");
@@ -161,7 +161,7 @@ void PlcConsoleTab::buildControls()
     Btn_SPS_Clr = button("CLR", "Btn_SPS_Clr");
     Btn_Prg_Save = button("Save", "Btn_Prg_Save");
     LED_SPS = new TLedCheck(QStringLiteral("LED_SPS"), QStringLiteral("Activ"));
-    Label19 = named(new QLabel(QStringLiteral("Fensteraufteilung kann per Maus angepasst werden")), "Label19");
+    Label19 = named(textLabel(QStringLiteral("Fensteraufteilung kann per Maus angepasst werden")), "Label19");
     Label19->setAlignment(Qt::AlignCenter);
 
     for (QWidget *control : consoleControls())
@@ -336,7 +336,7 @@ void PlcConsoleTab::Btn_B_NewClick() { link_.sendV24(QStringLiteral("NEW")); }
 
 void PlcConsoleTab::takeLine(const QByteArray &line, const RxArrival &arrival)
 {
-    SPS_RX->appendStored(arrival.keptIn(SPS_RX->store(), line), line);
+    SPS_RX->appendStored(arrival.keptIn(SPS_RX->sharedLines(), line), line);
     command2(line);
 }
 

@@ -22,6 +22,34 @@ QString tooLarge(qint64 size)
         .arg(german.toString(size), german.toString(ProgramFile::kMaxBytes));
 }
 
+// The first line longer than the limit: its number from 1 and its length.
+struct LongLine {
+    qint64 number = 0, length = 0;
+};
+LongLine firstLongLine(const QByteArray &bytes)
+{
+    qint64 number = 1, start = 0;
+    for (qint64 i = 0; i <= bytes.size(); ++i) {
+        const char c = i < bytes.size() ? bytes[i] : '\n';
+        if (c != '\r' && c != '\n')
+            continue;
+        if (i - start > ProgramFile::kMaxLineBytes)
+            return {number, i - start};
+        if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+            ++i; // CR LF ends one line
+        ++number;
+        start = i + 1;
+    }
+    return {};
+}
+
+QString lineTooLong(const LongLine &line)
+{
+    const QLocale german(QLocale::German);
+    return QString::fromUtf8("Zeile %1 ist für ein Programm zu lang: %2 Zeichen, höchstens %3 Zeichen.")
+        .arg(german.toString(line.number), german.toString(line.length), german.toString(ProgramFile::kMaxLineBytes));
+}
+
 class Descriptor {
 public:
     explicit Descriptor(int fd) : fd_(fd) {}
@@ -63,5 +91,7 @@ QByteArray ProgramFile::read(const QString &path)
     if (got > kMaxBytes)
         raise(FileMessages::cannotOpen(full, tooLarge(got)));
     bytes.truncate(got);
+    if (const LongLine line = firstLongLine(bytes); line.number > 0)
+        raise(FileMessages::cannotOpen(full, lineTooLong(line)));
     return bytes;
 }

@@ -234,10 +234,11 @@ ssize_t NetDevice::write(const char *data, size_t count)
     return ssize_t(taken);
 }
 
-void NetDevice::purge(bool input, bool output)
+int NetDevice::dropOutput()
 {
-    if (!telnet_ || !(input || output))
-        return;
-    control_ += C::command(C::kPurgeData, input && output ? C::kPurgeBoth : input ? C::kPurgeReceive : C::kPurgeTransmit);
-    flushControl();
+    if (telnet_) {
+        control_ += C::command(C::kPurgeData, C::kPurgeTransmit);
+        flushControl(); // what the socket does not take now goes with the next write
+    }
+    return 0;
 }

@@ -37,8 +37,9 @@ public:
     // Takes a byte whose IAC goes out doubled only when both halves went out.
     ssize_t write(const char *data, size_t count) override;
     bool holdsData() const override { return !early_.isEmpty(); }
-    // PURGE-DATA for the server's device; nothing for a plain stream.
-    void purge(bool input, bool output) override;
+    // PURGE-DATA of the transmit queue for the server's device (nothing for
+    // a plain stream); what the socket still holds goes out, so 0.
+    int dropOutput() override;
 
     // The server's last notices (-1: none came).
     int lineState() const { return lineState_; }

@@ -22,9 +22,9 @@ public:
     // Received data the device already holds beyond what its descriptor
     // shows (a network stream that read ahead while it was being set up).
     virtual bool holdsData() const { return false; }
-    // Drops what waits in the queues of the device's driver, its output
-    // queue, its input queue or both.
-    virtual void purge(bool input, bool output) = 0;
+    // Drops what the device's driver holds and has not sent yet; the count
+    // of bytes dropped as far as the driver tells it (0 where it does not).
+    virtual int dropOutput() = 0;
 };
 
 // Opens a port's device: a network port's name (NetAddress.h) connects, any

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "serial/DeviceLoss.h"
@@ -140,6 +142,19 @@ int PortWriter::writeSome(const char *data, int count)
         fail(errno);
     }
     return taken;
+}
+
+int PortWriter::dropQueued()
+{
+    if (fd_ < 0)
+        return 0;
+    if (device_)
+        return device_->dropOutput();
+    int queued = 0;
+    if (::ioctl(fd_, TIOCOUTQ, &queued) != 0 || queued < 0)
+        queued = 0;
+    ::tcflush(fd_, TCOFLUSH);
+    return queued;
 }
 
 void PortWriter::watchWritable(bool on)

@@ -14,6 +14,11 @@
 // next arrival, and the driver is watched again whatever is waiting, so that
 // the bytes it holds count as that arrival. How much is read is the reader's
 // rule (PortReader::room()).
+//
+// A failure of reading (a hang-up, a device that went away) is told only
+// after every byte read before it has been announced: a resetting board's
+// last words reach the consumers first. Only a notification that leaves its
+// slice untaken (its handler failed) ends that at once.
 
 #include <QObject>
 #include <functional>
@@ -58,6 +63,9 @@ private:
     void deliver();
     void resume(bool whateverIsWaiting);
     void watch(bool on);
+    // Reading met a failure: told when the queue is empty.
+    void fail(int error);
+    void tellFailure();
 
     PortReader &reader_;
     std::function<void(int)> announce_;
@@ -69,4 +77,5 @@ private:
     bool writing_ = false;    // a blocking write runs
     bool pending_ = false;    // bytes came while one of those ran
     bool held_ = false;       // the driver is not watched until the queue has room
+    int failure_ = -1;        // a failure met, told after the waiting bytes (-1: none)
 };

@@ -33,6 +33,27 @@ constexpr Rate kRates[] = {{1200, B1200},     {2400, B2400},     {4800, B4800}, 
     raise(why);
 }
 
+// What an open changes on the device before it can still be refused, and
+// how to put it back, so that a refused open leaves the device as it found
+// it: the exclusive flag (left set, no other program of a user could open
+// the device) and the line settings.
+struct Found {
+    int fd;
+    bool exclusive = false; // already set by the holder of the device
+    bool setExclusive = false;
+    bool hasLine = false;
+    termios line{};
+
+    [[noreturn]] void fail(const QString &why)
+    {
+        if (hasLine)
+            ::tcsetattr(fd, TCSANOW, &line);
+        if (setExclusive && !exclusive)
+            ::ioctl(fd, TIOCNXCL);
+        SerialDevice::fail(fd, why);
+    }
+};
+
 } // namespace
 
 bool setStandardSpeed(termios &tio, int baudRate)
@@ -63,17 +84,23 @@ int open(const QString &path, int baudRate)
     if (!::isatty(fd))
         fail(fd, QStringLiteral("%1 ist keine serielle Schnittstelle").arg(path));
     // Exclusive use: a second opener (another program) is refused with EBUSY.
+    Found found{fd};
+    int exclusive = 0;
+    found.exclusive = ::ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0;
     if (::ioctl(fd, TIOCEXCL) != 0 && errno != ENOTTY && errno != EINVAL)
         fail(fd, systemReason(errno));
+    found.setExclusive = true;
     // The flag does not bind root; a lock on the device binds every program
     // that takes it, this one in a second instance too. It goes with the
     // descriptor.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
-        fail(fd, systemReason(errno == EWOULDBLOCK ? EBUSY : errno));
+        found.fail(systemReason(errno == EWOULDBLOCK ? EBUSY : errno));
 
     termios tio{};
     if (::tcgetattr(fd, &tio) != 0)
-        fail(fd, systemReason(errno));
+        found.fail(systemReason(errno));
+    found.line = tio;
+    found.hasLine = true;
     ::cfmakeraw(&tio);
     tio.c_cflag &= ~tcflag_t(CSIZE | PARENB | CSTOPB | CRTSCTS);
     tio.c_cflag |= CS8 | CLOCAL | CREAD;
@@ -85,9 +112,9 @@ int open(const QString &path, int baudRate)
     tio.c_cc[VTIME] = 0;
     const bool standard = setStandardSpeed(tio, baudRate);
     if (::tcsetattr(fd, TCSANOW, &tio) != 0)
-        fail(fd, systemReason(errno));
+        found.fail(systemReason(errno));
     if (!standard && !setAnyBaudRate(fd, baudRate))
-        fail(fd, QString::fromUtf8("Baudrate %1 nicht möglich: %2").arg(baudRate).arg(systemReason(errno)));
+        found.fail(QString::fromUtf8("Baudrate %1 nicht möglich: %2").arg(baudRate).arg(systemReason(errno)));
 
     // DTR and RTS inactive; a pseudo-terminal has no modem lines, which is no failure.
     int lines = TIOCM_DTR | TIOCM_RTS;

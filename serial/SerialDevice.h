@@ -14,8 +14,9 @@ namespace SerialDevice {
 // Opens the device for reading and writing with exclusive use (the tty's
 // exclusive flag and an exclusive flock on the descriptor, so a second opener
 // gets "Device or resource busy", root or not); throws KError with the
-// system's reason (or that the rate is refused) and leaves nothing open on
-// failure. Returns the descriptor.
+// system's reason (or that the rate is refused) and, on failure, leaves
+// nothing open and the device as it found it (its exclusive flag and line
+// settings). Returns the descriptor.
 int open(const QString &path, int baudRate);
 
 // The device path of a port name: names without a folder live in /dev.

@@ -27,7 +27,8 @@
 // port) closes the port at once, so that nothing keeps failing; it emits
 // Lost() and reports the failure once: a write throws it to its caller;
 // noticed while reading, it goes to the error reporter as the failure of the
-// port's own notification.
+// port's own notification, and only after every byte read before it has been
+// announced (a resetting board's last words).
 //
 // Besides the system's devices the component knows virtual ports: names
 // registered by the program whose opener provides a device to open (the demo
@@ -83,6 +84,9 @@ public:
     // While on, Writable() follows as soon as the driver can take more. Off
     // at Open() and by Close().
     void watchWritable(bool on) { writer_.watchWritable(on); }
+    // Drops the bytes the driver holds and has not sent (a stopped send's):
+    // the count dropped, as far as the driver tells it.
+    int dropOutput() { return writer_.dropQueued(); }
     // The component's failure text of a write, with the system's error number.
     static QString writeFailedText(int code) { return PortWriter::failedText(code); }
 

@@ -17,8 +17,11 @@ ssize_t TtyDevice::read(char *buffer, size_t count) { return ::read(fd_, buffer,
 
 ssize_t TtyDevice::write(const char *data, size_t count) { return ::write(fd_, data, count); }
 
-void TtyDevice::purge(bool input, bool output)
+int TtyDevice::dropOutput()
 {
-    if (input || output)
-        ::tcflush(fd_, input && output ? TCIOFLUSH : input ? TCIFLUSH : TCOFLUSH);
+    int queued = 0;
+    if (::ioctl(fd_, TIOCOUTQ, &queued) != 0 || queued < 0)
+        queued = 0;
+    ::tcflush(fd_, TCOFLUSH);
+    return queued;
 }

@@ -15,7 +15,8 @@ public:
     int descriptor() const override { return fd_; }
     ssize_t read(char *buffer, size_t count) override;
     ssize_t write(const char *data, size_t count) override;
-    void purge(bool input, bool output) override;
+    // tcflush of the output queue; the count from TIOCOUTQ (a pseudo-terminal gives 0).
+    int dropOutput() override;
 
 private:
     int fd_;

@@ -12,11 +12,12 @@
 #include <QObject>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "base/Clock.h"
 #include "store/LineSink.h"
 
-class KError;
+#include "base/KError.h"
 class TWriteFile;
 
 class TLogFile : public QObject, public TLineSink {
@@ -25,10 +26,16 @@ public:
     explicit TLogFile(QObject *parent = nullptr);
     ~TLogFile() override;
 
-    // Opens path for appending, created when missing; throws the file failures.
+    // Opens path for appending, created when missing; throws the file
+    // failures. A pipe, a socket or a terminal, which could hold up every
+    // line received, is refused with its reason (openWriteTarget()).
     void open(const QString &path);
     // Writes what is pending and closes; a failure is reported as above.
     void close();
+    // The same at the program's end, when no box can come any more: the
+    // failure is returned to be told on the way out, and the owner is not
+    // called.
+    std::optional<KError> closeAtExit();
     bool isOpen() const { return file_ != nullptr; }
     // Called after a failure has closed the file.
     void setOnFailure(std::function<void()> onFailure) { onFailure_ = std::move(onFailure); }

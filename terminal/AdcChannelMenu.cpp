@@ -4,7 +4,7 @@
 #include <QCheckBox>
 #include <QMenu>
 
-#include "widgets/ErrorBox.h"
+#include "base/Errors.h"
 
 AdcChannelMenu::AdcChannelMenu(QWidget &page, const std::array<QCheckBox *, kChannels> &boxes)
     : QObject(&page), page_(page), boxes_(boxes), menu_(new QMenu(&page))

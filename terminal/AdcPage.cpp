@@ -50,8 +50,8 @@ AdcPage::AdcPage(SerialLink &link, QWidget *parent)
     }
     rows->setColumnMinimumWidth(3, 16);
 
-    Label12 = named(new QLabel(QStringLiteral("[0=0V...4095=URef]")), "Label12");
-    Label10 = named(new QLabel(QStringLiteral("Mittelwerte")), "Label10");
+    Label12 = named(textLabel(QStringLiteral("[0=0V...4095=URef]")), "Label12");
+    Label10 = named(textLabel(QStringLiteral("Mittelwerte")), "Label10");
     ADC_MW = named(new QComboBox, "ADC_MW");
     for (const char *item : tp::averagingItems())
         ADC_MW->addItem(QLatin1String(item));

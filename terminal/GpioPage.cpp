@@ -33,8 +33,8 @@ GpioPage::GpioPage(SerialLink &link, QWidget *parent)
     for (int bit = 0; bit < tp::kBitCount; ++bit)
         GPIO_Bit->addItem(tp::bitItem(bit));
     GPIO_Bit->setCurrentIndex(0);
-    Label21 = named(new QLabel(QString::fromUtf8("Vorsicht !! Prüfen ob Pin benutzt")), "Label21");
-    Label22 = named(new QLabel(QStringLiteral("werden kann (Kurzschlussgefahr)")), "Label22");
+    Label21 = named(textLabel(QString::fromUtf8("Vorsicht !! Prüfen ob Pin benutzt")), "Label21");
+    Label22 = named(textLabel(QStringLiteral("werden kann (Kurzschlussgefahr)")), "Label22");
     auto *pinGroup = new QGroupBox(QStringLiteral("PIN"));
     auto *pinLayout = new QVBoxLayout(pinGroup);
     auto *pinRow = new QHBoxLayout;
@@ -73,7 +73,7 @@ GpioPage::GpioPage(SerialLink &link, QWidget *parent)
 
     // "Read Input"
     GPIO_Read = named(new QPushButton(QStringLiteral("Read")), "GPIO_Read");
-    Label11 = named(new QLabel(QStringLiteral("Pegel")), "Label11");
+    Label11 = named(textLabel(QStringLiteral("Pegel")), "Label11");
     GPIO_Val = greyField(QStringLiteral("GPIO_Val"), QStringLiteral("0"), 50);
     GPIO_Cyc = named(new QCheckBox(QStringLiteral("Cyclic")), "GPIO_Cyc");
     GPIO_Time = intervalList("GPIO_Time");

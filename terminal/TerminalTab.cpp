@@ -9,6 +9,7 @@
 
 #include "link/SerialLink.h"
 #include "widgets/Handlers.h"
+#include "widgets/Widgets.h"
 #include "terminal/AdcPage.h"
 #include "terminal/GpioPage.h"
 #include "terminal/TerminalProtocol.h"
@@ -40,10 +41,10 @@ TerminalTab::TerminalTab(SerialLink &link, QWidget *parent) : QWidget(parent), l
     wantLinesWhileChecked(Terminal_EN);
     Terminal_EN->setObjectName(QStringLiteral("Terminal_EN"));
 
-    Label9 = new QLabel(
+    Label9 = textLabel(
         QString::fromUtf8("Hinweis : zum benutzen muß im STM32F4 die \"Terminal Library\" aktiviert sein."));
     Label9->setObjectName(QStringLiteral("Label9"));
-    Terminal_Error = new QLabel;
+    Terminal_Error = textLabel();
     Terminal_Error->setObjectName(QStringLiteral("Terminal_Error"));
     Terminal_Error->setTextInteractionFlags(Qt::TextSelectableByMouse); // to copy it into a report
     QPalette red = Terminal_Error->palette();
@@ -71,6 +72,13 @@ TerminalTab::TerminalTab(SerialLink &link, QWidget *parent) : QWidget(parent), l
 
     onCheckChange(Terminal_EN, [this] { Terminal_ENClick(); });
     link_.addSentLineObserver([this](const QString &line) { restore_.sent(line); });
+    // A board that takes nothing: what sends by itself ends with the failed
+    // line, as the file sender's "Cyclic" does, so no box follows every tick.
+    connect(&link_, &SerialLink::commandLinesFailed, this, [this] {
+        GPIO_Cyc->setChecked(false);
+        GPIO_Toggle->setChecked(false);
+        ADC_Cyc->setChecked(false);
+    });
 }
 
 void TerminalTab::takeLine(const QByteArray &line, const RxArrival &arrival)

@@ -23,7 +23,7 @@
 #include <QTimer>
 #include <memory>
 
-#include "widgets/ErrorBox.h"
+#include "base/Errors.h"
 
 template <class F>
 void onClick(QAbstractButton *button, F handler)

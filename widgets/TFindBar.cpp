@@ -11,6 +11,7 @@
 #include "base/Clock.h"
 #include "base/Errors.h"
 #include "widgets/TLineView.h"
+#include "widgets/Widgets.h"
 
 TFindBar::TFindBar(TLineView &view)
     : QWidget(&view), view_(view), frames_(Clock::current().frames()),
@@ -21,13 +22,13 @@ TFindBar::TFindBar(TLineView &view)
     setAutoFillBackground(true);
     setFont(QApplication::font()); // the view draws in a fixed-pitch font, the bar does not
 
-    auto *label = new QLabel(QStringLiteral("Suchen:"));
+    auto *label = textLabel(QStringLiteral("Suchen:"));
     field_ = new QLineEdit;
     field_->setObjectName(name + QStringLiteral("_Find"));
     field_->setClearButtonEnabled(true);
     field_->setToolTip(QStringLiteral("Enter: nächste Zeile, Umschalt+Enter: vorige Zeile, Esc: schließen"));
     label->setBuddy(field_);
-    status_ = new QLabel;
+    status_ = textLabel();
     status_->setObjectName(name + QStringLiteral("_FindStatus"));
     auto *closeButton = new QToolButton;
     closeButton->setObjectName(name + QStringLiteral("_FindClose"));
@@ -108,7 +109,16 @@ void TFindBar::cancelSearch()
 
 bool TFindBar::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != field_ || event->type() != QEvent::KeyPress)
+    if (watched != field_)
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Escape here is the bar's own: it closes the bar, and no shortcut of
+        // the window (the one that stops a running send) takes it first.
+        if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
+            event->accept();
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
     switch (key->key()) {

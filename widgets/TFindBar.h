@@ -4,7 +4,8 @@
 // of the view. Return selects the next row that contains the text (ignoring
 // case), Shift+Return the previous one; the search wraps around and says so,
 // and says when nothing matches; Escape closes the bar and gives the focus
-// back to the view. Over a long source the search runs in steps, one per
+// back to the view, and is the bar's alone (a shortcut of the window does not
+// get it). Over a long source the search runs in steps, one per
 // event-loop pass, so the window keeps answering; the steps and their
 // measured time follow the installed clock's frames (base/Clock.h).
 //

@@ -17,7 +17,7 @@
 #include <climits>
 #include <cmath>
 
-#include "widgets/ErrorBox.h"
+#include "base/Errors.h"
 #include "widgets/TFindBar.h"
 #include "widgets/TLineViewAccessible.h"
 

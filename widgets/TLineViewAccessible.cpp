@@ -7,7 +7,7 @@
 #include <QScrollBar>
 #include <climits>
 
-#include "widgets/ErrorBox.h"
+#include "base/Errors.h"
 #include "widgets/TFindBar.h"
 #include "widgets/TLineView.h"
 #include "widgets/WidgetsContext.h"

@@ -34,11 +34,16 @@ private:
     char stamp_[LineStore::kTimeStampLength];
 };
 
-// The rows a log held at the click, each + CR LF.
+// The rows a log held at the click, each + CR LF; a reader of the log's
+// lines for as long as it writes them.
 class TLogView::RowsSnapshot : public SnapshotSave::Source {
 public:
-    RowsSnapshot(std::shared_ptr<const LineStore> store, std::shared_ptr<const LineRows> rows)
-        : store_(std::move(store)), rows_(std::move(rows)), count_(rows_->count()), cursor_(*store_, *rows_, 0)
+    RowsSnapshot(std::shared_ptr<SharedLines> lines, std::shared_ptr<const LineRows> rows)
+        : lines_(std::move(lines)), rows_(std::move(rows)), count_(rows_->count()),
+          cursor_(lines_->store(), *rows_, 0), held_(lines_->hold([rows = rows_](std::vector<LineStore::Range> &keep) {
+              const std::vector<LineStore::Range> shown = rows->lineRanges();
+              keep.insert(keep.end(), shown.begin(), shown.end());
+          }))
     {
     }
     QString unit() const override { return QStringLiteral("Zeilen"); }
@@ -54,10 +59,11 @@ public:
     }
 
 private:
-    std::shared_ptr<const LineStore> store_;
+    std::shared_ptr<SharedLines> lines_;
     std::shared_ptr<const LineRows> rows_;
     qint64 count_;
     Cursor cursor_;
+    SharedLines::Handle held_;
 };
 
 namespace {
@@ -93,27 +99,29 @@ std::unique_ptr<SnapshotSave::Source> linesSnapshot(std::shared_ptr<const LineSt
 }
 
 TLogView::TLogView(const QString &name, QWidget *parent)
-    : TLineView(name, parent), pool_(StoreContext::current().spillPool()), store_(std::make_shared<LineStore>(pool_)),
-      rows_(std::make_shared<LineRows>(pool_))
+    : TLineView(name, parent), pool_(StoreContext::current().spillPool()),
+      lines_(std::make_shared<SharedLines>(pool_)), rows_(std::make_shared<LineRows>(pool_))
 {
     setSource(this);
+    holdLines();
 }
 
-TLogView::~TLogView()
+TLogView::~TLogView() = default;
+
+void TLogView::holdLines()
 {
-    for (TLogView *p : partners_)
-        p->partners_.erase(std::find(p->partners_.begin(), p->partners_.end(), this));
+    held_ = lines_->hold([this](std::vector<LineStore::Range> &keep) {
+        const std::vector<LineStore::Range> shown = rows_->lineRanges();
+        keep.insert(keep.end(), shown.begin(), shown.end());
+    });
 }
 
-void TLogView::shareLinesWith(TLogView &other)
+void TLogView::showLinesOf(std::shared_ptr<SharedLines> lines)
 {
-    other.store_ = store_;
-    for (TLogView *p : partners_) {
-        p->partners_.push_back(&other);
-        other.partners_.push_back(p);
-    }
-    partners_.push_back(&other);
-    other.partners_.push_back(this);
+    held_ = {};
+    cursor_.reset();
+    lines_ = std::move(lines);
+    holdLines();
 }
 
 void TLogView::rowsAppended()
@@ -123,69 +131,25 @@ void TLogView::rowsAppended()
     rowsChanged(true);
 }
 
-void TLogView::forgetCursors()
-{
-    cursor_.reset();
-    for (TLogView *p : partners_)
-        p->cursor_.reset();
-}
-
-void TLogView::shownRanges(std::vector<LineStore::Range> &keep)
-{
-    const auto add = [&keep](const LineRows &rows) {
-        const std::vector<LineStore::Range> shown = rows.lineRanges();
-        keep.insert(keep.end(), shown.begin(), shown.end());
-    };
-    add(*rows_);
-    saving_.erase(std::remove_if(saving_.begin(), saving_.end(), [](const auto &w) { return w.expired(); }),
-                  saving_.end());
-    for (const std::weak_ptr<const LineRows> &w : saving_)
-        if (const auto rows = w.lock())
-            add(*rows);
-}
-
 void TLogView::clear()
 {
-    forgetCursors();
-    if (rows_.use_count() > 1) { // a save reads these rows still: it keeps them
-        saving_.push_back(rows_);
+    cursor_.reset();
+    if (rows_.use_count() > 1) // a save reads these rows still: they are its own now
         rows_ = std::make_shared<LineRows>(pool_);
-    } else {
+    else
         rows_->clear();
-    }
     maxLength_ = 0;
-    // The lines this log's saves and the other logs (and their saves) still
-    // show stay; all others may go.
-    std::vector<LineStore::Range> keep;
-    shownRanges(keep);
-    for (TLogView *p : partners_)
-        p->shownRanges(keep);
-    if (keep.empty()) {
-        if (store_.use_count() > long(1 + partners_.size())) { // a save of all its lines reads it
-            store_ = std::make_shared<LineStore>(pool_);
-            for (TLogView *p : partners_)
-                p->store_ = store_;
-        } else {
-            store_->clear();
-        }
-    } else {
-        std::sort(keep.begin(), keep.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-        std::vector<LineStore::Range> merged{keep.front()};
-        for (const LineStore::Range &r : keep) {
-            if (r.first <= merged.back().last + 1)
-                merged.back().last = std::max(merged.back().last, r.last);
-            else
-                merged.push_back(r);
-        }
-        store_->keepOnly(merged);
-    }
+    // The lines the other logs and the running saves still show stay.
+    lines_->release();
     sourceReset();
 }
 
 QByteArrayView TLogView::rowView(qint64 row) const
 {
-    if (!cursor_ || cursor_->index() != row)
-        cursor_ = std::make_unique<Cursor>(*store_, *rows_, row);
+    if (!cursor_ || cursor_->index() != row || cursorReleases_ != lines_->releases()) {
+        cursor_ = std::make_unique<Cursor>(lines_->store(), *rows_, row);
+        cursorReleases_ = lines_->releases();
+    }
     QByteArrayView text;
     cursor_->next(&text);
     return text;
@@ -198,14 +162,14 @@ QString TLogView::rowPart(qint64 row, qint64 from, int n) const
     const LineRows::Row shown = rows_->at(row);
     if (shown.line < 0)
         return QString::fromLatin1(LineStore::formatTimeStamp(shown.stamp)).mid(qsizetype(qMin<qint64>(from, 64)), n);
-    return QString::fromLatin1(store_->part(shown.line, from, n));
+    return QString::fromLatin1(lines_->store().part(shown.line, from, n));
 }
 
 QStringList TLogView::lines() const
 {
     QStringList all;
     all.reserve(qsizetype(count()));
-    Cursor cursor(*store_, *rows_, 0);
+    Cursor cursor(lines_->store(), *rows_, 0);
     for (QByteArrayView text; cursor.next(&text);)
         all.append(QString::fromLatin1(text));
     return all;
@@ -213,5 +177,5 @@ QStringList TLogView::lines() const
 
 void TLogView::saveToFile(const QString &path)
 {
-    SnapshotSave::start(path, std::make_unique<RowsSnapshot>(store_, rows_), this);
+    SnapshotSave::start(path, std::make_unique<RowsSnapshot>(lines_, rows_), this);
 }

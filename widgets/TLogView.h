@@ -3,8 +3,9 @@
 // A read-only multi-line log for any number of lines. Its rows (LineRows)
 // show lines kept in a LineStore (Latin-1, no bookkeeping for a line of
 // printable characters) and time stamps, and are drawn by a TLineView that
-// paints only the visible rows. Two logs that show the same received lines
-// share one store, each with its own rows, so a line both show is kept once.
+// paints only the visible rows. The lines are kept by a SharedLines, the
+// log's own or one that other logs show too (each with its own rows), so a
+// line two logs show is kept once.
 // Appends are stored at once (lines(), count() and save see them
 // immediately) and reach the screen batched, at most once per frame, after
 // which the log shows its last line. The lines count in the spill pool of
@@ -18,6 +19,7 @@
 #include "store/LineRows.h"
 #include "store/LineSink.h"
 #include "store/LineStore.h"
+#include "store/SharedLines.h"
 #include "widgets/SnapshotSave.h"
 #include "widgets/TLineView.h"
 
@@ -28,7 +30,7 @@ public:
     ~TLogView() override;
 
     void appendLine(const QString &text) { appendLatin1(text.toLatin1()); }
-    void appendLatin1(const QByteArray &line) { appendStored(store_->append(line), line); }
+    void appendLatin1(const QByteArray &line) { appendStored(lines_->store().append(line), line); }
     // A line that is in this log's store already (a log that shares the
     // store put it there).
     void appendStored(qint64 line, QByteArrayView latin1)
@@ -48,20 +50,21 @@ public:
             sink_->timeStamp(msecsSinceMidnight);
         rowsAppended();
     }
-    // From now on this log and `other` keep their lines in one store, freed
-    // with the last of them; both must be empty.
-    void shareLinesWith(TLogView &other);
+    // From now on this log shows lines kept by `lines` (which other logs may
+    // show too); the log must be empty.
+    void showLinesOf(std::shared_ptr<SharedLines> lines);
+    SharedLines &sharedLines() { return *lines_; }
     // Every line appended from now on also goes to sink (nullptr: none);
     // clearing the log does not concern it.
     void setSink(TLineSink *sink) { sink_ = sink; }
     // Empties the log; the store keeps only what another log still shows,
-    // and a save still writing the lines keeps them.
+    // and a save still writing the lines keeps them (SharedLines decides).
     void clear();
     qint64 count() const { return rows_->count(); }
     QString line(qint64 i) const { return rowText(i); }
     QStringList lines() const;
-    const LineStore &store() const { return *store_; }
-    LineStore &store() { return *store_; }
+    const LineStore &store() const { return lines_->store(); }
+    LineStore &store() { return lines_->store(); }
     // Saves the lines the log holds now, each + CR LF (Latin-1), while the
     // log goes on growing (SnapshotSave); a file that cannot be created
     // throws at once, what fails later is reported when the save ends.
@@ -77,20 +80,18 @@ private:
     QString rowPart(qint64 row, qint64 from, int n) const override;
     int maxRowLength() const override { return maxLength_; }
     void rowsAppended();
-    void forgetCursors();
-    // Adds the store lines this log and its saves still show.
-    void shownRanges(std::vector<LineStore::Range> &keep);
+    // Registers this log's rows with its lines.
+    void holdLines();
 
     SpillPool &pool_; // of the context the log was made in
-    std::shared_ptr<LineStore> store_;
+    std::shared_ptr<SharedLines> lines_;
     std::shared_ptr<LineRows> rows_;
-    // The rows that saves still read (of this log before it was cleared).
-    std::vector<std::weak_ptr<const LineRows>> saving_;
-    std::vector<TLogView *> partners_; // the logs that share the store
+    SharedLines::Handle held_; // this log's rows, as a reader of lines_
     int maxLength_ = 0;
     // Painting and searching ask for row after row: the next one is read on
-    // from the last.
+    // from the last, unless lines went meanwhile.
     mutable std::unique_ptr<Cursor> cursor_;
+    mutable quint64 cursorReleases_ = 0;
     TLineSink *sink_ = nullptr;
 };
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "widgets/TStatusBar.h"
+#include "widgets/Widgets.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -43,6 +44,7 @@ TStatusBar::TStatusBar(const QString &name, const QVector<int> &widths, QWidget 
     for (int i = 0; i < widths.size(); ++i) {
         auto *panel = new StatusPanel(this);
         panel->setObjectName(QStringLiteral("%1_Panel%2").arg(name).arg(i + 1));
+        panel->setTextFormat(Qt::PlainText); // port names and paths are shown as they are
         panel->setAlignment(Qt::AlignCenter);
         panel->setFrameShape(QFrame::StyledPanel);
         if (widths[i] > 0)
@@ -75,7 +77,7 @@ void TStatusBar::setPanelText(int index, const QString &text, const QString &too
     }
     if (index >= 0 && index < panels_.size()) {
         panels_[index]->setText(text);
-        panels_[index]->setToolTip(toolTip);
+        panels_[index]->setToolTip(plainToolTip(toolTip));
         panels_[index]->update();
     }
 }

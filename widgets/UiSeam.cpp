@@ -3,6 +3,7 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 
@@ -12,19 +13,28 @@ namespace {
 
 QWidget *dialogParent() { return WidgetsContext::current().uiParent(); }
 
+// A box's texts hold port names, paths, the system's words and what a board
+// or a file said: they are shown as they are, never as markup.
+void showBox(QMessageBox::Icon icon, const QString &caption, const QString &text, const QString &detail)
+{
+    QMessageBox box(icon, caption, text, QMessageBox::Ok, dialogParent());
+    box.setInformativeText(detail);
+    // The text and the smaller print under it (a label of its own, which
+    // the box's own text format does not reach in every Qt version).
+    for (QLabel *label : box.findChildren<QLabel *>())
+        label->setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
 class QtUi : public UiSeam {
 public:
     void messageBox(const QString &caption, const QString &text, const QString &detail) override
     {
-        QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, dialogParent());
-        box.setInformativeText(detail);
-        box.exec();
+        showBox(QMessageBox::NoIcon, caption, text, detail);
     }
     void errorBox(const QString &caption, const QString &text, const QString &detail) override
     {
-        QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, dialogParent());
-        box.setInformativeText(detail);
-        box.exec();
+        showBox(QMessageBox::Critical, caption, text, detail);
     }
     bool runFileDialog(TFileDialog &dialog) override
     {

@@ -3,9 +3,11 @@
 // Small builders for the tabs' controls.
 
 #include <QColor>
+#include <QLabel>
 #include <QLatin1String>
 #include <QLineEdit>
 #include <QPalette>
+#include <QTextDocument>
 
 // Gives a new control its name (the name tests and users find it by).
 template <class W>
@@ -13,6 +15,24 @@ W *named(W *widget, const char *name)
 {
     widget->setObjectName(QLatin1String(name));
     return widget;
+}
+
+// A label that shows its text as it is: what a board sent, a path or a port
+// name in it is never taken for markup (an image would be read from the file
+// it names).
+inline QLabel *textLabel(const QString &text = {})
+{
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+// A tool tip that shows its text as it is: Qt takes a tool tip that looks
+// like markup for rich text, so only such a text is changed, into the same
+// text escaped.
+inline QString plainToolTip(const QString &text)
+{
+    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
 }
 
 // A read-only display field on a grey background.

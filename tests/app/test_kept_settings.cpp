@@ -196,6 +196,15 @@ private slots:
         const QByteArray ours = "[Format]\nProgram=Kestrel Terminal\nVersion=1\n[General]\nRemember=true\n";
         QTest::newRow("ours, cut short") << ours;
         QTest::newRow("another version") << QByteArray(ours).replace("Version=1", "Version=7");
+        // A whole file of ours that something has grown beyond any size of ours.
+        QTemporaryDir scratch;
+        const QString whole = scratch.filePath(QStringLiteral("whole.conf"));
+        QString reason;
+        QVERIFY(SettingsStore::write(whole, KeptSettings(), &reason));
+        QFile wholeFile(whole);
+        QVERIFY(wholeFile.open(QIODevice::ReadOnly));
+        const QByteArray padding = "[Padding]\nFill=" + QByteArray(SettingsStore::kMaxFileBytes, 'x') + "\n";
+        QTest::newRow("ours, grown over the size limit") << wholeFile.readAll() + padding;
     }
     void damagedOrForeignFileIgnored()
     {
@@ -243,6 +252,28 @@ private slots:
         QCOMPARE(SettingsStore::read(settingsFile()), std::optional<KeptSettings>());
         FormFixture f(FormFixture::Time::Held, AppContext::Demo::NotOffered, settingsFile());
         QVERIFY(!f.form->debug->CB_RX_en->isChecked());
+    }
+
+    // A file grown far beyond any of ours stands where the settings go: it is
+    // neither used at the start nor read when the settings replace it at exit.
+    void anOversizedFileIsReplacedWhole()
+    {
+        QVERIFY(QDir().mkpath(QFileInfo(settingsFile()).absolutePath()));
+        QFile huge(settingsFile());
+        QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(300 * 1000 * 1000)); // sparse
+        huge.close();
+        {
+            FormFixture f(FormFixture::Time::Held, AppContext::Demo::NotOffered, settingsFile());
+            QVERIFY(!f.form->comSettings->CB_Remember->isChecked());
+            f.form->comSettings->CB_Remember->click();
+            f.form->debug->CB_RX_en->click();
+            f.form->close();
+            QCOMPARE(f.errors(), QStringList());
+        }
+        QVERIFY(QFileInfo(settingsFile()).size() < SettingsStore::kMaxFileBytes);
+        FormFixture f(FormFixture::Time::Held, AppContext::Demo::NotOffered, settingsFile());
+        QVERIFY(f.form->comSettings->CB_Remember->isChecked());
+        QVERIFY(f.form->debug->CB_RX_en->isChecked());
     }
 
     // The settings cannot be written (a file stands where their folder

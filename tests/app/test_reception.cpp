@@ -22,6 +22,7 @@
 #include "base/TPrecTimer.h"
 #include "plc/PlcConsoleTab.h"
 #include "terminal/TerminalTab.h"
+#include "base/KError.h"
 
 namespace {
 // A line consumer that takes a while over each line (on the test's clock).
@@ -332,7 +333,7 @@ private slots:
         QVERIFY2(errors[0].startsWith(QString::fromUtf8("Datei \"%1\" kann nicht erstellt werden. ").arg(uncreatable)),
                  qPrintable(errors[0]));
         QCOMPARE(errors[1], QStringLiteral("Stream-Schreibfehler."));
-        QCOMPARE(f.ui.errors[1].detail, QStringLiteral("/dev/full: No space left on device"));
+        QCOMPARE(f.ui.errors[1].detail, QStringLiteral("/dev/full: ") + systemReason(ENOSPC));
         QCOMPARE(f.form->debug->Memo_RX->lines(), QStringList{"a"});
     }
 

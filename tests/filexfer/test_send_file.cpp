@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,10 +31,11 @@
 #include "base/Files.h"
 #include "widgets/TLedCheck.h"
 #include "base/TPrecTimer.h"
+#include "base/KError.h"
 
 namespace {
 
-QString reasonOf(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+QString reasonOf(int err) { return systemReason(err); }
 
 // A form with the board's port open and a folder for the files to load. Its
 // timers run on the held clock: only the ticks the test lets come count.
@@ -373,21 +375,45 @@ private slots:
         QVERIFY(s.f.errors().isEmpty());
     }
 
-    void filesOf2GiBAreRefused()
+    // Refused from its size alone, before a byte is read: the window does not
+    // wait for gigabytes to be read (the longest of these took seconds).
+    void filesOverTheLimitAreRefused_data()
     {
+        QTest::addColumn<qint64>("size");
+        QTest::newRow("2 GiB") << (qint64(1) << 31);
+        QTest::newRow("2 GiB less one byte") << (qint64(1) << 31) - 1;
+        QTest::newRow("one byte over the limit") << SendFileTab::kMaxFileSize + 1;
+    }
+    void filesOverTheLimitAreRefused()
+    {
+        QFETCH(qint64, size);
         SendFixture s;
         s.load(s.file(QStringLiteral("small.bin"), "S"));
         const QString huge = s.dir.filePath(QStringLiteral("huge.bin"));
         {
             QFile out(huge);
             QVERIFY(out.open(QIODevice::WriteOnly));
-            QVERIFY(out.resize(qint64(1) << 31)); // sparse: no disk space taken
+            QVERIFY(out.resize(size)); // sparse: no disk space taken
         }
+        QElapsedTimer stall;
+        stall.start();
         s.load(huge);
+        QVERIFY2(stall.elapsed() < 2000, qPrintable(QStringLiteral("%1 ms").arg(stall.elapsed())));
         QCOMPARE(s.f.errors(), QStringList{errorBoxText(SendFileTab::tooLargeMessage(huge))});
         QCOMPARE(s.tab->QName->text(), "small.bin");
         QCOMPARE(s.tab->txFileSize(), 1);
         QVERIFY(canLock(huge)); // not kept open
+    }
+
+    void aFileAtTheLimitIsLoaded()
+    {
+        SendFixture s;
+        QByteArray bytes(SendFileTab::kMaxFileSize, 'x');
+        bytes.back() = 'Z';
+        s.load(s.file(QStringLiteral("limit.bin"), bytes));
+        QVERIFY(s.f.errors().isEmpty());
+        QCOMPARE(s.tab->QLen->text(), QString::number(SendFileTab::kMaxFileSize));
+        QCOMPARE(s.tab->txFileSize(), int(SendFileTab::kMaxFileSize));
     }
 
 

@@ -62,7 +62,7 @@ struct Sender {
     // The count in "Senden abgebrochen nach N von M Bytes", or -1.
     qint64 cancelledAfter() const
     {
-        static const QRegularExpression shape(QStringLiteral("^Senden abgebrochen nach (\\d+) von (\\d+) Bytes$"));
+        static const QRegularExpression shape(QStringLiteral("^Senden abgebrochen nach (\\d+) von (\\d+) Bytes(; .*)?$"));
         const QRegularExpressionMatch m = shape.match(lastPanel());
         return m.hasMatch() ? m.captured(1).toLongLong() : -1;
     }
@@ -80,6 +80,20 @@ bool settlesAt(const SlowReader &reader, qint64 n)
         return false;
     QTest::qWait(300);
     return reader.count() == n;
+}
+
+// True once nothing more comes to the reader and it has had at most the n
+// bytes a stopped send says it sent: the driver drops what it holds of a
+// stopped send, and a pseudo-terminal does not tell how much that was, so
+// up to what its line holds (less than 64 KiB) may be missing.
+bool settlesNear(const SlowReader &reader, qint64 n)
+{
+    qint64 last = -1;
+    while (reader.count() != last) {
+        last = reader.count();
+        QTest::qWait(300);
+    }
+    return last <= n && last > n - 64 * 1024;
 }
 
 } // namespace
@@ -128,9 +142,9 @@ private slots:
         const qint64 n = s.cancelledAfter();
         QVERIFY2(n > 0 && n < s.content.size(), qPrintable(s.lastPanel()));
         QCOMPARE(s.lastPanel(), SendJob::cancelledText(n, 2'000'001));
-        QVERIFY(settlesAt(reader, n));
+        QVERIFY(settlesNear(reader, n));
         reader.stop();
-        QVERIFY(reader.received() == s.content.left(n)); // in order, and no end byte
+        QVERIFY(reader.received() == s.content.left(reader.count())); // in order, and no end byte
         QCOMPARE(s.f.errors(), QStringList());
     }
 
@@ -162,12 +176,41 @@ private slots:
         QVERIFY(!s.f.form->link().sending());
         const qint64 n = s.cancelledAfter();
         QVERIFY2(n > 0 && n < s.content.size(), qPrintable(s.lastPanel()));
-        QVERIFY(settlesAt(reader, n));
+        QVERIFY(settlesNear(reader, n));
         reader.stop();
-        QVERIFY(reader.received() == s.content.left(n));
+        QVERIFY(reader.received() == s.content.left(reader.count()));
         QCOMPARE(s.f.errors(), QStringList());
         if (how == QLatin1String("close") || how == QLatin1String("window"))
             QVERIFY(!s.f.form->ComPort->Connected());
+    }
+
+    // Escape in a find bar is the bar's: it closes the bar and the send goes
+    // on; once the focus has left the bar, Escape stops the send.
+    void escapeInTheFindBarClosesOnlyTheBar()
+    {
+        Sender s(1'000'000);
+        QVERIFY(s.f.openPort());
+        SlowReader reader(s.f.board.masterFd(), 100'000);
+        s.tab.BtnSend->click();
+        QVERIFY(s.f.form->link().sending());
+        QVERIFY(QTest::qWaitForWindowActive(s.f.form.get()));
+        s.clickTab(1);
+        TLogView *view = s.f.form->debug->Memo_RX;
+        QTest::mouseClick(view->viewport(), Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), view);
+        QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
+        QLineEdit *field = s.f.find<QLineEdit>(QStringLiteral("Memo_RX_Find"));
+        QVERIFY(field && field->isVisible());
+        QCOMPARE(QApplication::focusWidget(), field);
+        QTest::keyClick(field, Qt::Key_Escape);
+        QVERIFY(!field->isVisible());
+        QVERIFY(s.f.form->link().sending());
+        QVERIFY(QApplication::focusWidget() != field);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!s.f.form->link().sending());
+        const qint64 n = s.cancelledAfter();
+        QVERIFY2(n > 0 && n < s.content.size(), qPrintable(s.lastPanel()));
+        reader.stop();
     }
 
     // While a send runs, nothing else is written: a command line, the file's
@@ -242,9 +285,9 @@ private slots:
         QVERIFY2(n > 0 && n < s.content.size(), qPrintable(s.lastPanel()));
         s.f.clock.advance(100);
         QVERIFY(!s.f.form->link().sending());
-        QVERIFY(settlesAt(reader, n));
+        QVERIFY(settlesNear(reader, n));
         reader.stop();
-        QVERIFY(reader.received() == s.content.left(n));
+        QVERIFY(reader.received() == s.content.left(reader.count()));
     }
 };
 

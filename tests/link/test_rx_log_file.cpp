@@ -13,9 +13,21 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <cstring>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "FileSizeLimit.h"
 #include "FormFixture.h"
+#include "PtyPair.h"
+#include "base/Files.h"
+#include "widgets/ErrorBox.h"
 #include "link/DebugTab.h"
 #include "widgets/TLogView.h"
+#include "base/KError.h"
 
 namespace {
 
@@ -213,7 +225,7 @@ private slots:
         c.aSecondPasses();
         QVERIFY(!c.tab->CB_RX_Log->isChecked());
         QTRY_COMPARE(c.f.ui.errorTexts(), QStringList{"Stream-Schreibfehler."});
-        QCOMPARE(c.f.ui.errors[0].detail, QStringLiteral("/dev/full: No space left on device"));
+        QCOMPARE(c.f.ui.errors[0].detail, QStringLiteral("/dev/full: ") + systemReason(ENOSPC));
         for (int i = 0; i < 5; ++i)
             c.f.boardSends("more\r");
         c.aSecondPasses();
@@ -229,9 +241,9 @@ private slots:
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("folder removed") << "folder" << "No such file or directory";
-        QTest::newRow("file removed") << "file" << "No such file or directory";
-        QTest::newRow("file renamed") << "renamed" << "No such file or directory";
+        QTest::newRow("folder removed") << "folder" << systemReason(ENOENT);
+        QTest::newRow("file removed") << "file" << systemReason(ENOENT);
+        QTest::newRow("file renamed") << "renamed" << systemReason(ENOENT);
         QTest::newRow("another file in its place") << "replaced" << QString::fromUtf8("An ihrer Stelle steht eine andere Datei.");
     }
     void aFileThatGoesAwayIsTold()
@@ -265,6 +277,57 @@ private slots:
         QVERIFY(!isOpenHere(path));
     }
 
+    // A log rotation renames the file and makes a new one while lines wait
+    // to go out: each line is in one of the two files, in order, none torn.
+    void aRotationLosesNoLine()
+    {
+        LogFixture c;
+        const QString path = c.path();
+        const QString rotated = c.path("rx-log.txt.1");
+        c.switchOn(path);
+        c.f.boardSends("first\r");
+        c.aSecondPasses();
+        for (int i = 0; i < 50; ++i)
+            c.f.boardSends(QByteArray("waiting ") + QByteArray::number(i) + '\r');
+        QTRY_COMPARE(c.tab->Memo_RX->count(), 51);
+        QVERIFY(QFile::rename(path, rotated));
+        QVERIFY(QFile(path).open(QIODevice::WriteOnly));
+        c.aSecondPasses();
+        c.f.boardSends("after\r");
+        c.aSecondPasses();
+        QStringList lines = c.tab->Memo_RX->lines();
+        QByteArray inFiles = contentOf(rotated);
+        if (c.tab->CB_RX_Log->isChecked()) // still writing: the new file has the rest
+            inFiles += contentOf(path);
+        else
+            lines.removeLast(); // "after" came when the file was told gone
+        QCOMPARE(inFiles, saved(lines));
+    }
+
+    // A disk that fills while the log is written: the file ends with a whole
+    // line, each line before it whole and in order.
+    void aFullDiskLeavesWholeLines()
+    {
+        LogFixture c;
+        const QString path = c.path();
+        c.switchOn(path);
+        FileSizeLimit full(1000);
+        QByteArray all;
+        for (int i = 0; i < 60; ++i) {
+            const QByteArray line = "line " + QByteArray::number(i).rightJustified(12, '0'); // 17 bytes + CR LF
+            c.f.boardSends(line + '\r');
+            all += line + "\r\n";
+        }
+        QTRY_COMPARE(c.tab->Memo_RX->count(), 60);
+        c.aSecondPasses();
+        QVERIFY(!c.tab->CB_RX_Log->isChecked());
+        QCOMPARE(c.f.errors(), QStringList{"Stream-Schreibfehler."});
+        const QByteArray kept = contentOf(path);
+        QVERIFY(!kept.isEmpty());
+        QVERIFY2(kept.endsWith("\r\n"), kept.right(30).constData());
+        QVERIFY(all.startsWith(kept));
+    }
+
     // A file that cannot be had: its box, the box unchecked, the log goes on.
     void fileThatCannotBeOpened_data()
     {
@@ -287,6 +350,60 @@ private slots:
         QVERIFY2(errors[0].startsWith(message.arg(path)), qPrintable(errors[0]));
         c.f.boardSends("a\r");
         QCOMPARE(c.tab->Memo_RX->lines(), QStringList{"a"});
+    }
+
+    // A pipe, a socket or a terminal would hold the window: the open waits
+    // for a reader, and a reader that never reads (or a terminal's flow
+    // control) stops reception once the buffer is full.
+    // Refused at once with the reason; the log goes on and takes more than
+    // any pipe holds.
+    void pipeOrSocketIsRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a pipe without a reader") << "pipe";
+        QTest::newRow("a pipe whose reader never reads") << "pipe with reader";
+        QTest::newRow("a socket") << "socket";
+        QTest::newRow("a terminal nobody reads") << "terminal";
+    }
+    void pipeOrSocketIsRefused()
+    {
+        QFETCH(QString, kind);
+        LogFixture c;
+        PtyPair terminal;
+        const QString path = kind == QLatin1String("terminal") ? terminal.slavePath() : c.path("target");
+        const QByteArray native = QFile::encodeName(path);
+        int reader = -1, socket = -1;
+        if (kind.startsWith(QLatin1String("pipe"))) {
+            QVERIFY(::mkfifo(native.constData(), 0600) == 0);
+            if (kind.endsWith(QLatin1String("reader")))
+                QVERIFY((reader = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) >= 0);
+        } else if (kind == QLatin1String("socket")) {
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            QVERIFY(size_t(native.size()) < sizeof address.sun_path);
+            std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
+            QVERIFY((socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) >= 0);
+            QVERIFY(::bind(socket, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0);
+            QVERIFY(::listen(socket, 1) == 0);
+        }
+        c.switchOn(path);
+        QVERIFY(!c.tab->CB_RX_Log->isChecked());
+        QCOMPARE(c.f.errors(), QStringList{errorBoxText(FileMessages::cannotOpen(path, FileMessages::writesCanWait()))});
+        char byte;
+        if (reader >= 0) // no writer holds the pipe
+            QCOMPARE(::read(reader, &byte, 1), ssize_t(0));
+        else if (kind != QLatin1String("terminal")) // the pair keeps its terminal open itself
+            QVERIFY(!isOpenHere(path));
+        QByteArray lines;
+        for (int i = 0; i < 300; ++i)
+            lines += QByteArray(1000, 'p') + '\r';
+        c.f.boardSends(lines);
+        c.aSecondPasses();
+        QCOMPARE(c.tab->Memo_RX->count(), 300);
+        QCOMPARE(c.f.errors().size(), 1);
+        for (int fd : {reader, socket})
+            if (fd >= 0)
+                ::close(fd);
     }
 };
 

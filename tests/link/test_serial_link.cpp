@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <QCheckBox>
@@ -29,6 +30,7 @@
 #include "widgets/TLogView.h"
 #include "base/TPrecTimer.h"
 #include "widgets/TStatusBar.h"
+#include "base/KError.h"
 
 namespace {
 QString panel1(FormFixture &f) { return f.form->StatusBar->panelText(0); }
@@ -44,6 +46,19 @@ struct LockHolder {
     }
     ~LockHolder() { ::close(fd); }
 };
+
+// The tty's exclusive flag as a newcomer finds it: 1 set, 0 clear, -1 not known.
+int exclusiveFlag(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return errno == EBUSY ? 1 : -1; // refused by the flag (not root)
+    int flag = -1;
+    if (::ioctl(fd, TIOCGEXCL, &flag) != 0)
+        flag = -1;
+    ::close(fd);
+    return flag;
+}
 } // namespace
 
 class SerialLinkTest : public QObject {
@@ -168,7 +183,7 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("detail");
-        const QString missing = QString::fromLocal8Bit(std::strerror(ENOENT));
+        const QString missing = systemReason(ENOENT);
         QTest::newRow("COM3 has no device here")
             << "COM3"
             << "COM3: " + missing +
@@ -196,16 +211,20 @@ private slots:
 
     // One port, one program: a second instance (root or not), or a program
     // that holds the port's lock, gets the message box naming the port as
-    // busy; the first keeps every byte.
+    // busy; the first keeps every byte. The refused open leaves the device's
+    // exclusive flag as it found it: the first instance's stays, and a port
+    // that only had a lock is not left exclusive.
     void portHeldElsewhereIsBusy_data()
     {
         QTest::addColumn<bool>("secondInstance");
-        QTest::newRow("a second instance of the program") << true;
-        QTest::newRow("another program's lock") << false;
+        QTest::addColumn<int>("exclusiveAfter");
+        QTest::newRow("a second instance of the program") << true << 1;
+        QTest::newRow("another program's lock") << false << 0;
     }
     void portHeldElsewhereIsBusy()
     {
         QFETCH(bool, secondInstance);
+        QFETCH(int, exclusiveAfter);
         auto first = std::make_unique<FormFixture>();
         std::unique_ptr<LockHolder> lock;
         if (secondInstance) {
@@ -220,9 +239,10 @@ private slots:
         QCOMPARE(second.ui.messages.size(), 1);
         QCOMPARE(second.ui.messages[0].text, QString::fromUtf8("Error : Port konnte nicht geöffnet werden"));
         QCOMPARE(second.ui.messages[0].detail,
-                 path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(EBUSY)) +
+                 path + QStringLiteral(": ") + systemReason(EBUSY) +
                      QStringLiteral("\nDer Port wird schon benutzt: von einem anderen Programm oder vom ModemManager."));
         QCOMPARE(panel1(second), QStringLiteral("Comport = closed"));
+        QCOMPARE(exclusiveFlag(path), exclusiveAfter);
         if (!secondInstance)
             return;
         QByteArray lines;

@@ -87,6 +87,22 @@ private slots:
         QCOMPARE(f.form->debug->Memo_RX->count(), 0);
     }
 
+    // A line whose write fails (the board is gone) was not sent: no copy,
+    // only the failure's box.
+    void notForALineWhoseWriteFailed()
+    {
+        FormFixture f;
+        DebugTab &debug = *f.form->debug;
+        debug.CB_RX_en->click();
+        debug.CB_TX_in_RX->click();
+        QVERIFY(f.openPort());
+        FormFixture::typeInto(debug.Edit_TX, QStringLiteral("HELP"));
+        f.board.closeMaster();
+        QTest::mouseClick(debug.Btn_Send, Qt::LeftButton);
+        QCOMPARE(f.errors().size(), 1);
+        QCOMPARE(debug.Memo_RX->count(), 0);
+    }
+
     // Saved with the rest, and in the log file.
     void savedAndInTheLogFile()
     {

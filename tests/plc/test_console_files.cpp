@@ -17,6 +17,7 @@
 #include "widgets/TLedCheck.h"
 #include "widgets/TLogView.h"
 #include "plc/PlcConsoleTab.h"
+#include "base/KError.h"
 
 namespace {
 struct Console : FormFixture {
@@ -187,8 +188,8 @@ private slots:
         c.ui.fileAnswers << missing;
         c.plc.Btn_AWL_Load->click();
         QCOMPARE(c.errors(),
-                 QStringList{QString::fromUtf8("Datei %1 kann nicht geöffnet werden. No such file or directory.")
-                                 .arg(missing)});
+                 QStringList{QString::fromUtf8("Datei %1 kann nicht geöffnet werden. %2.")
+                                 .arg(missing, systemReason(ENOENT))});
         QCOMPARE(c.plc.SPS_AWL->toPlainText(), QStringLiteral("mine"));
     }
 
@@ -201,9 +202,13 @@ private slots:
         const QString tooLarge = QString::fromUtf8("Die Datei ist für ein Programm zu groß: %1 Bytes, höchstens 1.048.576 Bytes.");
         QTest::newRow("a pipe without a writer") << "fifo" << QString::fromUtf8("Keine gewöhnliche Datei (ein Gerät oder eine Pipe).");
         QTest::newRow("a device that never ends") << "/dev/zero" << QString::fromUtf8("Keine gewöhnliche Datei (ein Gerät oder eine Pipe).");
-        QTest::newRow("a folder") << "folder" << "Is a directory.";
+        QTest::newRow("a folder") << "folder" << systemReason(EISDIR) + QLatin1Char('.');
         QTest::newRow("2 GiB, sparse") << "huge.txt" << tooLarge.arg("2.147.483.648");
         QTest::newRow("one byte over the limit") << "over.txt" << tooLarge.arg("1.048.577");
+        const QString lineTooLong = QString::fromUtf8("Zeile %1 ist für ein Programm zu lang: 4.097 Zeichen, höchstens 4.096 Zeichen.");
+        QTest::newRow("a line of tabs over the line limit, first") << "long1.txt" << lineTooLong.arg(1);
+        QTest::newRow("a line over the line limit, after CR LF, CR and LF") << "long4.txt" << lineTooLong.arg(4);
+        QTest::newRow("a line over the line limit, last, no line end") << "longlast.txt" << lineTooLong.arg(3);
     }
     void loadRefusesWhatIsNoProgramFile()
     {
@@ -216,6 +221,9 @@ private slots:
         QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(qint64(2) << 30));
         huge.close();
         writeBytes(c.path("over.txt"), QByteArray((1 << 20) + 1, 'x'));
+        writeBytes(c.path("long1.txt"), QByteArray(4097, '\t') + "\r\nEND\r\n");
+        writeBytes(c.path("long4.txt"), "A\r\nB\rC\n" + QByteArray(4097, 'x') + "\r\nEND\r\n");
+        writeBytes(c.path("longlast.txt"), "A\r\n\r\n" + QByteArray(4097, 'x'));
         c.plc.SPS_AWL->setPlainText(QStringLiteral("mine"));
         const QString path = name.startsWith(QLatin1Char('/')) ? name : c.dir.filePath(name);
         c.ui.fileAnswers << path;
@@ -227,9 +235,11 @@ private slots:
     void loadTakesAProgramUpToTheLimit()
     {
         Console c;
-        QByteArray program;
-        for (int i = 0; program.size() < (1 << 20) - 20; ++i)
+        // Lines at the line limit (of tabs and of letters) in a megabyte.
+        QByteArray program = QByteArray(4096, '\t') + "\r\n" + QByteArray(4096, 'y') + "\r\n";
+        for (int i = 0; program.size() < (1 << 20) - 4200; ++i)
             program += QByteArray::number(10 * i) + " PRINT i\r\n";
+        program += QByteArray(4096, 'z') + "\r\n";
         program += QByteArray((1 << 20) - program.size(), 'x'); // exactly the limit
         writeBytes(c.path("limit.txt"), program);
         c.ui.fileAnswers << c.path("limit.txt");
@@ -259,7 +269,7 @@ private slots:
         }
         const QString create = QString::fromUtf8("Datei \"%1\" kann nicht erstellt werden. %2.");
         QCOMPARE(c.errors(), (QStringList{create.arg(noDir, QStringLiteral("No such file or directory")),
-                                          create.arg(dir, QStringLiteral("Is a directory")),
+                                          create.arg(dir, systemReason(EISDIR)),
                                           QStringLiteral("Stream-Schreibfehler.")}));
         QVERIFY(!QFile::exists(noDir));
     }

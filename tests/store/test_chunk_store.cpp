@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <random>
 
 #ifdef __SANITIZE_ADDRESS__
@@ -25,6 +26,10 @@
 #include <malloc.h>
 #endif
 
+#include "FileSizeLimit.h"
+#include "base/BaseContext.h"
+#include "base/ErrorReporter.h"
+#include "base/KError.h"
 #include "store/ChunkStore.h"
 #include "store/SpillPool.h"
 
@@ -148,6 +153,12 @@ struct TempDirEnv {
         else
             qputenv("TMPDIR", before);
     }
+};
+
+// The boxes the error reporter shows.
+struct RecordingBox : FailureBox {
+    QStringList shown;
+    void show(const QString &message, const QString &detail) override { shown << message + QLatin1Char('|') + detail; }
 };
 
 } // namespace
@@ -437,6 +448,69 @@ private slots:
         QVERIFY(holdsPattern(store, 7));
     }
 
+    // A spill folder that cannot take the chunks (missing, or its file
+    // cannot grow as on a full disk): one box with the folder and the reason,
+    // the chunks stay in memory and read back; when the folder takes data
+    // again they move out (the held ones too) and memory is back under the
+    // limit. CLR frees held chunks.
+    void aSpillFolderThatFailsIsToldAndRecovers_data()
+    {
+        QTest::addColumn<bool>("full"); // else missing
+        QTest::addColumn<bool>("folderComesBack");
+        QTest::newRow("missing, then there") << false << true;
+        QTest::newRow("missing, cleared while held") << false << false;
+        QTest::newRow("full, then room") << true << true;
+        QTest::newRow("full, cleared while held") << true << false;
+    }
+    void aSpillFolderThatFailsIsToldAndRecovers()
+    {
+        QFETCH(bool, full);
+        QFETCH(bool, folderComesBack);
+        QTemporaryDir dir;
+        const QString missing = full ? dir.path() : dir.filePath(QStringLiteral("spill"));
+        const TempDirEnv env(missing);
+        std::optional<FileSizeLimit> noRoom;
+        if (full)
+            noRoom.emplace(4096);
+        BaseContext base;
+        RecordingBox box;
+        base.errors().setBox(&box);
+        SpillPool pool(2 * kMiB);
+        pool.setReporter(&base.errors());
+        ChunkStore store(pool);
+        appendPattern(store, 8 * kMiB, 8);
+        pool.finishMovingOut();
+        QCOMPARE(pool.bytesSpilled(), 0);
+        QVERIFY(pool.bytesHeld() >= 5 * kMiB);
+        appendPattern(store, 4 * kMiB, 8);
+        pool.finishMovingOut();
+        QTRY_COMPARE(box.shown.size(), 1);
+        QTest::qWait(20);
+        QCOMPARE(box.shown,
+                 QStringList{QString::fromUtf8("Empfangene Daten können nicht ausgelagert werden, sie bleiben im Speicher.|") +
+                             missing + QStringLiteral(": ") + systemReason(full ? EFBIG : ENOENT)});
+        QVERIFY(holdsPattern(store, 8));
+        if (!folderComesBack) {
+            store.clear();
+            QCOMPARE(pool.bytesHeld(), 0);
+            QCOMPARE(pool.bytesInMemory(), 0);
+            appendPattern(store, 3 * kMiB, 9);
+            QVERIFY(holdsPattern(store, 9));
+            return;
+        }
+        noRoom.reset();
+        QVERIFY(QDir().mkpath(missing));
+        appendPattern(store, (SpillPool::kRetryAfterChunks + 1) * kMiB, 8); // the chunks that fill meanwhile try again
+        pool.finishMovingOut();
+        appendPattern(store, 1 * kMiB, 8);
+        pool.finishMovingOut();
+        QCOMPARE(pool.bytesHeld(), 0);
+        QVERIFY2(pool.bytesInMemory() <= pool.limit(), qPrintable(QString::number(pool.bytesInMemory())));
+        QVERIFY(store.spilledChunkCount() >= 10 + SpillPool::kRetryAfterChunks);
+        QVERIFY(holdsPattern(store, 8));
+        QCOMPARE(box.shown.size(), 1);
+    }
+
     // A store that goes away takes its memory and chunks out of the pool.
     void aDestroyedStoreLeavesThePool()
     {
@@ -453,5 +527,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(ChunkStoreTest)
+QTEST_GUILESS_MAIN(ChunkStoreTest) // the error box is shown from the event loop
 #include "test_chunk_store.moc"

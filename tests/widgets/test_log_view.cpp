@@ -244,7 +244,9 @@ private slots:
     {
         TLogView rx(QStringLiteral("Memo_RX"));
         TLogView console(QStringLiteral("SPS_RX"));
-        rx.shareLinesWith(console);
+        const auto shared = std::make_shared<SharedLines>(StoreContext::current().spillPool());
+        rx.showLinesOf(shared);
+        console.showLinesOf(shared);
         const auto both = [&](const QByteArray &line) {
             const qint64 kept = rx.store().append(line);
             rx.appendStored(kept, line);
@@ -272,7 +274,9 @@ private slots:
         const qint64 before = pool.bytesInMemory() + pool.bytesSpilled();
         TLogView rx(QStringLiteral("Memo_RX"));
         TLogView console(QStringLiteral("SPS_RX"));
-        rx.shareLinesWith(console);
+        const auto shared = std::make_shared<SharedLines>(StoreContext::current().spillPool());
+        rx.showLinesOf(shared);
+        console.showLinesOf(shared);
         const int lines = 700000; // 10 MB of lines
         for (int i = 0; i < lines; ++i) {
             const QByteArray line = "ADC_RD_A07:" + QByteArray::number(i);
@@ -308,7 +312,9 @@ private slots:
         const qint64 before = pool.bytesInMemory() + pool.bytesSpilled();
         TLogView rx(QStringLiteral("Memo_RX"));
         TLogView console(QStringLiteral("SPS_RX"));
-        rx.shareLinesWith(console);
+        const auto shared = std::make_shared<SharedLines>(StoreContext::current().spillPool());
+        rx.showLinesOf(shared);
+        console.showLinesOf(shared);
         const int lines = 400000; // several chunks of lines
         for (int i = 0; i < lines; ++i) {
             const QByteArray line = "ADC_RD_A07:" + QByteArray::number(i);

@@ -32,7 +32,7 @@
 #include "link/PortList.h"
 #include "link/DebugTab.h"
 #include "link/SerialLink.h"
-#include "widgets/ErrorBox.h"
+#include "base/Errors.h"
 #include "widgets/TLedCheck.h"
 #include "widgets/TLogView.h"
 #include "widgets/UiSeam.h"
