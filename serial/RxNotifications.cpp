@@ -81,6 +81,10 @@ void RxNotifications::onReadable()
             fail(0);
         return;
     }
+    if (prompt_) {
+        deliver();
+        return;
+    }
     if (got < kBurstBytes) {
         // Trickling data: collect for a while instead of waking up for every packet.
         watch(false);

@@ -47,6 +47,10 @@ public:
     // Stops waking up for the descriptor (after a failure that would repeat
     // at every wake-up).
     void stopWatching();
+    // While on, trickling data is read and announced at every arrival, not
+    // collected per frame: for a session without a display, which answers
+    // each line at once (a script). Off at start.
+    void setPrompt(bool on) { prompt_ = on; }
 
     // While a blocking write runs: no notification; what arrives is taken by
     // the write and announced when it ends.
@@ -77,5 +81,6 @@ private:
     bool writing_ = false;    // a blocking write runs
     bool pending_ = false;    // bytes came while one of those ran
     bool held_ = false;       // the driver is not watched until the queue has room
+    bool prompt_ = false;     // every arrival announced at once
     int failure_ = -1;        // a failure met, told after the waiting bytes (-1: none)
 };

@@ -90,6 +90,13 @@ public:
     // The component's failure text of a write, with the system's error number.
     static QString writeFailedText(int code) { return PortWriter::failedText(code); }
 
+    // The modem lines DTR and RTS and the break condition of the open port;
+    // false when the driver refuses (errno says why: a pseudo-terminal has
+    // no modem lines) or the port is closed.
+    bool setDtr(bool on);
+    bool setRts(bool on);
+    bool setBreak(bool on);
+
     // Number of received bytes waiting.
     int InputCount() const { return reader_.available(); }
     // Up to count waiting bytes, at once; throws "ReadFile function failed ...".
@@ -124,6 +131,8 @@ public:
     static constexpr int kMinSliceBytes = PortReader::kMinSliceBytes;
     static constexpr int kMaxSliceBytes = PortReader::kMaxSliceBytes;
     static constexpr qsizetype kBacklogLimit = PortReader::kBacklogLimit;
+    // Every arrival announced at once instead of per frame (RxNotifications.h).
+    void setPromptReception(bool on) { notifications_.setPrompt(on); }
     // Caps the slice below kMaxSliceBytes (tests use small slices to see the
     // slicing whatever the machine's speed).
     void setMaxSliceBytes(int bytes) { reader_.setMaxSliceBytes(bytes); }
