@@ -242,3 +242,24 @@ int NetDevice::dropOutput()
     }
     return 0;
 }
+
+bool NetDevice::setLine(Line line, bool on)
+{
+    if (!telnet_) {
+        errno = EINVAL;
+        return false;
+    }
+    const unsigned char value = line == Dtr ? (on ? C::kDtrOn : C::kDtrOff) : (on ? C::kRtsOn : C::kRtsOff);
+    control_ += C::command(C::kSetControl, value);
+    return flushControl() || errno == EAGAIN || errno == EWOULDBLOCK;
+}
+
+bool NetDevice::setBreak(bool on)
+{
+    if (!telnet_) {
+        errno = EINVAL;
+        return false;
+    }
+    control_ += C::command(C::kSetControl, on ? C::kBreakOn : C::kBreakOff);
+    return flushControl() || errno == EAGAIN || errno == EWOULDBLOCK;
+}

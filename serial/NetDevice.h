@@ -40,6 +40,10 @@ public:
     // PURGE-DATA of the transmit queue for the server's device (nothing for
     // a plain stream); what the socket still holds goes out, so 0.
     int dropOutput() override;
+    // SET-CONTROL for the server's device, not waited for (a device without
+    // modem lines is not answered for); a plain stream has neither: EINVAL.
+    bool setLine(Line line, bool on) override;
+    bool setBreak(bool on) override;
 
     // The server's last notices (-1: none came).
     int lineState() const { return lineState_; }

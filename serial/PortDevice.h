@@ -25,6 +25,11 @@ public:
     // Drops what the device's driver holds and has not sent yet; the count
     // of bytes dropped as far as the driver tells it (0 where it does not).
     virtual int dropOutput() = 0;
+    // The modem lines and the break: false, with errno, where the device
+    // refuses.
+    enum Line { Dtr, Rts };
+    virtual bool setLine(Line line, bool on) = 0;
+    virtual bool setBreak(bool on) = 0;
 };
 
 // Opens a port's device: a network port's name (NetAddress.h) connects, any

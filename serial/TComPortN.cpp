@@ -85,27 +85,16 @@ void TComPortN::Close() noexcept
 void TComPortN::Write(const char *data, int count) { writer_.write(data, count); }
 
 namespace {
-bool setModemLine(int fd, int line, bool on)
+bool noDevice()
 {
-    if (fd < 0) {
-        errno = EBADF;
-        return false;
-    }
-    return ::ioctl(fd, on ? TIOCMBIS : TIOCMBIC, &line) == 0;
+    errno = EBADF;
+    return false;
 }
 } // namespace
 
-bool TComPortN::setDtr(bool on) { return setModemLine(fd_, TIOCM_DTR, on); }
-bool TComPortN::setRts(bool on) { return setModemLine(fd_, TIOCM_RTS, on); }
-
-bool TComPortN::setBreak(bool on)
-{
-    if (fd_ < 0) {
-        errno = EBADF;
-        return false;
-    }
-    return ::ioctl(fd_, on ? TIOCSBRK : TIOCCBRK) == 0;
-}
+bool TComPortN::setDtr(bool on) { return device_ ? device_->setLine(PortDevice::Dtr, on) : noDevice(); }
+bool TComPortN::setRts(bool on) { return device_ ? device_->setLine(PortDevice::Rts, on) : noDevice(); }
+bool TComPortN::setBreak(bool on) { return device_ ? device_->setBreak(on) : noDevice(); }
 
 int TComPortN::WriteSome(const char *data, int count) { return writer_.writeSome(data, count); }
 

@@ -25,3 +25,11 @@ int TtyDevice::dropOutput()
     ::tcflush(fd_, TCOFLUSH);
     return queued;
 }
+
+bool TtyDevice::setLine(Line line, bool on)
+{
+    int bits = line == Dtr ? TIOCM_DTR : TIOCM_RTS;
+    return ::ioctl(fd_, on ? TIOCMBIS : TIOCMBIC, &bits) == 0;
+}
+
+bool TtyDevice::setBreak(bool on) { return ::ioctl(fd_, on ? TIOCSBRK : TIOCCBRK) == 0; }

@@ -17,6 +17,8 @@ public:
     ssize_t write(const char *data, size_t count) override;
     // tcflush of the output queue; the count from TIOCOUTQ (a pseudo-terminal gives 0).
     int dropOutput() override;
+    bool setLine(Line line, bool on) override;
+    bool setBreak(bool on) override;
 
 private:
     int fd_;
