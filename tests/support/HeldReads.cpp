@@ -33,7 +33,8 @@ void waitUntilReleased()
 {
     std::unique_lock<std::mutex> lock(g_mutex);
     ++g_waiting;
-    g_released.wait_for(lock, std::chrono::seconds(5), [] { return !g_holding; });
+    if (!g_released.wait_for(lock, std::chrono::seconds(5), [] { return !g_holding; }))
+        g_holding = false; // given up: the reads that follow go on at once
     --g_waiting;
 }
 } // namespace

@@ -3,8 +3,9 @@
 // Reads of one file wait while held, as on a disk that takes its time, a
 // USB stick or a network mount that hangs: for tests of what the window
 // does meanwhile. Only reads at or beyond a file offset wait; a held read
-// goes on when released, or after five seconds at most, so that a program
-// that waits for it on the window's thread is slowed, not hung. Linking
+// goes on when released, or after five seconds at most, and with it every
+// later read, so that a program that waits for it on the window's thread is
+// slowed once, not hung. Linking
 // this puts it between the program and the system's read().
 
 #include <QString>
