@@ -135,13 +135,14 @@ void SendFileTab::BtnLoadClick()
     // from them as read then, and sends read the file again. The file loaded
     // before stays loaded (and sent) until they are all there; a newer load
     // replaces a load still reading.
+    auto *load = new FileLoad(std::move(file), size,
+                              [this](std::unique_ptr<ExclusiveFile> loaded, QByteArray bytes) {
+                                  takeLoaded(std::move(loaded), std::move(bytes));
+                              },
+                              this);
     if (loading_)
         loading_->cancel();
-    loading_ = new FileLoad(std::move(file), size,
-                            [this](std::unique_ptr<ExclusiveFile> loaded, QByteArray bytes) {
-                                takeLoaded(std::move(loaded), std::move(bytes));
-                            },
-                            this);
+    loading_ = load;
 }
 
 void SendFileTab::takeLoaded(std::unique_ptr<ExclusiveFile> file, QByteArray bytes)
