@@ -72,6 +72,10 @@ void SendStatus::refresh()
 
 void SendStatus::refused(const QString &note)
 {
+    if (!link_.sending()) { // a command line not sent: a note of its own
+        showNote(note);
+        return;
+    }
     refusal_ = note;
     refresh(); // at once, however young the send is
 }

@@ -126,8 +126,14 @@ void TWriteFile::write(const char *data, qint64 size)
 
 void TWriteFile::writeLine(const char *latin1, qint64 size)
 {
-    write(latin1, size);
-    write("\r\n", 2);
+    // The line and its end in one piece of the buffer: a write that fails
+    // leaves no torn line behind (flushBuffer()).
+    if (buffer_.size() + size + 2 > kBufferSize)
+        flushBuffer();
+    buffer_.append(latin1, size);
+    buffer_.append("\r\n", 2);
+    if (buffer_.size() >= kBufferSize)
+        flushBuffer();
 }
 
 void TWriteFile::writeAll(const char *p, qint64 left)
@@ -149,7 +155,22 @@ void TWriteFile::flushBuffer()
         return;
     const QByteArray pending = std::exchange(buffer_, QByteArray());
     buffer_.reserve(kBufferSize);
-    writeAll(pending.constData(), pending.size());
+    // A file that fills part-way through (a full disk) is cut back to the
+    // end of the last line written whole.
+    const off_t before = ::lseek(fd_, 0, SEEK_END);
+    try {
+        writeAll(pending.constData(), pending.size());
+    } catch (const KError &) {
+        const off_t after = ::lseek(fd_, 0, SEEK_END);
+        if (before >= 0 && after > before) {
+            const qsizetype written = qMin<qsizetype>(pending.size(), after - before);
+            const qsizetype lineEnd = pending.lastIndexOf('\n', written - 1) + 1;
+            if (::ftruncate(fd_, before + lineEnd) != 0) {
+                // the write's failure is what is told
+            }
+        }
+        throw;
+    }
 }
 
 void TWriteFile::close()

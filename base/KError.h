@@ -33,7 +33,8 @@ public:
     const char *what() const noexcept override { return "handler ended"; }
 };
 
-// The system's words for an error number (errno), as a failure message gives them.
-inline QString systemReason(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+// The reason for an error number (errno), as a failure message gives it: in
+// German for the common ones, else in the system's own words.
+QString systemReason(int err);
 
 [[noreturn]] inline void raise(const QString &message, const QString &detail = {}) { throw KError(message, detail); }

@@ -23,6 +23,15 @@ bool isSpecialFile(const QByteArray &native)
     struct stat st {};
     return ::stat(native.constData(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
 }
+// The reason a save of an existing file is refused when no new file can be
+// made in its folder.
+QString notInPlace(const QString &reason)
+{
+    return QString::fromUtf8("Im Ordner kann keine neue Datei angelegt werden (%1). Die Datei wird nicht an ihrer "
+                             "Stelle überschrieben, sie bliebe bei einem Abbruch halb geschrieben zurück; "
+                             "sie bleibt, wie sie war.")
+        .arg(reason);
+}
 } // namespace
 
 TSaveFile::TSaveFile(const QString &path) : path_(QFileInfo(path).absoluteFilePath())
@@ -36,11 +45,15 @@ TSaveFile::TSaveFile(const QString &path) : path_(QFileInfo(path).absoluteFilePa
         if (directFd_ < 0)
             raise(FileMessages::cannotCreate(path_, reason));
     } else {
+        // Never written in place: where no new file can be made beside the
+        // target, a failure or a kill part-way would leave it half written.
         save_ = std::make_unique<QSaveFile>(path_);
-        save_->setDirectWriteFallback(true);
+        save_->setDirectWriteFallback(false);
         if (!save_->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-            const QString reason = save_->errorString();
+            QString reason = save_->errorString();
             save_.reset();
+            if (QFileInfo(path_).isFile())
+                reason = notInPlace(reason);
             raise(FileMessages::cannotCreate(path_, reason));
         }
     }

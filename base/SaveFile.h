@@ -4,9 +4,10 @@
 // the target, which takes the target's place only when it is complete
 // (commit()); a failure, a signal or a crash before that leaves the previous
 // file as it was. An existing target that is no regular file (a device such
-// as /dev/null) cannot be replaced and is written directly, and so is a file
-// in a folder where no new file can be made; a pipe, a socket or a terminal,
-// whose writes could wait without end, is refused (openWriteTarget()).
+// as /dev/null) cannot be replaced and is written directly; a pipe, a socket
+// or a terminal, whose writes could wait without end, is refused
+// (openWriteTarget()). A file in a folder where no new file can be made is
+// not saved at all (the failure says why): it is never overwritten in place.
 //
 // The constructor throws the "kann nicht erstellt werden" failure; write()
 // and commit() throw "Stream-Schreibfehler" with the file's path and the

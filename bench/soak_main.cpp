@@ -50,6 +50,8 @@ public:
     int boxes = 0;
     void messageBox(const QString &, const QString &text, const QString &) override { count("message", text); }
     void errorBox(const QString &, const QString &text, const QString &) override { count("error", text); }
+    bool editFields(const QString &, const QStringList &, QStringList &) override { return false; }
+    bool askYesNo(const QString &, const QString &) override { return true; }
     bool runFileDialog(TFileDialog &dialog) override
     {
         dialog.FileName = answer;

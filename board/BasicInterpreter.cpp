@@ -47,8 +47,11 @@ bool BasicInterpreter::storeLine(const QByteArray &line, QByteArray *error)
 
 void BasicInterpreter::clear()
 {
+    // The variables go with the program: their memory is free for new lines.
     lines_.clear();
     programBytes_ = 0;
+    variables_.clear();
+    variableBytes_ = 0;
 }
 
 QList<QByteArray> BasicInterpreter::listing() const

@@ -2,6 +2,7 @@
 #include "link/SerialLink.h"
 
 #include <QCheckBox>
+#include <utility>
 
 #include "base/Errors.h"
 #include "serial/TComPortN.h"
@@ -24,28 +25,63 @@ void SerialLink::txIndication()
     Timer_Tx.setEnabled(true);
 }
 
-QString SerialLink::refusedText(const QString &what)
+QString SerialLink::notSentText(const QString &what, const QString &why)
 {
-    return QString::fromUtf8("%1 nicht gesendet: ein Senden läuft").arg(what);
+    return QString::fromUtf8("%1 nicht gesendet: %2").arg(what, why);
 }
+
+QString SerialLink::refusedText(const QString &what) { return notSentText(what, QString::fromUtf8("ein Senden läuft")); }
 
 bool SerialLink::sendV24(const QString &text)
 {
-    if (text.isEmpty() || !portLampOn())
+    if (text.isEmpty())
         return false;
-    if (sending()) {
-        emit sendRefused(refusedText(QString::fromUtf8("„%1“").arg(text)));
+    const QString what = QString::fromUtf8("„%1“").arg(text);
+    if (!portLampOn()) {
+        const bool awaited = deviceAwaited && deviceAwaited();
+        emit sendRefused(notSentText(what, awaited ? QString::fromUtf8("warte auf Gerät") : QStringLiteral("Port geschlossen")));
         return false;
     }
-    txIndication();
-    const QByteArray bytes = text.toLatin1();
-    ComPort.Write(bytes.constData(), int(bytes.size()));
-    ComPort.Write(lineEnd_.constData(), int(lineEnd_.size()));
+    if (sending()) {
+        emit sendRefused(refusedText(what));
+        return false;
+    }
+    QByteArray bytes = std::exchange(endHalfLine_, false) ? lineEnd_ : QByteArray();
+    bytes += text.toLatin1();
+    bytes += lineEnd_;
+    if (lineJob_) { // after the lines that wait
+        lines_->add(std::move(bytes), text);
+        return true;
+    }
+    auto queue = std::make_unique<CommandQueue>([this](const QString &sent) { lineSent(sent); });
+    queue->add(std::move(bytes), text);
+    lines_ = queue.get();
+    lineJob_ = new SendJob(ComPort, std::move(queue), [this] { txIndication(); });
+    lineJob_->setParent(this);
+    lineJob_->setLossToldByPort(true);
+    connect(lineJob_, &SendJob::ended, this, &SerialLink::linesEnded);
+    linesOutcome_ = SendJob::Outcome::Running;
+    lineJob_->start(); // mostly the driver takes it here and the job has ended
+    return linesOutcome_ == SendJob::Outcome::Running || linesOutcome_ == SendJob::Outcome::Finished;
+}
+
+void SerialLink::lineSent(const QString &text)
+{
     if (CB_TX_en && Memo_TX && CB_TX_en->isChecked())
         Memo_TX->appendLine(text);
     for (const auto &observer : sentLineObservers_)
         observer(text);
-    return true;
+}
+
+void SerialLink::linesEnded(SendJob::Outcome outcome)
+{
+    // The lines that still waited go with the job.
+    SendJob *job = std::exchange(lineJob_, nullptr);
+    lines_ = nullptr;
+    linesOutcome_ = outcome;
+    job->deleteLater();
+    if (outcome == SendJob::Outcome::TimedOut || outcome == SendJob::Outcome::Failed)
+        emit commandLinesFailed();
 }
 
 void SerialLink::setTransmitLog(QCheckBox *enable, TLogView *log)
@@ -56,7 +92,7 @@ void SerialLink::setTransmitLog(QCheckBox *enable, TLogView *log)
 
 bool SerialLink::startSend(const QString &what, std::unique_ptr<SendSource> source, Ended onEnded)
 {
-    if (sending()) {
+    if (sending() || linesWaiting()) {
         emit sendRefused(refusedText(what));
         return false;
     }
@@ -74,6 +110,8 @@ void SerialLink::cancelSend()
 {
     if (job_)
         job_->cancel();
+    if (lineJob_)
+        lineJob_->cancel();
 }
 
 void SerialLink::jobEnded(SendJob::Outcome outcome)
@@ -82,6 +120,8 @@ void SerialLink::jobEnded(SendJob::Outcome outcome)
     // start from here (a cyclic tick that fell due meanwhile).
     SendJob *job = job_;
     job_ = nullptr;
+    if (outcome == SendJob::Outcome::Cancelled && job->taken() > 0)
+        endHalfLine_ = true; // the board holds part of a line
     Ended onEnded = std::move(onEnded_);
     onEnded_ = nullptr;
     job->deleteLater();

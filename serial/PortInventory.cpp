@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "serial/SerialContext.h"
+#include "serial/UsbPlace.h"
 
 namespace portinventory {
 
@@ -26,20 +27,21 @@ QString byIdLinkFor(const QString &systemPath)
     return {};
 }
 
-// The sysfs device of a tty (…/usb1/1-2/1-2:1.0 for a USB adapter), else the
-// by-path link that udev names after the bus.
+// The USB interface of a tty (…/usb1/1-2/1-2:1.0), else the by-path link
+// that udev names after the bus, else its sysfs device.
 QString busLocationOf(const QString &portName, const QString &systemPath)
 {
+    const QString interface = usbInterfaceOf(QStringLiteral("/sys"), portName);
+    if (!interface.isEmpty())
+        return interface;
     const QString device =
         QFileInfo(QStringLiteral("/sys/class/tty/%1/device").arg(portName)).canonicalFilePath();
-    if (!device.isEmpty())
-        return device;
     const QDir byPath(QStringLiteral("/dev/serial/by-path"));
     const QString target = QFileInfo(systemPath).canonicalFilePath();
     for (const QFileInfo &link : byPath.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot))
         if (link.canonicalFilePath() == target)
             return link.absoluteFilePath();
-    return {};
+    return device;
 }
 
 } // namespace

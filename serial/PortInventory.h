@@ -18,8 +18,9 @@ struct PortRecord {
     quint16 productId = 0;
     QString byIdPath;      // "/dev/serial/by-id/…" when the system has such a link, else empty
     // Where the device sits on the bus, the same for whatever is plugged into
-    // that USB port: its sysfs device path, else its /dev/serial/by-path link;
-    // empty when the system knows neither.
+    // that USB port under whatever port number: its USB interface's sysfs
+    // path (serial/UsbPlace.h), else its /dev/serial/by-path link, else its
+    // sysfs device; empty when the system knows none.
     QString busLocation;
 };
 

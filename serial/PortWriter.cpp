@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "serial/DeviceLoss.h"
@@ -127,6 +129,17 @@ int PortWriter::writeSome(const char *data, int count)
         fail(errno);
     }
     return taken;
+}
+
+int PortWriter::dropQueued()
+{
+    if (fd_ < 0)
+        return 0;
+    int queued = 0;
+    if (::ioctl(fd_, TIOCOUTQ, &queued) != 0 || queued < 0)
+        queued = 0;
+    ::tcflush(fd_, TCOFLUSH);
+    return queued;
 }
 
 void PortWriter::watchWritable(bool on)

@@ -45,6 +45,10 @@ public:
     int writeSome(const char *data, int count);
     // While on, writable follows as soon as the driver can take more.
     void watchWritable(bool on);
+    // Drops what the driver holds and has not sent yet; the count of bytes
+    // dropped as far as the driver tells it (0 where it does not: a
+    // pseudo-terminal).
+    int dropQueued();
 
     qint64 bytesWritten() const { return bytesWritten_; }
     void setObserver(std::function<void()> observer) { observer_ = std::move(observer); }

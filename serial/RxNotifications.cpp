@@ -4,6 +4,8 @@
 #include <QElapsedTimer>
 #include <QSocketNotifier>
 
+#include <utility>
+
 #include "serial/DeviceLoss.h"
 #include "base/Errors.h"
 #include "base/FrameThrottle.h"
@@ -33,6 +35,7 @@ void RxNotifications::stop()
     }
     pending_ = false;
     held_ = false;
+    failure_ = -1;
 }
 
 void RxNotifications::watch(bool on)
@@ -68,12 +71,16 @@ void RxNotifications::onReadable()
     int error = 0;
     const int got = reader_.read(false, error);
     if (got < 0)
-        return failed_(error);
+        return fail(error);
     if (got == 0) {
         // Readable but nothing read: the line may have hung up, which would
         // wake us up without end.
         if (DeviceLoss::lineHungUp(reader_.descriptor()))
-            failed_(0);
+            fail(0);
+        return;
+    }
+    if (prompt_) {
+        deliver();
         return;
     }
     if (got < kBurstBytes) {
@@ -95,13 +102,28 @@ void RxNotifications::onCollected()
     int error = 0;
     const int got = reader_.read(false, error);
     if (got < 0)
-        return failed_(error);
+        return fail(error);
     if (got > 0 && got < kBurstBytes)
         collect_->request(); // still trickling
     else
         watch(true); // a burst, or quiet again: wake up at the next byte
     if (got > 0)
         deliver();
+}
+
+void RxNotifications::fail(int error)
+{
+    if (failure_ >= 0)
+        return;
+    if (reader_.backlog() == 0)
+        return failed_(error);
+    // The failure would wake us up without end: the driver is not watched
+    // any more, and the waiting bytes are announced first (deliver()).
+    failure_ = error;
+    collect_->cancel();
+    watch(false);
+    held_ = false;
+    post();
 }
 
 void RxNotifications::post()
@@ -128,7 +150,7 @@ void RxNotifications::deliver()
     }
     const int slice = reader_.nextSlice();
     if (slice <= 0)
-        return;
+        return tellFailure();
     QElapsedTimer cost;
     cost.start();
     {
@@ -147,11 +169,21 @@ void RxNotifications::deliver()
     // taken whole) the waiting bytes wait for the next arrival, as before, so
     // the driver must be watched again whatever is waiting.
     const bool more = taken == slice && reader_.available() > 0;
+    if (failure_ >= 0 && !more)
+        return tellFailure(); // the last byte read before it is announced, or its handler failed
     resume(!more);
     if (pending_ || more) {
         pending_ = false;
         post();
     }
+}
+
+void RxNotifications::tellFailure()
+{
+    if (failure_ < 0)
+        return;
+    pending_ = false;
+    failed_(std::exchange(failure_, -1));
 }
 
 void RxNotifications::resume(bool whateverIsWaiting)

@@ -14,6 +14,11 @@
 // next arrival, and the driver is watched again whatever is waiting, so that
 // the bytes it holds count as that arrival. How much is read is the reader's
 // rule (PortReader::room()).
+//
+// A failure of reading (a hang-up, a device that went away) is told only
+// after every byte read before it has been announced: a resetting board's
+// last words reach the consumers first. Only a notification that leaves its
+// slice untaken (its handler failed) ends that at once.
 
 #include <QObject>
 #include <functional>
@@ -41,6 +46,10 @@ public:
     // Stops waking up for the descriptor (after a failure that would repeat
     // at every wake-up).
     void stopWatching();
+    // While on, trickling data is read and announced at every arrival, not
+    // collected per frame: for a session without a display, which answers
+    // each line at once (a script). Off at start.
+    void setPrompt(bool on) { prompt_ = on; }
 
     // While a blocking write runs: no notification; what arrives is taken by
     // the write and announced when it ends.
@@ -57,6 +66,9 @@ private:
     void deliver();
     void resume(bool whateverIsWaiting);
     void watch(bool on);
+    // Reading met a failure: told when the queue is empty.
+    void fail(int error);
+    void tellFailure();
 
     PortReader &reader_;
     std::function<void(int)> announce_;
@@ -68,4 +80,6 @@ private:
     bool writing_ = false;    // a blocking write runs
     bool pending_ = false;    // bytes came while one of those ran
     bool held_ = false;       // the driver is not watched until the queue has room
+    bool prompt_ = false;     // every arrival announced at once
+    int failure_ = -1;        // a failure met, told after the waiting bytes (-1: none)
 };

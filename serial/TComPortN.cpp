@@ -78,6 +78,29 @@ void TComPortN::Close() noexcept
 
 void TComPortN::Write(const char *data, int count) { writer_.write(data, count); }
 
+namespace {
+bool setModemLine(int fd, int line, bool on)
+{
+    if (fd < 0) {
+        errno = EBADF;
+        return false;
+    }
+    return ::ioctl(fd, on ? TIOCMBIS : TIOCMBIC, &line) == 0;
+}
+} // namespace
+
+bool TComPortN::setDtr(bool on) { return setModemLine(fd_, TIOCM_DTR, on); }
+bool TComPortN::setRts(bool on) { return setModemLine(fd_, TIOCM_RTS, on); }
+
+bool TComPortN::setBreak(bool on)
+{
+    if (fd_ < 0) {
+        errno = EBADF;
+        return false;
+    }
+    return ::ioctl(fd_, on ? TIOCSBRK : TIOCCBRK) == 0;
+}
+
 int TComPortN::WriteSome(const char *data, int count) { return writer_.writeSome(data, count); }
 
 int TComPortN::Read(char *buffer, int count)

@@ -27,7 +27,8 @@
 // port) closes the port at once, so that nothing keeps failing; it emits
 // Lost() and reports the failure once: a write throws it to its caller;
 // noticed while reading, it goes to the error reporter as the failure of the
-// port's own notification.
+// port's own notification, and only after every byte read before it has been
+// announced (a resetting board's last words).
 //
 // Besides the system's devices the component knows virtual ports: names
 // registered by the program whose opener provides a device to open (the demo
@@ -77,8 +78,18 @@ public:
     // While on, Writable() follows as soon as the driver can take more. Off
     // at Open() and by Close().
     void watchWritable(bool on) { writer_.watchWritable(on); }
+    // Drops the bytes the driver holds and has not sent (a stopped send's):
+    // the count dropped, as far as the driver tells it.
+    int dropOutput() { return writer_.dropQueued(); }
     // The component's failure text of a write, with the system's error number.
     static QString writeFailedText(int code) { return PortWriter::failedText(code); }
+
+    // The modem lines DTR and RTS and the break condition of the open port;
+    // false when the driver refuses (errno says why: a pseudo-terminal has
+    // no modem lines) or the port is closed.
+    bool setDtr(bool on);
+    bool setRts(bool on);
+    bool setBreak(bool on);
 
     // Number of received bytes waiting.
     int InputCount() const { return reader_.available(); }
@@ -114,6 +125,8 @@ public:
     static constexpr int kMinSliceBytes = PortReader::kMinSliceBytes;
     static constexpr int kMaxSliceBytes = PortReader::kMaxSliceBytes;
     static constexpr qsizetype kBacklogLimit = PortReader::kBacklogLimit;
+    // Every arrival announced at once instead of per frame (RxNotifications.h).
+    void setPromptReception(bool on) { notifications_.setPrompt(on); }
     // Caps the slice below kMaxSliceBytes (tests use small slices to see the
     // slicing whatever the machine's speed).
     void setMaxSliceBytes(int bytes) { reader_.setMaxSliceBytes(bytes); }

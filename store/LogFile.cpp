@@ -45,6 +45,7 @@ void TLogFile::close()
     if (!file_)
         return;
     try {
+        file_->flush(); // to the file the lines were written for, also when it was renamed (rotated)
         file_->checkStillThere();
         file_->close();
         file_.reset();
@@ -95,10 +96,11 @@ void TLogFile::flush()
     if (!file_)
         return;
     // A file removed meanwhile (or its folder) would take every line and
-    // keep none: that is told at the first flush after it.
+    // keep none: that is told at the first flush after it. The pending lines
+    // go out first: a file renamed away (a log rotation) keeps them.
     try {
-        file_->checkStillThere();
         file_->flush();
+        file_->checkStillThere();
     } catch (const KError &e) {
         fail(e);
     }

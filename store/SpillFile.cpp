@@ -9,21 +9,27 @@
 #include <linux/falloc.h>
 #include <unistd.h>
 
+QByteArray SpillFile::folder()
+{
+    const QByteArray dir = qgetenv("TMPDIR");
+    return dir.isEmpty() ? QByteArray("/tmp") : dir;
+}
+
 bool SpillFile::open()
 {
     if (fd_ >= 0)
         return true;
-    QByteArray dir = qgetenv("TMPDIR");
-    if (dir.isEmpty())
-        dir = "/tmp";
+    const QByteArray dir = folder();
     fd_ = ::open(dir.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd_ >= 0)
         return true;
     // File systems without O_TMPFILE: a unique name, removed at once.
     QByteArray name = dir + "/kestrel-spill-XXXXXX";
     fd_ = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd_ < 0)
+    if (fd_ < 0) {
+        lastError_ = errno;
         return false;
+    }
     ::unlink(name.constData());
     return true;
 }
@@ -38,8 +44,11 @@ bool transferAll(int fd, qint64 offset, Buffer *p, qint64 size, Transfer transfe
         const ssize_t n = transfer(fd, p, size_t(size), off_t(offset));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC; // a file that takes nothing more
             return false;
+        }
         p += n;
         offset += n;
         size -= n;
@@ -52,7 +61,10 @@ bool SpillFile::write(qint64 offset, const char *data, qint64 size)
 {
     if (fd_ < 0 && !open())
         return false;
-    return transferAll(fd_, offset, data, size, ::pwrite);
+    if (transferAll(fd_, offset, data, size, ::pwrite))
+        return true;
+    lastError_ = errno;
+    return false;
 }
 
 bool SpillFile::read(qint64 offset, char *out, qint64 size) const

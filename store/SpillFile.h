@@ -5,7 +5,7 @@
 // is removed at once), so the system frees it when the file is closed, at
 // exit and also after a crash. It is created at the first write.
 
-#include <QtGlobal>
+#include <QByteArray>
 
 class SpillFile {
 public:
@@ -37,7 +37,12 @@ public:
 
     // Creates the file unless it is open; false when it cannot be created.
     bool open();
+    // The system's error of the last open() or write() that failed.
+    int lastError() const { return lastError_; }
+    // The folder the file is made in: $TMPDIR, else /tmp.
+    static QByteArray folder();
 
 private:
     int fd_ = -1;
+    int lastError_ = 0;
 };

@@ -5,13 +5,20 @@
 
 #include "store/ChunkStore.h"
 
+#include "base/ErrorReporter.h"
+#include "base/KError.h"
+
 void SpillPool::setLimit(qint64 bytes)
 {
     limit_ = bytes;
     makeRoom(0);
 }
 
-void SpillPool::filled(ChunkStore *store, int index) { full_.emplace_back(store, index); }
+void SpillPool::filled(ChunkStore *store, int index)
+{
+    full_.emplace_back(store, index);
+    ++filledSinceTry_;
+}
 
 qint64 SpillPool::bytesOnTheirWay() const { return qint64(onTheirWay_) * ChunkStore::kChunkSize; }
 
@@ -27,8 +34,9 @@ qint64 SpillPool::ahead() const
 // chunks either in memory or in its file.
 void SpillPool::forget(const ChunkStore *store)
 {
-    full_.erase(std::remove_if(full_.begin(), full_.end(), [store](const auto &e) { return e.first == store; }),
-                full_.end());
+    const auto ofStore = [store](const auto &e) { return e.first == store; };
+    full_.erase(std::remove_if(full_.begin(), full_.end(), ofStore), full_.end());
+    held_.erase(std::remove_if(held_.begin(), held_.end(), ofStore), held_.end());
     onTheirWay_ -= mover_.withdraw(store, -1);
     takeInMoves();
 }
@@ -38,6 +46,9 @@ void SpillPool::forget(const ChunkStore *store, int index)
     const auto e = std::find(full_.begin(), full_.end(), std::pair<ChunkStore *, int>(const_cast<ChunkStore *>(store), index));
     if (e != full_.end())
         full_.erase(e);
+    const auto h = std::find(held_.begin(), held_.end(), std::pair<ChunkStore *, int>(const_cast<ChunkStore *>(store), index));
+    if (h != held_.end())
+        held_.erase(h);
     onTheirWay_ -= mover_.withdraw(store, index);
     takeInMoves();
 }
@@ -45,14 +56,42 @@ void SpillPool::forget(const ChunkStore *store, int index)
 void SpillPool::startMoving(ChunkStore *store, int index)
 {
     std::unique_ptr<SpillJob> job = store->spillJob(index);
-    if (!job)
+    if (!job) {
+        if (store->chunks_[size_t(index)]) // the file cannot be made
+            hold(store, index, store->file_.lastError());
         return;
+    }
     if (mover_.start(job)) {
         ++onTheirWay_;
         return;
     }
-    job->run(); // no worker to be had: here and now
-    store->moved(*job);
+    hold(store, index, 0); // no worker to be had: it stays in memory
+}
+
+qint64 SpillPool::bytesHeld() const { return qint64(held_.size()) * ChunkStore::kChunkSize; }
+
+void SpillPool::hold(ChunkStore *store, int index, int error)
+{
+    try {
+        held_.emplace_back(store, index);
+    } catch (const std::bad_alloc &) { // it stays in memory, out of the order
+    }
+    if (error == 0 || failureTold_)
+        return;
+    failureTold_ = true;
+    if (reporter_)
+        reporter_->report(QString::fromUtf8("Empfangene Daten können nicht ausgelagert werden, sie bleiben im Speicher."),
+                          QString::fromLocal8Bit(SpillFile::folder()) + QStringLiteral(": ") + systemReason(error));
+}
+
+void SpillPool::retryHeld()
+{
+    if (held_.empty() || onTheirWay_ > 0 || filledSinceTry_ < kRetryAfterChunks)
+        return;
+    filledSinceTry_ = 0;
+    const auto [store, index] = held_.front();
+    held_.pop_front();
+    startMoving(store, index);
 }
 
 void SpillPool::takeInMoves()
@@ -60,19 +99,35 @@ void SpillPool::takeInMoves()
     while (std::unique_ptr<SpillJob> job = mover_.takeDone()) {
         --onTheirWay_;
         job->store->moved(*job);
+        if (!job->written) {
+            hold(job->store, job->index, job->store->file_.lastError());
+        } else if (!held_.empty()) {
+            // The file takes chunks again: the held ones go first.
+            full_.insert(full_.begin(), held_.begin(), held_.end());
+            held_.clear();
+            failureTold_ = false;
+        } else {
+            failureTold_ = false;
+        }
     }
 }
 
 void SpillPool::makeRoom(qint64 more)
 {
-    // A chunk that cannot be written out (no room in $TMPDIR) stays in memory
-    // and leaves the order: nothing received is ever dropped for the limit.
+    // A chunk that cannot be written out (no room in $TMPDIR) stays in memory,
+    // held aside: nothing received is ever dropped for the limit.
+    takeInMoves();
+    if (inMemory_ + more > limit_ - ahead())
+        retryHeld();
     for (;;) {
         takeInMoves();
         while (inMemory_ - bytesOnTheirWay() + more > limit_ - ahead() && !full_.empty()) {
             const auto [store, index] = full_.front();
             full_.pop_front();
-            startMoving(store, index);
+            if (!held_.empty()) // the file takes nothing now: it waits with the held ones
+                hold(store, index, 0);
+            else
+                startMoving(store, index);
         }
         if (inMemory_ + more <= limit_ || onTheirWay_ == 0 || !mover_.waitForDone())
             return;

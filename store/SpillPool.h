@@ -17,6 +17,15 @@
 // chunks keeps none ahead); only when a store needs room that the chunks on
 // their way have not given yet does it wait for them. What the moves did is
 // taken in whenever a store asks for room, or by finishMovingOut().
+//
+// A chunk that its file cannot take (a full or missing $TMPDIR) stays in
+// memory and is held aside: the first such failure is told once, with the
+// folder and the reason; while chunks are held, further full chunks join
+// them without being tried, and the oldest of them is tried
+// again whenever kRetryAfterChunks more chunks have filled (a full disk costs
+// the worker no more than that one chunk's compression in vain), and when one
+// goes out, all held ones follow. A chunk that no worker can take stays in memory the same way (it
+// is never written beside the worker, which may write at the same place).
 
 #include <QtGlobal>
 #include <deque>
@@ -25,6 +34,7 @@
 #include "store/SpillMover.h"
 
 class ChunkStore;
+class ErrorReporter;
 
 class SpillPool {
 public:
@@ -35,6 +45,12 @@ public:
     SpillPool &operator=(const SpillPool &) = delete;
 
     static constexpr int kChunksAhead = 4;
+    static constexpr int kRetryAfterChunks = 8;
+
+    // Where a failure to move chunks out is told (not owned; nullptr: nowhere).
+    void setReporter(ErrorReporter *reporter) { reporter_ = reporter; }
+    // Bytes of full chunks that stay in memory because they could not move out.
+    qint64 bytesHeld() const;
 
     qint64 limit() const { return limit_; }
     // Takes effect at once: full chunks beyond the new limit move out now.
@@ -84,8 +100,16 @@ private:
     void startMoving(ChunkStore *store, int index);
     // Applies the moves that are done, oldest first.
     void takeInMoves();
+    // A chunk that could not move out (error: the file's reason, 0: no worker).
+    void hold(ChunkStore *store, int index, int error);
+    // Tries the oldest held chunk again.
+    void retryHeld();
 
     std::deque<std::pair<ChunkStore *, int>> full_; // oldest first
+    std::deque<std::pair<ChunkStore *, int>> held_; // could not move out, oldest first
+    ErrorReporter *reporter_ = nullptr;
+    bool failureTold_ = false; // since the last chunk that went out
+    int filledSinceTry_ = 0;   // chunks filled since a held one was last tried
     qint64 limit_;
     qint64 inMemory_ = 0;
     qint64 spilled_ = 0;

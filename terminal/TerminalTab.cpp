@@ -72,6 +72,13 @@ TerminalTab::TerminalTab(SerialLink &link, QWidget *parent) : QWidget(parent), l
 
     onCheckChange(Terminal_EN, [this] { Terminal_ENClick(); });
     link_.addSentLineObserver([this](const QString &line) { restore_.sent(line); });
+    // A board that takes nothing: what sends by itself ends with the failed
+    // line, as the file sender's "Cyclic" does, so no box follows every tick.
+    connect(&link_, &SerialLink::commandLinesFailed, this, [this] {
+        GPIO_Cyc->setChecked(false);
+        GPIO_Toggle->setChecked(false);
+        ADC_Cyc->setChecked(false);
+    });
 }
 
 void TerminalTab::takeLine(const QByteArray &line, const RxArrival &arrival)

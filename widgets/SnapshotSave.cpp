@@ -15,6 +15,8 @@
 #include "base/Files.h"
 #include "base/KError.h"
 #include "base/SaveFile.h"
+#include "widgets/SaveTargets.h"
+#include "widgets/WidgetsContext.h"
 
 namespace {
 constexpr int kSliceMs = 4;                    // formatting between two looks at the event loop
@@ -37,9 +39,18 @@ struct SnapshotSave::Writer {
     QString error, detail;
     std::unique_ptr<TSaveFile> file;
     std::thread thread;
+    // The writer of the save this one took over from: it has ended before
+    // this one writes, so its file cannot come after this one's.
+    std::shared_ptr<Writer> previous;
 
     void run(SnapshotSave *save)
     {
+        if (previous) {
+            std::unique_lock<std::mutex> lock(previous->mutex);
+            previous->space.wait(lock, [this] { return previous->ended; });
+            lock.unlock();
+            previous.reset();
+        }
         bool commit = false;
         for (;;) {
             QByteArray piece;
@@ -91,7 +102,7 @@ struct SnapshotSave::Writer {
 
 SnapshotSave *SnapshotSave::start(const QString &path, std::unique_ptr<Source> source, QObject *owner)
 {
-    const bool existed = QFileInfo::exists(path);
+    const bool existed = QFileInfo(path).isFile(); // a device is written in place: nothing of it stays
     auto file = std::make_unique<TSaveFile>(path); // throws when it cannot be created
     auto *save = new SnapshotSave(std::move(file), std::move(source), owner);
     save->existed_ = existed;
@@ -100,13 +111,14 @@ SnapshotSave *SnapshotSave::start(const QString &path, std::unique_ptr<Source> s
 
 SnapshotSave::SnapshotSave(std::unique_ptr<TSaveFile> file, std::unique_ptr<Source> source, QObject *owner)
     : QObject(owner), source_(std::move(source)), writer_(std::make_shared<Writer>()),
-      frames_(Clock::current().frames())
+      frames_(Clock::current().frames()), targets_(WidgetsContext::current().saveTargets())
 {
     setObjectName(QStringLiteral("SnapshotSave"));
     progress_ = std::make_unique<BusyProgress>(QStringLiteral("Speichern"), source_->total(), source_->unit(), -1,
                                                BusyProgress::Kind::Background);
     target_ = file->path();
     writer_->file = std::move(file);
+    takeOver();
     writer_->thread = std::thread([writer = writer_, this] { writer->run(this); });
     slices_ = frames_.timer([this] { slice(); });
     slices_->start(0);
@@ -116,6 +128,25 @@ SnapshotSave::~SnapshotSave()
 {
     if (!ended_)
         finish();
+}
+
+void SnapshotSave::takeOver()
+{
+    key_ = SaveTargets::keyOf(target_);
+    if (SnapshotSave *older = targets_.writing(key_)) {
+        writer_->previous = older->writer_;
+        older->stopForNewer();
+    }
+    targets_.begin(key_, this);
+}
+
+void SnapshotSave::stopForNewer()
+{
+    superseded_ = true;
+    slices_->stop();
+    std::lock_guard<std::mutex> lock(writer_->mutex);
+    writer_->stop = true;
+    writer_->wake.notify_one();
 }
 
 bool SnapshotSave::producePiece()
@@ -178,6 +209,7 @@ void SnapshotSave::writerEnded()
     ended_ = true;
     slices_->stop();
     writer_->thread.join();
+    targets_.end(key_, this);
     progress_.reset();
     if (!readFailure_.isEmpty()) {
         const QString kept = existed_ ? QString::fromUtf8(" Die vorige Datei bleibt, wie sie war.") : QString();
@@ -193,7 +225,7 @@ void SnapshotSave::finish()
 {
     // The owner ends with the save running: the rest is written now.
     slices_->stop();
-    bool more = readFailure_.isEmpty();
+    bool more = readFailure_.isEmpty() && !superseded_;
     while (more) {
         {
             std::unique_lock<std::mutex> lock(writer_->mutex);
@@ -211,6 +243,7 @@ void SnapshotSave::finish()
     }
     writer_->wake.notify_one();
     writer_->thread.join();
+    targets_.end(key_, this);
     ended_ = true;
     // No window is left to show a box in.
     QString failure;

@@ -14,6 +14,9 @@
 // user asked to save is dropped. Failures are reported when the save ends:
 // a read-back failure of the source as an incomplete save (the file is not
 // replaced), a write failure as "Stream-Schreibfehler" with path and reason.
+//
+// A new save of the file a running save writes stops the running one, which
+// then does not put its file in place (SaveTargets): the last click wins.
 
 #include <QObject>
 #include <QString>
@@ -22,6 +25,7 @@
 class Clock;
 class ClockTimer;
 class BusyProgress;
+class SaveTargets;
 class TSaveFile;
 
 class SnapshotSave : public QObject {
@@ -60,6 +64,10 @@ private:
     bool producePiece();
     void writerEnded();
     void finish();
+    // Stops the save writing the same file, if any, and notes this one as its writer.
+    void takeOver();
+    // A newer save of the file took over: nothing more is written, nothing put in place.
+    void stopForNewer();
 
     std::unique_ptr<Source> source_;
     std::shared_ptr<Writer> writer_;
@@ -69,6 +77,9 @@ private:
     Clock &frames_;
     std::unique_ptr<ClockTimer> slices_;
     QString target_;
+    SaveTargets &targets_;
+    QString key_; // the file as SaveTargets knows it
+    bool superseded_ = false;
     QString readFailure_; // the source's failure, when it had one
     bool existed_ = false;
     bool ended_ = false;

@@ -14,6 +14,7 @@ WidgetsContext::WidgetsContext() : base_(BaseContext::current()), boxBefore_(bas
         progressDisplay_ = o->progressDisplay_;
         progressShowAfterMs_ = o->progressShowAfterMs_;
         announcementHook_ = o->announcementHook_;
+        saveTargets_ = o->saveTargets_;
     }
     base_.errors().setBox(&box_);
 }

@@ -4,7 +4,7 @@
 // and the parent of its dialogs, the error box it installs in the base part's
 // error reporter, and where the progress of a long operation is shown (the
 // main window's status bar), and who listens to the views' announcements
-// for assistive technology besides Qt. See NestedContext.h for how parts nest and end;
+// for assistive technology besides Qt, and which file each running save writes. See NestedContext.h for how parts nest and end;
 // this one needs a BaseContext to be made in.
 
 #include <QPointer>
@@ -13,6 +13,7 @@
 
 #include "widgets/BusyProgress.h"
 #include "widgets/ErrorBox.h"
+#include "widgets/SaveTargets.h"
 #include "widgets/TLineViewAccessible.h"
 #include "base/NestedContext.h"
 
@@ -49,6 +50,9 @@ public:
     AnnouncementHook announcementHook() const { return announcementHook_; }
     void setAnnouncementHook(AnnouncementHook hook) { announcementHook_ = hook; }
 
+    // The saves running now, by file (shared with the parts nested inside).
+    SaveTargets &saveTargets() const { return *saveTargets_; }
+
 private:
     BaseContext &base_;
     UiSeam *ui_ = nullptr;
@@ -56,6 +60,8 @@ private:
     ProgressDisplay progressDisplay_;
     int progressShowAfterMs_ = 300;
     AnnouncementHook announcementHook_ = nullptr;
+    SaveTargets ownSaveTargets_;
+    SaveTargets *saveTargets_ = &ownSaveTargets_;
     ErrorBox box_{*this};
     FailureBox *boxBefore_; // the reporter's box before this part installed its own
 };

@@ -28,7 +28,10 @@ SendJob::~SendJob()
 
 QString SendJob::cancelledText(qint64 taken, qint64 total)
 {
-    return QStringLiteral("Senden abgebrochen nach %1 von %2 Bytes").arg(taken).arg(total);
+    QString text = QStringLiteral("Senden abgebrochen nach %1 von %2 Bytes").arg(taken).arg(total);
+    if (taken > 0)
+        text += QString::fromUtf8("; das nächste Kommando beginnt mit einem Zeilenende");
+    return text;
 }
 
 QString SendJob::cutText(const QString &port, qint64 taken, qint64 total)
@@ -67,10 +70,13 @@ void SendJob::step()
         try {
             writeSteps();
         } catch (...) {
-            if (!running())
-                return; // the loss of the device ended it, with its own box
-            failed = true;
-            throw; // to the error box
+            if (running()) {
+                failed = true;
+                throw; // to the error box
+            }
+            if (outcome_ == Outcome::Cut && lossToldByPort_)
+                throw; // the port's failure is the one box
+            // else the loss of the device ended it, with its own box
         }
     });
     if (failed)
@@ -91,6 +97,7 @@ void SendJob::writeSteps()
                 return;
             }
             at_ = 0;
+            total_ = source_->total();
             deadlineMs_ = Clock::current().nowMs() + timeoutMs(chunk_.bytes.size());
             if (chunk_.indicate && indicate_ && !chunk_.bytes.isEmpty())
                 indicate_();
@@ -134,6 +141,10 @@ void SendJob::portLost()
 {
     if (!running())
         return;
+    if (lossToldByPort_) {
+        end(Outcome::Cut);
+        return;
+    }
     QString message = cutText(port_.Port(), taken_, total_);
     const QString detail = source_->cutDetail(taken_);
     if (!detail.isEmpty())
@@ -148,6 +159,8 @@ void SendJob::end(Outcome outcome, const QString &message)
     outcome_ = outcome;
     deadline_->stop();
     port_.watchWritable(false);
+    if (outcome == Outcome::Cancelled || outcome == Outcome::TimedOut)
+        taken_ = qMax<qint64>(0, taken_ - port_.dropOutput());
     disconnect(lostConnection_);
     disconnect(writableConnection_);
     if (!message.isEmpty()) {

@@ -11,17 +11,23 @@
 // ones, every step runs on the user-interface thread as one handler. A step
 // writes at most kStepBytes before it gives the event loop its turn.
 //
+// A source may grow while the send runs (command lines added while one
+// waits): its total is read again with each chunk.
+//
 // How a send ends:
 //  - Finished: the source had no more bytes.
-//  - Cancelled: cancel(), from the user; the bytes the driver holds go out,
-//    no further byte does.
+//  - Cancelled: cancel(), from the user; the bytes the driver holds are
+//    dropped (a slow line stops at once), no further byte goes out.
 //  - Failed: the source failed (the file was cut short, an end byte is no
 //    integer) or a write failed; the failure's box.
 //  - TimedOut: the driver took nothing of a chunk for the write time-out
 //    (100 ms per byte of the chunk plus 1000 ms, on the installed clock); the
 //    component's write failure in the box.
 //  - Cut: the device went away (also while someone waits to reopen it); the
-//    box says how far the send got.
+//    box says how far the send got (or the port's failure tells it).
+// A cancelled or timed-out send drops what the driver holds of it, and its
+// count of bytes taken is then what left (as far as the driver tells); a
+// failed source leaves the bytes before its failure to go out.
 // A send started by a tick or a notification reports under UnpromptedScope,
 // so a failure that repeats is held back as any repeated failure is.
 
@@ -80,6 +86,12 @@ public:
     qint64 taken() const { return taken_; } // bytes the driver took
     qint64 total() const { return total_; }
 
+    // A lost device is told by the port's own failure (what a command line
+    // shows), not by the box of a cut send. Before start().
+    void setLossToldByPort(bool on) { lossToldByPort_ = on; }
+
+    // Says, when bytes went out, that the next command line ends the
+    // board's half line first.
     static QString cancelledText(qint64 taken, qint64 total);
     static QString cutText(const QString &port, qint64 taken, qint64 total);
     static QString timedOutText(const QString &port, qint64 taken, qint64 total);
@@ -113,4 +125,5 @@ private:
     Outcome outcome_ = Outcome::Running;
     bool unprompted_ = false;  // started by a tick or a notification
     bool started_ = false;
+    bool lossToldByPort_ = false;
 };

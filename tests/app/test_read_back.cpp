@@ -24,6 +24,7 @@
 #include "store/SpillPool.h"
 #include "widgets/TLogView.h"
 #include "plc/PlcConsoleTab.h"
+#include "base/KError.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ private slots:
                 .match(box.text);
         QVERIFY2(m.hasMatch(), qPrintable(box.text));
         QVERIFY(m.captured(1).toLongLong() > 0 && m.captured(1).toLongLong() < total);
-        QCOMPARE(box.detail, QString::fromUtf8("Stream-Lesefehler: Input/output error. Die vorige Datei bleibt, wie sie war."));
+        QCOMPARE(box.detail, QStringLiteral("Stream-Lesefehler: ") + systemReason(EIO) + QString::fromUtf8(". Die vorige Datei bleibt, wie sie war."));
         QCOMPARE(contentOf(path), QByteArray("the previous file\r\n"));
         QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files), QStringList{"saved.txt"});
 
@@ -121,6 +122,20 @@ private slots:
         QVERIFY(contentOf(path).startsWith(which == Which::CaptureBinary ? "line 0000000 of the board\r"
                                            : which == Which::CaptureText ? "0x6C,0x69,0x6E,0x65,0x20,0x30,0x30,0x30,\r\n"
                                                                          : "line 0000000 of the board\r\n"));
+    }
+
+    // A device as target (written in place, nothing of it could stay): the
+    // box of a save that cannot read back does not claim a previous file.
+    void aSaveToADeviceClaimsNoPreviousFile()
+    {
+        Spilled f;
+        QVERIFY(f.context.store.spillPool().bytesSpilled() >= 4 * ChunkStore::kChunkSize);
+        failUnnamedReads(1);
+        f.clickSave(Which::ReceiveLog, QStringLiteral("/dev/null"));
+        f.waitForSaves();
+        stopFailingReads();
+        QCOMPARE(f.errors().size(), 1);
+        QCOMPARE(f.ui.errors[0].detail, QStringLiteral("Stream-Lesefehler: ") + systemReason(EIO) + QLatin1Char('.'));
     }
 
     // The user scrolls through rows that cannot be read back: each paint
@@ -142,7 +157,7 @@ private slots:
         }
         QVERIFY(failedReads() - failedBefore >= 6); // each paint met them
         QCOMPARE(f.errors(), QStringList{"Stream-Lesefehler."});
-        QCOMPARE(f.ui.errors[0].detail, QStringLiteral("Input/output error"));
+        QCOMPARE(f.ui.errors[0].detail, systemReason(EIO));
 
         // Readable again: the rows are themselves.
         stopFailingReads();

@@ -8,20 +8,25 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 
 #include "FormFixture.h"
 #include "filexfer/ReceiveFileTab.h"
 #include "link/ComSettingsTab.h"
 #include "link/DebugTab.h"
+#include "link/ScriptWindow.h"
 #include "wire/LineAssembler.h"
 #include "link/RxDispatcher.h"
 #include "link/RxSink.h"
 #include "widgets/TLedCheck.h"
+#include "widgets/SnapshotSave.h"
 #include "widgets/TLogView.h"
 #include "base/TPrecTimer.h"
 #include "plc/PlcConsoleTab.h"
 #include "terminal/TerminalTab.h"
+#include "base/KError.h"
 
 namespace {
 // A line consumer that takes a while over each line (on the test's clock).
@@ -40,13 +45,15 @@ class ReceptionTest : public QObject {
     Q_OBJECT
 private slots:
     // Every byte to the file receiver first; each line to the receive log,
-    // the PLC console and the terminal decoder, in this order.
+    // the PLC console, the terminal decoder and a running script, in this
+    // order.
     void tabsAreTheConsumersInTheirOrder()
     {
         FormFixture f;
         QCOMPARE(f.form->rx().byteSinks(), (std::vector<RxByteSink *>{f.form->receiveFile}));
         QCOMPARE(f.form->rx().lineSinks(),
-                 (std::vector<RxLineSink *>{f.form->debug, f.form->plc, f.form->terminal}));
+                 (std::vector<RxLineSink *>{f.form->debug, f.form->plc, f.form->terminal,
+                                            &f.form->debug->scriptWindow->lines()}));
     }
 
     void linesReachTheTabsWhoseBoxesAreChecked()
@@ -309,8 +316,14 @@ private slots:
     void cancelledSaveWritesNothing()
     {
         FormFixture f;
-        f.form->debug->Btn_RX_SaveClick(); // no answer queued: cancelled
+        QVERIFY(f.openPort());
+        f.form->debug->CB_RX_en->setChecked(true);
+        f.boardSends("a\r");
+        QTabBar *bar = f.form->PC_Main->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(f.form->PC_Main->indexOf(f.form->debug)).center());
+        QTest::mouseClick(f.form->debug->Btn_RX_Save, Qt::LeftButton); // no answer queued: cancelled
         QCOMPARE(f.ui.dialogs.size(), 1);
+        QVERIFY(f.form->findChildren<SnapshotSave *>().isEmpty());
         QVERIFY(f.errors().isEmpty());
     }
 
@@ -332,7 +345,7 @@ private slots:
         QVERIFY2(errors[0].startsWith(QString::fromUtf8("Datei \"%1\" kann nicht erstellt werden. ").arg(uncreatable)),
                  qPrintable(errors[0]));
         QCOMPARE(errors[1], QStringLiteral("Stream-Schreibfehler."));
-        QCOMPARE(f.ui.errors[1].detail, QStringLiteral("/dev/full: No space left on device"));
+        QCOMPARE(f.ui.errors[1].detail, QStringLiteral("/dev/full: ") + systemReason(ENOSPC));
         QCOMPARE(f.form->debug->Memo_RX->lines(), QStringList{"a"});
     }
 

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <optional>
 
 #include <csignal>
 #include <fcntl.h>
@@ -21,7 +22,10 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "FileSizeLimit.h"
 #include "FormFixture.h"
+#include "FoldersWithoutRoom.h"
+#include "LockedFolder.h"
 #include "LossyLine.h"
 #include "PtyPair.h"
 #include "base/Files.h"
@@ -47,29 +51,6 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(file.write(bytes), bytes.size());
 }
-
-// Files beyond `bytes` cannot grow in this process while it lives, as on a
-// full disk: a write past it fails (EFBIG) instead of raising SIGXFSZ.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        previous_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previous_);
-    }
-
-private:
-    rlimit saved_{};
-    void (*previous_)(int) = nullptr;
-};
 
 QByteArray numbered(const char *what, int i) { return what + QByteArray::number(i).rightJustified(7, '0'); }
 
@@ -137,6 +118,55 @@ private slots:
         QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files), before); // nothing left behind
     }
 
+    // A folder in which no new file can be made: the save is refused at the
+    // click with the reason, and the previous file stays whole (it is never
+    // overwritten in place, where a kill would leave it half written).
+    void aFolderWithoutRoomRefusesTheSave_data()
+    {
+        QTest::addColumn<Which>("which");
+        QTest::addColumn<bool>("immutable");
+        const QList<std::pair<const char *, Which>> saves{{"receive log", Which::ReceiveLog},
+                                                          {"capture as text", Which::CaptureText},
+                                                          {"capture as binary", Which::CaptureBinary},
+                                                          {"program", Which::Program},
+                                                          {"console log", Which::ConsoleLog}};
+        for (const auto &[name, which] : saves) {
+            QTest::addRow("%s, no write permission", name) << which << false;
+            QTest::addRow("%s, immutable folder", name) << which << true;
+        }
+    }
+    void aFolderWithoutRoomRefusesTheSave()
+    {
+        QFETCH(Which, which);
+        QFETCH(bool, immutable);
+        Saving f;
+        f.fill(2000);
+        const QString path = f.dir.filePath(QStringLiteral("saved.txt"));
+        writeFile(path, "the previous file\r\n");
+        const QStringList before = QDir(f.dir.path()).entryList(QDir::Files);
+        {
+            std::optional<ImmutableFolder> fixed;
+            std::optional<ReadOnlyFolder> readOnly;
+            if (immutable) {
+                fixed.emplace(f.dir.path());
+                if (!fixed->on())
+                    QSKIP("the file system here cannot make a folder immutable (FS_IOC_SETFLAGS)");
+            } else {
+                readOnly.emplace(f.dir.path(), path);
+                if (!readOnly->on())
+                    QSKIP("cannot take the folder's write permission from this process");
+            }
+            f.clickSave(which, path);
+            f.waitForSaves();
+            QTRY_COMPARE(f.ui.errors.size(), 1);
+        }
+        const QString text = f.ui.errors[0].text;
+        QVERIFY2(text.startsWith(QStringLiteral("Datei \"%1\" kann nicht erstellt werden. ").arg(path)), qPrintable(text));
+        QVERIFY2(text.contains(QString::fromUtf8("Im Ordner kann keine neue Datei angelegt werden")), qPrintable(text));
+        QCOMPARE(contentOf(path), QByteArray("the previous file\r\n"));
+        QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files), before);
+    }
+
     // A pipe or a terminal as target: its reader may never come or never
     // read, and a save into it would never end, nor would the program at its
     // close. Every save refuses it at once with the reason; nothing is left
@@ -180,6 +210,29 @@ private slots:
         }
         if (!pipe)
             QCOMPARE(terminal.read(0, 10), QByteArray());
+    }
+
+    // The folder is made read-only after the click, before the new file
+    // takes the old one's place.
+    void aFolderMadeReadOnlyKeepsThePreviousFile_data() { everySave_data(); }
+    void aFolderMadeReadOnlyKeepsThePreviousFile()
+    {
+        QFETCH(Which, which);
+        Saving f;
+        f.fill(2000);
+        const QString path = f.dir.filePath(QStringLiteral("saved.txt"));
+        writeFile(path, "the previous file\r\n");
+        f.clickSave(which, path);
+        {
+            LockedFolder readOnly(f.dir.path());
+            if (!readOnly.failure().isEmpty())
+                QSKIP(qPrintable(readOnly.failure()));
+            f.waitForSaves();
+            QTRY_COMPARE(f.ui.errors.size(), 1);
+        }
+        QCOMPARE(f.ui.errors[0].text, QStringLiteral("Stream-Schreibfehler."));
+        QVERIFY2(f.ui.errors[0].detail.startsWith(path + QStringLiteral(": ")), qPrintable(f.ui.errors[0].detail));
+        QCOMPARE(contentOf(path), QByteArray("the previous file\r\n"));
     }
 
     // The same save with room on the disk replaces the file whole.

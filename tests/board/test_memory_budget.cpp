@@ -136,6 +136,23 @@ private slots:
         QCOMPARE(d.ask("RUN"), (Lines{"[Run-Mode]", "ERROR in line 6: " + kFull.mid(7), "[Standby-Mode]"}));
     }
 
+    // Variables made at the prompt until the memory is full: NEW frees it all,
+    // a whole program fits again at once (not only after a RUN).
+    void newGivesTheVariablesMemoryBack()
+    {
+        BoardDriver d;
+        int made = 0;
+        for (; made < MemoryBudget::kBasicBytes; ++made)
+            if (d.ask("LET V" + QByteArray::number(made) + "=1") != Lines{"OK"})
+                break;
+        QVERIFY(made > 0);
+        QCOMPARE(d.ask("LET W=1"), Lines{kFull});
+        QCOMPARE(d.ask("NEW"), Lines{"OK"});
+        QCOMPARE(d.board.basic().memoryUsed(), 0);
+        QCOMPARE(d.upload(programOf(128, 64)), Lines(128, "OK"));
+        QCOMPARE(d.board.basic().memoryUsed(), MemoryBudget::kBasicBytes);
+    }
+
     void awlUploadFillsTheBudgetExactly()
     {
         BoardDriver d;

@@ -153,8 +153,11 @@ private slots:
 
         f.clock.advance(10000);
         QCOMPARE(f.errors().size(), 1);
-        const QByteArray got = f.board.readExactly(int(taken), 5000) + f.board.read(100);
-        QVERIFY2(got == content.left(taken), firstDifference(got, content.left(taken)).constData());
+        // What the driver held of it was dropped: the board gets the first
+        // bytes of the count, those its side of the line had taken in.
+        const QByteArray got = f.board.read(200, 100);
+        QVERIFY2(got.size() <= taken && got == content.left(got.size()),
+                 firstDifference(got, content.left(taken)).constData());
     }
 
     // The device goes away during a send: one box with how far the send got,

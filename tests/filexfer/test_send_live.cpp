@@ -26,6 +26,7 @@
 #include "wire/SendJob.h"
 #include "link/SerialLink.h"
 #include "serial/TComPortN.h"
+#include "widgets/TFindBar.h"
 #include "widgets/TLedCheck.h"
 #include "widgets/TLogView.h"
 #include "base/TPrecTimer.h"
@@ -63,7 +64,7 @@ struct Sender {
     // The count in "Senden abgebrochen nach N von M Bytes", or -1.
     qint64 cancelledAfter() const
     {
-        static const QRegularExpression shape(QStringLiteral("^Senden abgebrochen nach (\\d+) von (\\d+) Bytes$"));
+        static const QRegularExpression shape(QStringLiteral("^Senden abgebrochen nach (\\d+) von (\\d+) Bytes(; .*)?$"));
         const QRegularExpressionMatch m = shape.match(lastPanel());
         return m.hasMatch() ? m.captured(1).toLongLong() : -1;
     }
@@ -81,6 +82,20 @@ bool settlesAt(const SlowReader &reader, qint64 n)
         return false;
     QTest::qWait(300);
     return reader.count() == n;
+}
+
+// True once nothing more comes to the reader and it has had at most the n
+// bytes a stopped send says it sent: the driver drops what it holds of a
+// stopped send, and a pseudo-terminal does not tell how much that was, so
+// up to what its line holds (less than 64 KiB) may be missing.
+bool settlesNear(const SlowReader &reader, qint64 n)
+{
+    qint64 last = -1;
+    while (reader.count() != last) {
+        last = reader.count();
+        QTest::qWait(300);
+    }
+    return last <= n && last > n - 64 * 1024;
 }
 
 } // namespace
@@ -112,7 +127,8 @@ private slots:
         s.clickTab(1); // the user works on meanwhile
         QCOMPARE(s.f.form->PC_Main->currentIndex(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(s.f.form->Btn_CancelSend->isVisible(), 5000);
-        QVERIFY(s.lastPanel().startsWith(QStringLiteral("Senden: ")));
+        const QString firstPanel = s.lastPanel();
+        QVERIFY2(firstPanel.startsWith(QStringLiteral("Senden: ")), qPrintable(firstPanel));
         probe.setTimerType(Qt::PreciseTimer);
         probe.start(5);
         sinceTick.start();
@@ -120,8 +136,13 @@ private slots:
         QTimer::singleShot(2000, &working, &QEventLoop::quit);
         working.exec();
         probe.stop();
-        QVERIFY(ticks > 1);
         qInfo("probe timer (5 ms) during the send: %d ticks, longest gap %lld ms", ticks, longestGapMs);
+        // Generous for a loaded machine: a window that waits for the line
+        // stands still for seconds.
+        QVERIFY2(ticks > 1 && longestGapMs < 1000, qPrintable(QString::number(longestGapMs)));
+        // The panel follows the send.
+        QVERIFY2(s.lastPanel() != firstPanel, qPrintable(firstPanel));
+        QVERIFY2(s.lastPanel().startsWith(QStringLiteral("Senden: ")), qPrintable(s.lastPanel()));
 
         QTest::mouseClick(s.f.form->Btn_CancelSend, Qt::LeftButton);
         QVERIFY(!s.f.form->link().sending());
@@ -129,9 +150,9 @@ private slots:
         const qint64 n = s.cancelledAfter();
         QVERIFY2(n > 0 && n < s.content.size(), qPrintable(s.lastPanel()));
         QCOMPARE(s.lastPanel(), SendJob::cancelledText(n, 2'000'001));
-        QVERIFY(settlesAt(reader, n));
+        QVERIFY(settlesNear(reader, n));
         reader.stop();
-        QVERIFY(reader.received() == s.content.left(n)); // in order, and no end byte
+        QVERIFY(reader.received() == s.content.left(reader.count())); // in order, and no end byte
         QCOMPARE(s.f.errors(), QStringList());
     }
 
@@ -163,9 +184,9 @@ private slots:
         QVERIFY(!s.f.form->link().sending());
         const qint64 n = s.cancelledAfter();
         QVERIFY2(n > 0 && n < s.content.size(), qPrintable(s.lastPanel()));
-        QVERIFY(settlesAt(reader, n));
+        QVERIFY(settlesNear(reader, n));
         reader.stop();
-        QVERIFY(reader.received() == s.content.left(n));
+        QVERIFY(reader.received() == s.content.left(reader.count()));
         QCOMPARE(s.f.errors(), QStringList());
         if (how == QLatin1String("close") || how == QLatin1String("window"))
             QVERIFY(!s.f.form->ComPort->Connected());
@@ -232,6 +253,35 @@ private slots:
         QTest::mouseClick(debug.Btn_Send, Qt::LeftButton);
         QCOMPARE(s.f.board.read(), QByteArray("HELP\r"));
         QCOMPARE(debug.Memo_TX->lines(), QStringList{QStringLiteral("HELP")});
+        // The next send's panel carries no note of the last one.
+        SlowReader next(s.f.board.masterFd(), 100'000);
+        s.clickTab(2);
+        QTest::mouseClick(s.tab.BtnSend, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(s.f.form->Btn_CancelSend->isVisible(), 5000);
+        QVERIFY2(s.lastPanel().startsWith(QStringLiteral("Senden: ")), qPrintable(s.lastPanel()));
+        QVERIFY2(!s.lastPanel().contains(SerialLink::refusedText(QStringLiteral("Datei"))), qPrintable(s.lastPanel()));
+        QTest::mouseClick(s.f.form->Btn_CancelSend, Qt::LeftButton);
+        next.stop();
+    }
+
+    // Escape stops a send only while one runs: after it, Escape closes the
+    // receive log's find bar again.
+    void escapeClosesTheFindBarAfterASend()
+    {
+        Sender s(20'000);
+        QVERIFY(s.f.openPort());
+        SlowReader reader(s.f.board.masterFd(), 200'000);
+        s.tab.BtnSend->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!s.f.form->link().sending(), 20000);
+        reader.stop();
+        s.clickTab(1);
+        TLogView *log = s.f.form->debug->Memo_RX;
+        QTest::mouseClick(log->viewport(), Qt::LeftButton);
+        QTest::keyClick(log, Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(log->findBar() && log->findBar()->isVisible());
+        QTRY_VERIFY(log->findBar()->field()->hasFocus());
+        QTest::keyClick(log->findBar()->field(), Qt::Key_Escape);
+        QVERIFY(log->findBar()->isHidden());
     }
 
     // Cyclic ticks that fall due while a send runs give one send, after it;
@@ -272,9 +322,9 @@ private slots:
         QVERIFY2(n > 0 && n < s.content.size(), qPrintable(s.lastPanel()));
         s.f.clock.advance(100);
         QVERIFY(!s.f.form->link().sending());
-        QVERIFY(settlesAt(reader, n));
+        QVERIFY(settlesNear(reader, n));
         reader.stop();
-        QVERIFY(reader.received() == s.content.left(n));
+        QVERIFY(reader.received() == s.content.left(reader.count()));
     }
 };
 

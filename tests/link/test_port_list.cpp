@@ -23,6 +23,7 @@
 #include "serial/TComPortN.h"
 #include "widgets/TLedCheck.h"
 #include "widgets/TStatusBar.h"
+#include "base/KError.h"
 
 Q_DECLARE_METATYPE(PortRecord)
 
@@ -250,7 +251,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(int, error);
         QFETCH(QString, hint);
-        const QString reason = QString::fromLocal8Bit(std::strerror(error));
+        const QString reason = systemReason(error);
         const QString first = name + QStringLiteral(": ") + reason;
         QCOMPARE(::openFailureDetail(name, reason), hint.isEmpty() ? first : first + QLatin1Char('\n') + hint);
     }

@@ -20,12 +20,17 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "FileSizeLimit.h"
 #include "FormFixture.h"
+#include "link/ComSettingsTab.h"
 #include "PtyPair.h"
 #include "base/Files.h"
 #include "widgets/ErrorBox.h"
 #include "link/DebugTab.h"
+#include "base/Clock.h"
+#include "store/LineStore.h"
 #include "widgets/TLogView.h"
+#include "base/KError.h"
 
 namespace {
 
@@ -129,6 +134,39 @@ private slots:
         QVERIFY(c.f.ui.messages.isEmpty());
     }
 
+    // "in der Zeile": each line starts with its time stamp, in the log and in
+    // the file, received lines and the log's own ("> " + a command sent)
+    // alike; unticked, the stamp stands on a line of its own before them.
+    void stampInFrontOfTheLine_data()
+    {
+        QTest::addColumn<bool>("inLine");
+        QTest::newRow("in der Zeile") << true;
+        QTest::newRow("a line of its own") << false;
+    }
+    void stampInFrontOfTheLine()
+    {
+        QFETCH(bool, inLine);
+        LogFixture c;
+        c.tab->CB_RX_TS->click();
+        QCOMPARE(c.tab->CB_RX_TS_Inline->text(), QStringLiteral("in der Zeile"));
+        QVERIFY(!c.tab->CB_RX_TS_Inline->isChecked());
+        if (inLine)
+            c.tab->CB_RX_TS_Inline->click();
+        c.tab->CB_TX_in_RX->click();
+        c.switchOn(c.path());
+        c.f.clock.advance(1234);
+        const QString stamp = QString::fromLatin1(LineStore::formatTimeStamp(Clock::current().msecsSinceMidnight()));
+        c.tab->Btn_Send->click();
+        c.f.boardSends("ERROR: unknown command\r");
+        const QStringList expected = inLine ? QStringList{stamp + QStringLiteral(" > HELP"),
+                                                          stamp + QStringLiteral(" ERROR: unknown command")}
+                                            : QStringList{stamp, QStringLiteral("> HELP"), stamp,
+                                                          QStringLiteral("ERROR: unknown command")};
+        QCOMPARE(c.tab->Memo_RX->lines(), expected);
+        c.aSecondPasses();
+        QCOMPARE(contentOf(c.path()), saved(expected));
+    }
+
     // An existing file keeps what it holds; nobody asks to replace it.
     void appendsToAnExistingFile()
     {
@@ -137,7 +175,9 @@ private slots:
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("yesterday\r\n");
         old.close();
+        c.f.form->comSettings->CB_AskOverwrite->click(); // nothing is replaced: not asked either
         c.switchOn(c.path());
+        QVERIFY(c.f.ui.questions.isEmpty());
         c.f.boardSends("today\r");
         c.aSecondPasses();
         QCOMPARE(contentOf(c.path()), QByteArray("yesterday\r\ntoday\r\n"));
@@ -223,7 +263,7 @@ private slots:
         c.aSecondPasses();
         QVERIFY(!c.tab->CB_RX_Log->isChecked());
         QTRY_COMPARE(c.f.ui.errorTexts(), QStringList{"Stream-Schreibfehler."});
-        QCOMPARE(c.f.ui.errors[0].detail, QStringLiteral("/dev/full: No space left on device"));
+        QCOMPARE(c.f.ui.errors[0].detail, QStringLiteral("/dev/full: ") + systemReason(ENOSPC));
         for (int i = 0; i < 5; ++i)
             c.f.boardSends("more\r");
         c.aSecondPasses();
@@ -239,9 +279,9 @@ private slots:
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("folder removed") << "folder" << "No such file or directory";
-        QTest::newRow("file removed") << "file" << "No such file or directory";
-        QTest::newRow("file renamed") << "renamed" << "No such file or directory";
+        QTest::newRow("folder removed") << "folder" << systemReason(ENOENT);
+        QTest::newRow("file removed") << "file" << systemReason(ENOENT);
+        QTest::newRow("file renamed") << "renamed" << systemReason(ENOENT);
         QTest::newRow("another file in its place") << "replaced" << QString::fromUtf8("An ihrer Stelle steht eine andere Datei.");
     }
     void aFileThatGoesAwayIsTold()
@@ -273,6 +313,57 @@ private slots:
         QCOMPARE(c.f.ui.errors[0].detail, path + QStringLiteral(": ") + reason);
         QCOMPARE(c.tab->Memo_RX->lines(), (QStringList{"kept", "goes nowhere", "more"}));
         QVERIFY(!isOpenHere(path));
+    }
+
+    // A log rotation renames the file and makes a new one while lines wait
+    // to go out: each line is in one of the two files, in order, none torn.
+    void aRotationLosesNoLine()
+    {
+        LogFixture c;
+        const QString path = c.path();
+        const QString rotated = c.path("rx-log.txt.1");
+        c.switchOn(path);
+        c.f.boardSends("first\r");
+        c.aSecondPasses();
+        for (int i = 0; i < 50; ++i)
+            c.f.boardSends(QByteArray("waiting ") + QByteArray::number(i) + '\r');
+        QTRY_COMPARE(c.tab->Memo_RX->count(), 51);
+        QVERIFY(QFile::rename(path, rotated));
+        QVERIFY(QFile(path).open(QIODevice::WriteOnly));
+        c.aSecondPasses();
+        c.f.boardSends("after\r");
+        c.aSecondPasses();
+        QStringList lines = c.tab->Memo_RX->lines();
+        QByteArray inFiles = contentOf(rotated);
+        if (c.tab->CB_RX_Log->isChecked()) // still writing: the new file has the rest
+            inFiles += contentOf(path);
+        else
+            lines.removeLast(); // "after" came when the file was told gone
+        QCOMPARE(inFiles, saved(lines));
+    }
+
+    // A disk that fills while the log is written: the file ends with a whole
+    // line, each line before it whole and in order.
+    void aFullDiskLeavesWholeLines()
+    {
+        LogFixture c;
+        const QString path = c.path();
+        c.switchOn(path);
+        FileSizeLimit full(1000);
+        QByteArray all;
+        for (int i = 0; i < 60; ++i) {
+            const QByteArray line = "line " + QByteArray::number(i).rightJustified(12, '0'); // 17 bytes + CR LF
+            c.f.boardSends(line + '\r');
+            all += line + "\r\n";
+        }
+        QTRY_COMPARE(c.tab->Memo_RX->count(), 60);
+        c.aSecondPasses();
+        QVERIFY(!c.tab->CB_RX_Log->isChecked());
+        QCOMPARE(c.f.errors(), QStringList{"Stream-Schreibfehler."});
+        const QByteArray kept = contentOf(path);
+        QVERIFY(!kept.isEmpty());
+        QVERIFY2(kept.endsWith("\r\n"), kept.right(30).constData());
+        QVERIFY(all.startsWith(kept));
     }
 
     // A file that cannot be had: its box, the box unchecked, the log goes on.

@@ -17,6 +17,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
 
 #include "FormFixture.h"
 #include "link/ComSettingsTab.h"
@@ -30,9 +32,17 @@
 #include "widgets/TLogView.h"
 #include "base/TPrecTimer.h"
 #include "widgets/TStatusBar.h"
+#include "base/KError.h"
 
 namespace {
 QString panel1(FormFixture &f) { return f.form->StatusBar->panelText(0); }
+// The user clicks the Debug tab, then its "Send".
+void clickSend(FormFixture &f)
+{
+    QTabBar *bar = f.form->PC_Main->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(f.form->PC_Main->indexOf(f.form->debug)).center());
+    QTest::mouseClick(f.form->debug->Btn_Send, Qt::LeftButton);
+}
 
 // Another program holding a port with a lock on its descriptor alone (no
 // exclusive flag).
@@ -103,7 +113,7 @@ private slots:
         QVERIFY(f.form->ComPort->customBaudRate());
         QCOMPARE(f.form->ComPort->baudRate(), rate);
         QCOMPARE(panel1(f), QStringLiteral("Comport = %1 / %2 bd").arg(f.board.slavePath(), text));
-        f.form->debug->Btn_SendClick();
+        clickSend(f);
         QCOMPARE(f.board.read(), QByteArray("HELP\r"));
     }
 
@@ -182,7 +192,7 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("detail");
-        const QString missing = QString::fromLocal8Bit(std::strerror(ENOENT));
+        const QString missing = systemReason(ENOENT);
         QTest::newRow("COM3 has no device here")
             << "COM3"
             << "COM3: " + missing +
@@ -238,7 +248,7 @@ private slots:
         QCOMPARE(second.ui.messages.size(), 1);
         QCOMPARE(second.ui.messages[0].text, QString::fromUtf8("Error : Port konnte nicht geöffnet werden"));
         QCOMPARE(second.ui.messages[0].detail,
-                 path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(EBUSY)) +
+                 path + QStringLiteral(": ") + systemReason(EBUSY) +
                      QStringLiteral("\nDer Port wird schon benutzt: von einem anderen Programm oder vom ModemManager."));
         QCOMPARE(panel1(second), QStringLiteral("Comport = closed"));
         QCOMPARE(exclusiveFlag(path), exclusiveAfter);
@@ -267,7 +277,7 @@ private slots:
         QVERIFY(!f.form->LED_Comport->Checked());
         QVERIFY(!f.form->ComPort->Connected());
         QCOMPARE(panel1(f), QStringLiteral("Comport = closed"));
-        f.form->debug->Btn_SendClick();
+        clickSend(f);
         QCOMPARE(f.board.read(50), QByteArray());
     }
 
@@ -282,7 +292,7 @@ private slots:
         QCOMPARE(f.form->debug->Memo_TX->lines(), QStringList{"HELP"});
         QVERIFY(f.form->LED_TxD->Checked());
         QVERIFY(f.form->Timer_Tx->Enabled());
-        f.form->link().Timer_TxTimer(); // the off-timer's tick
+        f.clock.advance(f.form->Timer_Tx->Interval()); // the off-timer's tick
         QVERIFY(!f.form->LED_TxD->Checked());
         QVERIFY(!f.form->Timer_Tx->Enabled());
     }
@@ -292,7 +302,7 @@ private slots:
         FormFixture f;
         QVERIFY(f.openPort());
         f.form->debug->Edit_TX->setText(QString::fromUtf8("  ä ÿ "));
-        f.form->debug->Btn_SendClick();
+        clickSend(f);
         QCOMPARE(f.board.read(), QByteArray("  \xE4 \xFF \r"));
     }
 
@@ -300,7 +310,7 @@ private slots:
     {
         FormFixture f;
         QVERIFY(f.openPort());
-        f.form->debug->Btn_SendClick();
+        clickSend(f);
         QCOMPARE(f.board.read(), QByteArray("HELP\r"));
         QCOMPARE(f.form->debug->Memo_TX->count(), 0);
     }
@@ -333,17 +343,16 @@ private slots:
     {
         FormFixture f;
         QVERIFY(f.openPort());
-        f.form->debug->Btn_SendClick();
+        clickSend(f);
         QVERIFY(f.form->Timer_Tx->running());
         // A second send while lit changes nothing about the timer.
-        f.form->debug->Btn_SendClick();
-        QVERIFY(f.form->Timer_Tx->Enabled());
-        f.form->link().Timer_TxTimer();
-        QVERIFY(!f.form->LED_TxD->Checked());
-        // A late tick after the timer was switched off does nothing.
-        f.form->LED_TxD->setChecked(true);
-        f.form->link().Timer_TxTimer();
+        const int period = f.form->Timer_Tx->Interval();
+        f.clock.advance(period / 2);
+        clickSend(f);
         QVERIFY(f.form->LED_TxD->Checked());
+        f.clock.advance(period - period / 2);
+        QVERIFY(!f.form->LED_TxD->Checked());
+        QVERIFY(!f.form->Timer_Tx->Enabled());
     }
 
     // A write that finds the device gone ends the send, shows its one box and

@@ -87,6 +87,25 @@ private slots:
         QCOMPARE(f.form->debug->Memo_RX->count(), 0);
     }
 
+    // A line whose write fails (the board is gone) was not sent: no copy,
+    // only the failure's box (and the log's note that the device went away).
+    void notForALineWhoseWriteFailed()
+    {
+        FormFixture f;
+        DebugTab &debug = *f.form->debug;
+        debug.CB_RX_en->click();
+        debug.CB_TX_in_RX->click();
+        QVERIFY(f.openPort());
+        FormFixture::typeInto(debug.Edit_TX, QStringLiteral("HELP"));
+        f.board.closeMaster();
+        QTest::mouseClick(debug.Btn_Send, Qt::LeftButton);
+        QCOMPARE(f.errors().size(), 1);
+        for (const QString &line : debug.Memo_RX->lines())
+            QVERIFY2(line.startsWith(QStringLiteral("# ")) && line.endsWith(DebugTab::wentAwayText() + QStringLiteral(": ") +
+                                                                              f.board.slavePath()),
+                     qPrintable(line));
+    }
+
     // Saved with the rest, and in the log file.
     void savedAndInTheLogFile()
     {

@@ -17,6 +17,7 @@
 #include "widgets/TLedCheck.h"
 #include "widgets/TLogView.h"
 #include "plc/PlcConsoleTab.h"
+#include "base/KError.h"
 
 namespace {
 struct Console : FormFixture {
@@ -187,8 +188,8 @@ private slots:
         c.ui.fileAnswers << missing;
         c.plc.Btn_AWL_Load->click();
         QCOMPARE(c.errors(),
-                 QStringList{QString::fromUtf8("Datei %1 kann nicht geöffnet werden. No such file or directory.")
-                                 .arg(missing)});
+                 QStringList{QString::fromUtf8("Datei %1 kann nicht geöffnet werden. %2.")
+                                 .arg(missing, systemReason(ENOENT))});
         QCOMPARE(c.plc.SPS_AWL->toPlainText(), QStringLiteral("mine"));
     }
 
@@ -201,7 +202,7 @@ private slots:
         const QString tooLarge = QString::fromUtf8("Die Datei ist für ein Programm zu groß: %1 Bytes, höchstens 1.048.576 Bytes.");
         QTest::newRow("a pipe without a writer") << "fifo" << QString::fromUtf8("Keine gewöhnliche Datei (ein Gerät oder eine Pipe).");
         QTest::newRow("a device that never ends") << "/dev/zero" << QString::fromUtf8("Keine gewöhnliche Datei (ein Gerät oder eine Pipe).");
-        QTest::newRow("a folder") << "folder" << "Is a directory.";
+        QTest::newRow("a folder") << "folder" << systemReason(EISDIR) + QLatin1Char('.');
         QTest::newRow("2 GiB, sparse") << "huge.txt" << tooLarge.arg("2.147.483.648");
         QTest::newRow("one byte over the limit") << "over.txt" << tooLarge.arg("1.048.577");
         const QString lineTooLong = QString::fromUtf8("Zeile %1 ist für ein Programm zu lang: 4.097 Zeichen, höchstens 4.096 Zeichen.");
@@ -268,7 +269,7 @@ private slots:
         }
         const QString create = QString::fromUtf8("Datei \"%1\" kann nicht erstellt werden. %2.");
         QCOMPARE(c.errors(), (QStringList{create.arg(noDir, QStringLiteral("No such file or directory")),
-                                          create.arg(dir, QStringLiteral("Is a directory")),
+                                          create.arg(dir, systemReason(EISDIR)),
                                           QStringLiteral("Stream-Schreibfehler.")}));
         QVERIFY(!QFile::exists(noDir));
     }

@@ -24,7 +24,7 @@
 #include "widgets/TLedCheck.h"
 #include "widgets/TStatusBar.h"
 #include "plc/PlcConsoleTab.h"
-#include "plc/ProgramUpload.h"
+#include "wire/ProgramUpload.h"
 
 namespace {
 
@@ -72,15 +72,20 @@ private slots:
         QTest::mouseClick(c.f.form->Btn_CancelSend, Qt::LeftButton);
         QVERIFY(!c.f.form->link().sending());
         static const QRegularExpression shape(
-            QStringLiteral("^Senden abgebrochen nach (\\d+) von %1 Bytes$").arg(c.program.size()));
+            QStringLiteral("^Senden abgebrochen nach (\\d+) von %1 Bytes(; .*)?$").arg(c.program.size()));
         const QRegularExpressionMatch m = shape.match(c.f.form->StatusBar->panelText(2));
         QVERIFY2(m.hasMatch(), qPrintable(c.f.form->StatusBar->panelText(2)));
         const qint64 n = m.captured(1).toLongLong();
         QVERIFY(n > 0 && n < c.program.size());
-        QTRY_COMPARE_WITH_TIMEOUT(reader.count(), n, 20000);
-        QTest::qWait(300);
+        // Nothing more comes; what the driver held of the upload was dropped
+        // (a pseudo-terminal does not tell how much: less than its line holds).
+        for (qint64 last = -1; reader.count() != last;) {
+            last = reader.count();
+            QTest::qWait(300);
+        }
+        QVERIFY2(reader.count() <= n && reader.count() > n - 64 * 1024, qPrintable(QString::number(reader.count())));
         reader.stop();
-        QVERIFY(reader.received() == c.program.left(n));
+        QVERIFY(reader.received() == c.program.left(reader.count()));
         QCOMPARE(c.f.errors(), QStringList());
         QVERIFY(c.plc.programText() == c.program); // the program box is not changed
     }

@@ -13,6 +13,7 @@
 #include "serial/DeviceLoss.h"
 #include "serial/PortReader.h"
 #include "serial/SerialDevice.h"
+#include "base/KError.h"
 
 class DeviceLossTest : public QObject {
     Q_OBJECT
@@ -61,11 +62,11 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("an error of its own")
             << EIO << QString::fromLatin1("ReadFile function failed (win error code: 5)\nttyACM0: ") +
-                          QString::fromLocal8Bit(std::strerror(EIO));
+                          systemReason(EIO);
         QTest::newRow("a hang-up") << 0 << QString::fromUtf8("ReadFile function failed (win error code: 5)\nttyACM0: Verbindung getrennt (hang-up)");
         QTest::newRow("no such device")
             << ENODEV << QString::fromLatin1("ReadFile function failed (win error code: 19)\nttyACM0: ") +
-                             QString::fromLocal8Bit(std::strerror(ENODEV));
+                             systemReason(ENODEV);
     }
     void theMessageNamesThePortAndTheReason()
     {

@@ -4,11 +4,19 @@
 // what the board sends meanwhile and has it announced after the write, and
 // tells the observer how it goes; a write without waiting takes what the
 // driver takes and hears when it takes more; a board that leaves during a
-// write is a lost device.
+// write is a lost device. A write whose next part fails counts the parts
+// taken before, and a blocking write to a driver that takes nothing gives up
+// after its time-out.
 
 #include <QtTest>
 
+#include <QElapsedTimer>
+#include <QTemporaryFile>
+
 #include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 
@@ -93,6 +101,45 @@ struct SlowBoardReader {
     std::thread thread_;
 };
 
+// Files written by this process may grow to `bytes` while it lives: a write
+// across the limit takes the part up to it, the next one fails (EFBIG).
+struct FileSizeLimit {
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &before_);
+        signal_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = before_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &before_);
+        std::signal(SIGXFSZ, signal_);
+    }
+    rlimit before_{};
+    void (*signal_)(int) = SIG_DFL;
+};
+
+// Ends the test program when a step does not end within its bound (a write
+// that never gives up would hang the test otherwise).
+struct Watchdog {
+    explicit Watchdog(unsigned seconds)
+    {
+        std::signal(SIGALRM, [](int) {
+            static const char message[] = "FAIL: the write did not end within its bound\n";
+            [[maybe_unused]] const ssize_t n = ::write(2, message, sizeof message - 1);
+            ::_exit(3);
+        });
+        ::alarm(seconds);
+    }
+    ~Watchdog()
+    {
+        ::alarm(0);
+        std::signal(SIGALRM, SIG_DFL);
+    }
+};
+
 } // namespace
 
 class PortWriterTest : public QObject {
@@ -137,6 +184,67 @@ private slots:
         const int more = s.writer.writeSome(sent.constData() + taken, int(sent.size()) - taken);
         QVERIFY(more > 0);
         QCOMPARE(s.board.readExactly(more), sent.mid(taken, more));
+    }
+
+    // A write of which the driver takes a part and then fails: the part
+    // counts; written without waiting it is the call's count, and the next
+    // call meets the failure.
+    void aPartTakenBeforeAFailureCounts_data()
+    {
+        QTest::addColumn<bool>("waiting");
+        QTest::newRow("without waiting") << false;
+        QTest::newRow("blocking") << true;
+    }
+    void aPartTakenBeforeAFailureCounts()
+    {
+        QFETCH(bool, waiting);
+        Sending s;
+        QTemporaryFile file;
+        QVERIFY(file.open());
+        s.writer.setDescriptor(int(file.handle()));
+        const QByteArray sent = printableLineBytes(10000);
+        const QString failure = PortWriter::failedText(EFBIG);
+        FileSizeLimit limit(4096);
+        if (waiting) {
+            QVERIFY_THROWS_EXCEPTION(KError, s.writer.write(sent.constData(), int(sent.size())));
+        } else {
+            QCOMPARE(s.writer.writeSome(sent.constData(), int(sent.size())), 4096);
+            try {
+                s.writer.writeSome(sent.constData() + 4096, int(sent.size()) - 4096);
+                QFAIL("the failure after the part was not met");
+            } catch (const KError &e) {
+                QCOMPARE(e.message(), failure);
+            }
+        }
+        QCOMPARE(s.writer.bytesWritten(), qint64(4096));
+        s.writer.setDescriptor(s.reader.descriptor());
+    }
+
+    // Nobody reads and the driver is full: a blocking write of one byte gives
+    // up with the time-out's failure after its time-out.
+    void aBlockingWriteToAFullDriverTimesOut()
+    {
+        Sending s;
+        const QByteArray filler(4096, '#');
+        for (const int size : {4096, 64, 1})
+            for (int quiet = 0; quiet < 3;) {
+                if (s.writer.writeSome(filler.constData(), size) > 0) {
+                    quiet = 0;
+                } else {
+                    ++quiet;
+                    ::usleep(20000); // the line may still move bytes on to the board's side
+                }
+            }
+        Watchdog watchdog(3);
+        QElapsedTimer took;
+        took.start();
+        try {
+            s.writer.write("x", 1);
+            QFAIL("a byte was taken by a full driver");
+        } catch (const KError &e) {
+            QCOMPARE(e.message(), PortWriter::failedText(ETIMEDOUT));
+        }
+        QVERIFY(took.elapsed() >= PortWriter::timeoutMs(1) - 50);
     }
 
     // The board leaves while a write waits for it: the loss handler hears of

@@ -44,6 +44,8 @@ struct Reader {
     QList<int> failing;
     // While set, every notification fails before it takes a byte.
     bool stalled = false;
+    // What each notification costs besides taking the bytes (a busy window).
+    int busyMs = 0;
 
     void onRx(int count)
     {
@@ -60,6 +62,8 @@ struct Reader {
         QByteArray buffer(take, Qt::Uninitialized);
         QCOMPARE(port.Read(buffer.data(), take), take);
         got += buffer;
+        if (busyMs > 0)
+            QThread::msleep(ulong(busyMs));
         inside = false;
     }
 };
@@ -167,6 +171,50 @@ private slots:
                  qPrintable(QStringLiteral("%1 of %2 bytes arrived, %3 sent").arg(reader.got.size()).arg(sent.size()).arg(at)));
         QVERIFY(reader.got == sent);
         QVERIFY(!reader.nested);
+    }
+
+    // A board that sends and hangs up (a reset): every byte the driver
+    // delivered is announced before the loss, also when the window is busy
+    // and the queue holds much more than a slice when the hang-up is read.
+    void bytesBeforeAHangUpAreAnnouncedFirst_data()
+    {
+        QTest::addColumn<int>("maxSlice");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("busyMs");
+        QTest::newRow("small slices, busy window") << 1000 << 20480 << 5;
+        // The slice shrinks to what the busy window handles in its time, far
+        // below what is read ahead.
+        QTest::newRow("adapted slices, busy window") << int(TComPortN::kMaxSliceBytes) << 300000 << 20;
+    }
+    void bytesBeforeAHangUpAreAnnouncedFirst()
+    {
+        QFETCH(int, maxSlice);
+        QFETCH(int, size);
+        QFETCH(int, busyMs);
+        PtyPair board;
+        TComPortN port(QStringLiteral("ComPort"));
+        port.setReportLoss(false);
+        port.setPort(board.slavePath());
+        port.Open();
+        port.setMaxSliceBytes(maxSlice);
+        Reader reader(port);
+        reader.busyMs = busyMs;
+        connect(&port, &TComPortN::RxChar, this, [&reader](int count) { reader.onRx(count); });
+        qsizetype announcedAtLoss = -1;
+        connect(&port, &TComPortN::Lost, this, [&] { announcedAtLoss = reader.got.size(); });
+
+        const QByteArray sent = lineBytes(size);
+        flood(board, sent);
+        // The hang-up comes when the driver has delivered every byte (what it
+        // still held then would go with the line): most of them wait in the
+        // port's queue, not yet announced.
+        QTRY_COMPARE_WITH_TIMEOUT(reader.got.size() + port.InputCount(), sent.size(), 30000);
+        QVERIFY(port.InputCount() > 0);
+        board.closeMaster();
+        QTRY_VERIFY_WITH_TIMEOUT(announcedAtLoss >= 0, 30000);
+        QCOMPARE(announcedAtLoss, sent.size());
+        QVERIFY(reader.got == sent);
+        QVERIFY(!port.Connected());
     }
 
     void aStoppedNotificationWaitsForTheNextArrival()

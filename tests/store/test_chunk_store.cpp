@@ -8,8 +8,14 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <memory>
+#include <optional>
 #include <random>
 
 #ifdef __SANITIZE_ADDRESS__
@@ -25,6 +31,10 @@
 #include <malloc.h>
 #endif
 
+#include "FileSizeLimit.h"
+#include "base/BaseContext.h"
+#include "base/ErrorReporter.h"
+#include "base/KError.h"
 #include "store/ChunkStore.h"
 #include "store/SpillPool.h"
 
@@ -137,6 +147,14 @@ qint64 allocatedBytes()
 #endif
 }
 
+// Chunk `index` of the store reads back as the same chunk of `all`.
+bool holdsPatternAt(const ChunkStore &store, const QByteArray &all, int index)
+{
+    QByteArray back(int(kMiB), Qt::Uninitialized);
+    store.read(index * kMiB, back.data(), kMiB);
+    return back == all.mid(int(index * kMiB), int(kMiB));
+}
+
 // $TMPDIR for the lifetime of the object.
 struct TempDirEnv {
     QByteArray before = qgetenv("TMPDIR");
@@ -148,6 +166,12 @@ struct TempDirEnv {
         else
             qputenv("TMPDIR", before);
     }
+};
+
+// The boxes the error reporter shows.
+struct RecordingBox : FailureBox {
+    QStringList shown;
+    void show(const QString &message, const QString &detail) override { shown << message + QLatin1Char('|') + detail; }
 };
 
 } // namespace
@@ -389,6 +413,54 @@ private slots:
         QTRY_COMPARE(openFilesIn(dir.path()).size(), 1); // the cleared stores' files are closed
     }
 
+    // A chunk dropped from the file gives its disk space back: with all
+    // moved-out chunks but one dropped, the file holds data only where that
+    // one lies, and takes about as much disk as it.
+    void droppedChunksGiveTheirDiskSpaceBack()
+    {
+        QTemporaryDir dir;
+        {
+            QFile probe(dir.filePath(QStringLiteral("probe")));
+            QVERIFY(probe.open(QIODevice::WriteOnly) && probe.write(QByteArray(8192, 'x')) == 8192 && probe.flush());
+            if (::fallocate(probe.handle(), FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 0, 4096) != 0)
+                QSKIP(qPrintable(QStringLiteral("the file system of %1 cannot give back parts of a file: %2")
+                                     .arg(dir.path(), QString::fromLocal8Bit(std::strerror(errno)))));
+            probe.remove();
+        }
+        const TempDirEnv env(dir.path());
+        SpillPool pool(kMiB);
+        ChunkStore store(pool);
+        std::mt19937 random(4);
+        QByteArray noise(int(6 * kMiB), Qt::Uninitialized); // kept as it is in the file
+        for (char &c : noise)
+            c = char(random());
+        for (qsizetype at = 0; at < noise.size(); at += 4096)
+            store.append(noise.constData() + at, 4096);
+        pool.finishMovingOut();
+        constexpr int kept = 2;
+        QVERIFY(store.spilledChunkCount() > kept + 1 && store.inFile(kept));
+        for (int i = 0; i + 1 < store.chunkCount(); ++i)
+            if (i != kept && store.inFile(i))
+                store.drop(i);
+        QCOMPARE(store.spilledChunkCount(), 1);
+        const QStringList files = openFilesIn(dir.path(), true);
+        QCOMPARE(files.size(), 1);
+        const int fd = ::open(files[0].toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(fd >= 0);
+        const off_t dataStart = ::lseek(fd, 0, SEEK_DATA);
+        const off_t dataEnd = ::lseek(fd, dataStart, SEEK_HOLE);
+        struct stat st {};
+        ::fstat(fd, &st);
+        ::close(fd);
+        const qint64 onDisk = qint64(st.st_blocks) * 512;
+        qInfo("file of %lld bytes: data at %lld..%lld, %lld bytes on the disk, %lld held", qint64(st.st_size),
+              qint64(dataStart), qint64(dataEnd), onDisk, store.fileBytes());
+        QVERIFY(dataStart >= 0 && dataEnd > dataStart);
+        QVERIFY2(dataEnd - dataStart <= store.fileBytes() + 8192, "the dropped chunks still hold data");
+        QVERIFY2(onDisk < store.fileBytes() + kMiB / 4, "the dropped chunks still take the disk");
+        QVERIFY(holdsPatternAt(store, noise, kept));
+    }
+
     void lowerLimitTakesEffectAtOnce()
     {
         SpillPool pool;
@@ -437,6 +509,69 @@ private slots:
         QVERIFY(holdsPattern(store, 7));
     }
 
+    // A spill folder that cannot take the chunks (missing, or its file
+    // cannot grow as on a full disk): one box with the folder and the reason,
+    // the chunks stay in memory and read back; when the folder takes data
+    // again they move out (the held ones too) and memory is back under the
+    // limit. CLR frees held chunks.
+    void aSpillFolderThatFailsIsToldAndRecovers_data()
+    {
+        QTest::addColumn<bool>("full"); // else missing
+        QTest::addColumn<bool>("folderComesBack");
+        QTest::newRow("missing, then there") << false << true;
+        QTest::newRow("missing, cleared while held") << false << false;
+        QTest::newRow("full, then room") << true << true;
+        QTest::newRow("full, cleared while held") << true << false;
+    }
+    void aSpillFolderThatFailsIsToldAndRecovers()
+    {
+        QFETCH(bool, full);
+        QFETCH(bool, folderComesBack);
+        QTemporaryDir dir;
+        const QString missing = full ? dir.path() : dir.filePath(QStringLiteral("spill"));
+        const TempDirEnv env(missing);
+        std::optional<FileSizeLimit> noRoom;
+        if (full)
+            noRoom.emplace(4096);
+        BaseContext base;
+        RecordingBox box;
+        base.errors().setBox(&box);
+        SpillPool pool(2 * kMiB);
+        pool.setReporter(&base.errors());
+        ChunkStore store(pool);
+        appendPattern(store, 8 * kMiB, 8);
+        pool.finishMovingOut();
+        QCOMPARE(pool.bytesSpilled(), 0);
+        QVERIFY(pool.bytesHeld() >= 5 * kMiB);
+        appendPattern(store, 4 * kMiB, 8);
+        pool.finishMovingOut();
+        QTRY_COMPARE(box.shown.size(), 1);
+        QTest::qWait(20);
+        QCOMPARE(box.shown,
+                 QStringList{QString::fromUtf8("Empfangene Daten können nicht ausgelagert werden, sie bleiben im Speicher.|") +
+                             missing + QStringLiteral(": ") + systemReason(full ? EFBIG : ENOENT)});
+        QVERIFY(holdsPattern(store, 8));
+        if (!folderComesBack) {
+            store.clear();
+            QCOMPARE(pool.bytesHeld(), 0);
+            QCOMPARE(pool.bytesInMemory(), 0);
+            appendPattern(store, 3 * kMiB, 9);
+            QVERIFY(holdsPattern(store, 9));
+            return;
+        }
+        noRoom.reset();
+        QVERIFY(QDir().mkpath(missing));
+        appendPattern(store, (SpillPool::kRetryAfterChunks + 1) * kMiB, 8); // the chunks that fill meanwhile try again
+        pool.finishMovingOut();
+        appendPattern(store, 1 * kMiB, 8);
+        pool.finishMovingOut();
+        QCOMPARE(pool.bytesHeld(), 0);
+        QVERIFY2(pool.bytesInMemory() <= pool.limit(), qPrintable(QString::number(pool.bytesInMemory())));
+        QVERIFY(store.spilledChunkCount() >= 10 + SpillPool::kRetryAfterChunks);
+        QVERIFY(holdsPattern(store, 8));
+        QCOMPARE(box.shown.size(), 1);
+    }
+
     // A store that goes away takes its memory and chunks out of the pool.
     void aDestroyedStoreLeavesThePool()
     {
@@ -453,5 +588,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(ChunkStoreTest)
+QTEST_GUILESS_MAIN(ChunkStoreTest) // the error box is shown from the event loop
 #include "test_chunk_store.moc"

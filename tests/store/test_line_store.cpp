@@ -300,7 +300,7 @@ private slots:
         try {
             reader.next(&line);
         } catch (const KError &e) {
-            failed = e.message() == QStringLiteral("Stream-Lesefehler") && e.detail() == QStringLiteral("Input/output error");
+            failed = e.message() == QStringLiteral("Stream-Lesefehler") && e.detail() == systemReason(EIO);
         }
         stopFailingReads();
         QVERIFY(failed);
