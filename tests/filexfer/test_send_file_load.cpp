@@ -14,7 +14,6 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -170,8 +169,7 @@ private slots:
         s.choose(path);
         QTRY_COMPARE(readsWaiting(), 1);
         s.choose(path);
-        QCOMPARE(s.f.errors(), QStringList{errorBoxText(FileMessages::cannotOpen(path, QString::fromLocal8Bit(
-                                                                                           std::strerror(EWOULDBLOCK))))});
+        QCOMPARE(s.f.errors(), QStringList{errorBoxText(FileMessages::cannotOpen(path, systemReason(EWOULDBLOCK)))});
         QVERIFY(s.tab->loading());
         releaseHeldReads();
         s.f.waitForLoad();
