@@ -209,6 +209,7 @@ private slots:
         rx.CB_RF_en->setChecked(true);
         f.ui.fileAnswers << path;
         f.form->sendFile->BtnLoad->click();
+        f.waitForLoad();
         f.form->sendFile->BtnSend->click();
         // The file, then the default end byte 13.
         QTRY_COMPARE(rx.rfCapture().bytes().size(), content.size() + 1);
