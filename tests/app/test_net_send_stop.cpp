@@ -32,6 +32,7 @@ private slots:
         file.close();
         f.ui.fileAnswers << path;
         f.form->sendFile->BtnLoad->click();
+        f.waitForLoad();
         FormFixture::typePortName(f.form->comSettings->CB_ComPort,
                                   QStringLiteral("rfc2217://127.0.0.1:%1").arg(server.port()));
         f.form->comSettings->Btn_ComOpen->click();
