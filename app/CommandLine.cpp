@@ -121,7 +121,8 @@ CommandLine CommandLine::parse(const QStringList &arguments, Pass pass)
     const QCommandLineOption port(
         QStringLiteral("port"),
         QStringLiteral("Select the serial port <path> on \"COM-Settings\" and open it at start, as \"Open\" "
-                       "does: a device such as /dev/ttyACM0 or a name from the port list (COM3, ttyUSB0)."),
+                       "does: a device such as /dev/ttyACM0, a name from the port list (COM3, ttyUSB0), or a "
+                       "network port rfc2217://host:port or socket://host:port."),
         QStringLiteral("path"));
     const QCommandLineOption baud(
         QStringLiteral("baud"),

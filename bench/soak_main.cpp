@@ -25,6 +25,7 @@
 
 #include <cstdio>
 
+#include "WaitForLoad.h"
 #include "app/AppContext.h"
 #include "app/TForm1.h"
 #include "filexfer/ReceiveFileTab.h"
@@ -169,6 +170,7 @@ int main(int argc, char *argv[])
     soakUi.answer = sendPath;
     SendFileTab *send = form.sendFile;
     send->BtnLoad->click();
+    waitForLoad(*send);
     pick(send->CBTime, QStringLiteral("10ms"));
     check(send->CBRepeat);
     GpioPage *gpio = form.terminal->TabSheet5;

@@ -19,10 +19,12 @@ RxNotifications::RxNotifications(PortReader &reader, std::function<void(int slic
 {
 }
 
-void RxNotifications::start()
+void RxNotifications::start(bool readAtOnce)
 {
     notifier_ = new QSocketNotifier(reader_.descriptor(), QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &RxNotifications::onReadable);
+    if (readAtOnce)
+        QMetaObject::invokeMethod(notifier_, [this] { onReadable(); }, Qt::QueuedConnection);
 }
 
 void RxNotifications::stop()

@@ -39,8 +39,9 @@ public:
     RxNotifications(PortReader &reader, std::function<void(int slice)> announce,
                     std::function<void(int error)> failed, QObject *parent);
 
-    // Watches the reader's descriptor for arrivals.
-    void start();
+    // Watches the reader's descriptor for arrivals; readAtOnce: the device
+    // already holds data, read in the next pass of the event loop.
+    void start(bool readAtOnce = false);
     // Ends the watching and forgets what was pending (the port closes).
     void stop();
     // Stops waking up for the descriptor (after a failure that would repeat

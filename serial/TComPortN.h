@@ -37,12 +37,16 @@
 #include <QObject>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 #include "serial/PortReader.h"
 #include "serial/PortWriter.h"
 #include "serial/RxNotifications.h"
 #include "serial/StandardRates.h"
 #include "serial/VirtualPorts.h"
+
+class NetWait;
+class PortDevice;
 
 class TComPortN : public QObject {
     Q_OBJECT
@@ -61,7 +65,9 @@ public:
     bool customBaudRate() const { return custom_; }
 
     // Opens the named port with all settings; on any failure throws KError and
-    // leaves the port closed. Does nothing when the port is open.
+    // leaves the port closed. Does nothing when the port is open. A network
+    // port (NetAddress.h) is connected without holding the event loop
+    // (NetWait.h); Close() meanwhile cancels the opening.
     void Open();
     // Closes an open port and ends its notifications; never throws.
     void Close() noexcept;
@@ -147,6 +153,8 @@ private:
     [[noreturn]] void loseDevice(FailureText failed, int error);
 
     int fd_ = -1;
+    std::unique_ptr<PortDevice> device_; // what fd_ belongs to
+    NetWait *opening_ = nullptr;         // while a network port is being connected
     PortReader reader_;
     RxNotifications notifications_;
     PortWriter writer_;

@@ -145,6 +145,7 @@ private slots:
             debug.Btn_RX_Save->click();
             f.ui.fileAnswers << sendFile;
             f.form->sendFile->BtnLoad->click();
+            f.waitForLoad();
             f.form->receiveFile->CB_RF_en->click();
             f.form->plc->SPS_enable->click();
             f.form->terminal->Terminal_EN->click();

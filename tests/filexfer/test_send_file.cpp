@@ -58,6 +58,7 @@ struct SendFixture {
     {
         f.ui.fileAnswers << path;
         tab->BtnLoad->click();
+        f.waitForLoad();
     }
     // The time of one period of "Cyclic" passes: its timer ticks once, if it runs.
     void tick() { f.clock.advance(f.form->Timer_Repeat->Interval()); }

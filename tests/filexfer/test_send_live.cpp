@@ -50,6 +50,7 @@ struct Sender {
         file.close();
         f.ui.fileAnswers << path;
         tab.BtnLoad->click();
+        f.waitForLoad();
         f.form->activateWindow();
     }
     // "Cyclic" at 10 ms, and its first tick.
