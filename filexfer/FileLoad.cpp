@@ -7,7 +7,6 @@
 #include "base/Errors.h"
 #include "filexfer/ExclusiveFile.h"
 #include "widgets/BusyProgress.h"
-#include "widgets/WidgetsContext.h"
 
 // What the load and its thread share. The thread tells the load through
 // queued calls, and only while `load` is set: a load that has been let go
@@ -64,11 +63,12 @@ struct FileLoad::Shared {
     }
 };
 
-FileLoad::FileLoad(std::unique_ptr<ExclusiveFile> file, qint64 size, Loaded loaded, QObject *owner)
+FileLoad::FileLoad(WidgetsContext &context, std::unique_ptr<ExclusiveFile> file, qint64 size, Loaded loaded,
+                   QObject *owner)
     : QObject(owner), shared_(std::make_shared<Shared>()), loaded_(std::move(loaded))
 {
     setObjectName(QStringLiteral("FileLoad"));
-    progress_ = std::make_unique<BusyProgress>(WidgetsContext::current(), QStringLiteral("Laden"), size, QStringLiteral("Bytes"), -1,
+    progress_ = std::make_unique<BusyProgress>(context, QStringLiteral("Laden"), size, QStringLiteral("Bytes"), -1,
                                                BusyProgress::Kind::Background);
     shared_->load = this;
     shared_->size = size;

@@ -24,6 +24,7 @@
 
 class BusyProgress;
 class ExclusiveFile;
+class WidgetsContext;
 
 class FileLoad : public QObject {
     Q_OBJECT
@@ -32,8 +33,11 @@ public:
     using Loaded = std::function<void(std::unique_ptr<ExclusiveFile> file, QByteArray bytes)>;
 
     // Starts reading size bytes of file from its read position; the load
-    // belongs to owner.
-    FileLoad(std::unique_ptr<ExclusiveFile> file, qint64 size, Loaded loaded, QObject *owner);
+    // belongs to owner. context: the maker's part (on the user-interface
+    // thread), where its progress shows; it outlives the load. The reading
+    // thread is handed the file and reads no part.
+    FileLoad(WidgetsContext &context, std::unique_ptr<ExclusiveFile> file, qint64 size, Loaded loaded,
+             QObject *owner);
     ~FileLoad() override;
 
     // Stops the load without a word; it deletes itself.

@@ -26,6 +26,7 @@
 #include "base/TPrecTimer.h"
 #include "widgets/UiSeam.h"
 #include "widgets/Widgets.h"
+#include "widgets/WidgetsContext.h"
 
 namespace {
 // A read-only field with a grey background.
@@ -136,7 +137,7 @@ void SendFileTab::BtnLoadClick()
     // from them as read then, and sends read the file again. The file loaded
     // before stays loaded (and sent) until they are all there; a newer load
     // replaces a load still reading.
-    auto *load = new FileLoad(std::move(file), size,
+    auto *load = new FileLoad(WidgetsContext::current(), std::move(file), size,
                               [this](std::unique_ptr<ExclusiveFile> loaded, QByteArray bytes) {
                                   takeLoaded(std::move(loaded), std::move(bytes));
                               },
