@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "store/SpillPool.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
 #include <algorithm>
 
 #include "store/ChunkStore.h"
@@ -105,9 +107,9 @@ void SpillPool::takeInMoves()
             // The file takes chunks again: the held ones go first.
             full_.insert(full_.begin(), held_.begin(), held_.end());
             held_.clear();
-            failureTold_ = false;
+            failureTold_ = dropTold_ = false;
         } else {
-            failureTold_ = false;
+            failureTold_ = dropTold_ = false;
         }
     }
 }
@@ -130,8 +132,76 @@ void SpillPool::makeRoom(qint64 more)
                 startMoving(store, index);
         }
         if (inMemory_ + more <= limit_ || onTheirWay_ == 0 || !mover_.waitForDone())
-            return;
+            break;
     }
+    if (inMemory_ + more > hardLimit() && !held_.empty())
+        dropLater();
+}
+
+void SpillPool::dropsOldest(const ChunkStore *store, DropThrough drop)
+{
+    droppers_.emplace_back(store, std::move(drop));
+}
+
+void SpillPool::dropsNothing(const ChunkStore *store)
+{
+    droppers_.erase(std::remove_if(droppers_.begin(), droppers_.end(), [store](const auto &d) { return d.first == store; }),
+                    droppers_.end());
+}
+
+void SpillPool::dropLater()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (dropPending_ || droppers_.empty() || !app)
+        return;
+    dropPending_ = true;
+    QMetaObject::invokeMethod(
+        app,
+        [self = std::weak_ptr<SpillPool *>(self_)] {
+            if (const std::shared_ptr<SpillPool *> pool = self.lock())
+                (*pool)->dropOldest();
+        },
+        Qt::QueuedConnection);
+}
+
+void SpillPool::dropOldest()
+{
+    dropPending_ = false;
+    takeInMoves();
+    const qint64 target = hardLimit() - hardLimit() / 8;
+    // The stores' newest chunks to go, in the order of their oldest held one.
+    std::vector<std::pair<DropThrough *, int>> through;
+    qint64 excess = inMemory_ - target;
+    for (auto h = held_.begin(); h != held_.end() && excess > 0; ++h) {
+        const auto d = std::find_if(droppers_.begin(), droppers_.end(), [&](const auto &e) { return e.first == h->first; });
+        if (d == droppers_.end())
+            continue;
+        const auto t = std::find_if(through.begin(), through.end(), [&](const auto &e) { return e.first == &d->second; });
+        if (t == through.end())
+            through.emplace_back(&d->second, h->second);
+        else
+            t->second = std::max(t->second, h->second);
+        excess -= ChunkStore::kChunkSize;
+    }
+    qint64 dropped = 0;
+    for (const auto &[drop, index] : through)
+        dropped += (*drop)(index);
+    if (dropped > 0)
+        tellDropped(dropped);
+}
+
+void SpillPool::tellDropped(qint64 bytes)
+{
+    if (dropTold_)
+        return;
+    dropTold_ = true;
+    const auto mb = [](qint64 n) { return QString::number((n + (qint64(1) << 19)) >> 20); };
+    if (reporter_)
+        reporter_->report(QString::fromUtf8("Speicher voll: %1 MB der ältesten empfangenen Daten verworfen.").arg(mb(bytes)),
+                          QString::fromUtf8("Empfangene Daten können nicht ausgelagert werden. Im Speicher bleiben "
+                                            "höchstens %1 MB; was darüber hinaus kommt, verdrängt die ältesten Daten, "
+                                            "bis wieder ausgelagert werden kann.")
+                              .arg(mb(hardLimit())));
 }
 
 void SpillPool::finishMovingOut()
