@@ -122,6 +122,15 @@ void LineRows::clear()
     tail_ = Run();
 }
 
+qint64 LineRows::firstLine() const
+{
+    Reader reader(*this, 0);
+    for (Row row{}; reader.next(&row);)
+        if (row.line >= 0)
+            return row.line;
+    return -1;
+}
+
 void LineRows::addRowsFrom(const LineRows &other, qint64 first)
 {
     // A stamp goes with the line after it: one before the first line kept is

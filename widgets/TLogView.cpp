@@ -120,6 +120,9 @@ void TLogView::holdLines()
 
 void TLogView::dropRowsBefore(qint64 first)
 {
+    const qint64 shownFirst = rows_->firstLine();
+    if (shownFirst < 0 || shownFirst >= first) // (a save kept the lines: they went from the log before)
+        return;
     // New rows: a save reading the old ones keeps them and their lines.
     std::shared_ptr<LineRows> later;
     try {
