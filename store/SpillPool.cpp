@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <algorithm>
+#include <new>
 
 #include "store/ChunkStore.h"
 
@@ -169,23 +170,39 @@ void SpillPool::dropOldest()
     dropPending_ = false;
     takeInMoves();
     const qint64 target = hardLimit() - hardLimit() / 8;
-    // The stores' newest chunks to go, in the order of their oldest held one.
-    std::vector<std::pair<DropThrough *, int>> through;
-    qint64 excess = inMemory_ - target;
-    for (auto h = held_.begin(); h != held_.end() && excess > 0; ++h) {
-        const auto d = std::find_if(droppers_.begin(), droppers_.end(), [&](const auto &e) { return e.first == h->first; });
-        if (d == droppers_.end())
-            continue;
-        const auto t = std::find_if(through.begin(), through.end(), [&](const auto &e) { return e.first == &d->second; });
-        if (t == through.end())
-            through.emplace_back(&d->second, h->second);
-        else
-            t->second = std::max(t->second, h->second);
-        excess -= ChunkStore::kChunkSize;
-    }
+    // How many held chunks each store lets go, shared out in the order they
+    // are held (a chunk tried again goes to the back, so this is the order
+    // of age only roughly); each store then drops its oldest ones.
+    struct Share {
+        const ChunkStore *store;
+        DropThrough *drop;
+        std::vector<int> held; // its held chunks' indices
+        size_t count = 0;
+    };
+    std::vector<Share> shares;
     qint64 dropped = 0;
-    for (const auto &[drop, index] : through)
-        dropped += (*drop)(index);
+    try {
+        for (auto &d : droppers_)
+            shares.push_back({d.first, &d.second, {}});
+        qint64 excess = inMemory_ - target;
+        for (const auto &[store, index] : held_) {
+            const auto s = std::find_if(shares.begin(), shares.end(), [store = store](const Share &e) { return e.store == store; });
+            if (s == shares.end())
+                continue;
+            s->held.push_back(index);
+            if (excess > 0) {
+                ++s->count;
+                excess -= ChunkStore::kChunkSize;
+            }
+        }
+        for (Share &s : shares) {
+            if (s.count == 0)
+                continue;
+            std::nth_element(s.held.begin(), s.held.begin() + std::ptrdiff_t(s.count - 1), s.held.end());
+            dropped += (*s.drop)(s.held[s.count - 1]);
+        }
+    } catch (const std::bad_alloc &) { // no room to work it out now: tried again as the next chunk fills
+    }
     if (dropped > 0)
         tellDropped(dropped);
 }

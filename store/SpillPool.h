@@ -31,9 +31,10 @@
 // limit, 512 MiB with the default budget) the oldest received data goes. The
 // stores whose owners can let their oldest data go (the received lines, the
 // capture) are registered with dropsOldest(); at the next turn of the event
-// loop (never inside an append) the pool asks them, oldest held chunk first,
-// to drop their data up to such chunks until memory is an eighth below the
-// hard limit, so drops come in batches. One box per episode (until a chunk
+// loop (never inside an append) the pool shares out among them what must go
+// for memory to be an eighth below the hard limit (so drops come in
+// batches), by the order their chunks are held in, and each drops as many
+// of its oldest chunks. One box per episode (until a chunk
 // goes out again) says how much went. Nothing else is dropped: the bytes
 // still arriving are kept, and a store without such an owner keeps all.
 
