@@ -26,8 +26,11 @@ SharedLines::Handle::~Handle()
         owner_->drop(id_);
 }
 
-SharedLines::SharedLines(SpillPool &pool) : pool_(pool), store_(pool)
+SharedLines::SharedLines(SpillPool &pool) : pool_(pool), store_(pool) {}
+
+void SharedLines::letOldestGo()
 {
+    pool_.dropsNothing(&store_.chunks());
     pool_.dropsOldest(&store_.chunks(), [this](int index) { return dropThrough(index); });
 }
 

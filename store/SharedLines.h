@@ -9,7 +9,8 @@
 // its presence what is freed. A line routed to several logs is stored by the
 // first that keeps it and shown by the others as the same line.
 //
-// Past the spill pool's hard limit the oldest lines go: the readers that
+// Past the spill pool's hard limit the oldest received lines go (lines that
+// letOldestGo() was called for): the readers that
 // take it (the logs) start at a later line, like a log whose oldest part was
 // cleared; a running save keeps the lines it has still to write, so that
 // the file holds the whole log of the click: they are held no longer than
@@ -52,6 +53,10 @@ public:
     ~SharedLines();
     SharedLines(const SharedLines &) = delete;
     SharedLines &operator=(const SharedLines &) = delete;
+
+    // Past the spill pool's hard limit the oldest of these lines may go (the
+    // received lines'; other lines, such as what was sent, are all kept).
+    void letOldestGo();
 
     LineStore &store() { return store_; }
     const LineStore &store() const { return store_; }

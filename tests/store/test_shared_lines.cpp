@@ -90,6 +90,7 @@ private slots:
         SpillPool &pool = context.store.spillPool();
         pool.setLimit(2 * ChunkStore::kChunkSize);
         SharedLines lines(pool);
+        lines.letOldestGo();
         Rows log;
         SharedLines::Handle logHeld = lines.hold(log.reader(), [&log](qint64 first) {
             log.shown = {{first, log.shown.back().last}};

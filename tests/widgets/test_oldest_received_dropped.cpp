@@ -51,16 +51,22 @@ qint64 numberOf(const QString &line)
 }
 
 // The receive log (a time stamp per notification) and the console's log,
-// showing the same received lines, as the main window has them.
+// showing the same received lines, as the main window has them, and the log
+// of what was sent, which keeps all.
 struct Logs {
     TLogView rx{QStringLiteral("Memo_RX")};
     TLogView console{QStringLiteral("SPS_RX")};
+    TLogView tx{QStringLiteral("Memo_TX")};
     std::shared_ptr<SharedLines> lines = std::make_shared<SharedLines>(StoreContext::current().spillPool());
     qint64 next = 0;
+    static constexpr int kSent = 150000; // lines, about 3 MiB
     Logs()
     {
+        lines->letOldestGo();
         rx.showLinesOf(lines);
         console.showLinesOf(lines);
+        for (int i = 0; i < kSent; ++i)
+            tx.appendLatin1("ADC_RD_A" + QByteArray::number(i));
     }
     // About a MiB of lines in notifications of `each` lines, then a turn of
     // the event loop.
@@ -143,6 +149,10 @@ private slots:
             QCOMPARE(numberOf(logs.console.line(row)), consoleFirst + row);
         QCOMPARE(numberOf(logs.rx.line(logs.rx.count() - 1)), last);
         QCOMPARE(numberOf(logs.console.line(logs.console.count() - 1)), last);
+        // Nothing else went.
+        QCOMPARE(logs.tx.count(), Logs::kSent);
+        for (int row = 0; row < Logs::kSent; row += 997)
+            QCOMPARE(logs.tx.line(row), QStringLiteral("ADC_RD_A%1").arg(row));
 
         // One box for the episode, with what went at its first drop.
         QTRY_VERIFY(!box.dropped().isEmpty());
