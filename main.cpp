@@ -2,15 +2,41 @@
 // Kestrel Terminal: a serial terminal for microcontroller evaluation boards.
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QIcon>
+#include <optional>
 
 #include "app/AppContext.h"
 #include "app/CommandLine.h"
 #include "app/QtGerman.h"
 #include "app/SettingsStore.h"
 #include "app/TForm1.h"
+#include "base/AppInfo.h"
+#include "base/BaseContext.h"
 #include "base/Errors.h"
 #include "base/TerminationSignals.h"
+#include "script/ScriptRunner.h"
+#include "serial/SerialContext.h"
+
+namespace {
+
+// A script run without a window: only the core application object, the
+// contexts of the floors below the widgets, and the demo board when asked
+// for; no display is needed.
+int runHeadless(int argc, char *argv[], const ScriptRunOptions &options)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(AppInfo::title());
+    QCoreApplication::setApplicationVersion(AppInfo::version());
+    BaseContext base;
+    SerialContext serial;
+    std::optional<DemoBoard> demo;
+    if (options.port == DemoBoard::portName())
+        demo.emplace(serial);
+    return ScriptRunner::run(options);
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -19,6 +45,8 @@ int main(int argc, char *argv[])
     const CommandLine early = CommandLine::parse(CommandLine::arguments(argc, argv), CommandLine::Pass::BeforeToolkit);
     if (early.outcome == CommandLine::Outcome::Exit)
         return early.finish();
+    if (early.run)
+        return runHeadless(argc, argv, early.script);
 
     QApplication app(argc, argv);
     const CommandLine line = CommandLine::parse(QApplication::arguments(), CommandLine::Pass::Final);

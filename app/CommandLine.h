@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // The program's command line: --port PATH [--baud N] opens a port at start;
-// --help and --version answer and end the program.
+// --run FILE runs a script without a window (with --junit, --log,
+// --timeout); --help and --version answer and end the program.
 //
 // main() parses twice. The first pass runs before the window system starts,
 // so that help, version and a wrong option are answered without a display;
@@ -13,6 +14,7 @@
 #include <QStringList>
 
 #include "app/StartPort.h"
+#include "script/ScriptRunner.h"
 
 struct CommandLine {
     enum class Pass { BeforeToolkit, Final };
@@ -23,6 +25,8 @@ struct CommandLine {
     QString output;    // for standard output: the help or the version
     QString error;     // for standard error: what is wrong
     StartPort start;   // for Start: the port to open, if any
+    bool run = false;  // for Start: run a script without a window
+    ScriptRunOptions script; // for run: the script, its port (the demo board's name for "demo") and reports
 
     static CommandLine parse(const QStringList &arguments, Pass pass);
     static QStringList arguments(int argc, char *argv[]);

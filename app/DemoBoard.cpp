@@ -22,6 +22,7 @@ protected:
     void run() override
     {
         FirmwareHost host(masterFd_, steadyBoardClock());
+        host.firmware().setIdentity("Kestrel demo board (simulated in the terminal)");
         exec();
     }
 

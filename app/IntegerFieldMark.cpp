@@ -21,8 +21,6 @@ const Range kRanges[] = {
     {IntegerUse::BaudRate, 1, INT_MAX, "Eine Baudrate muss größer als 0 sein, nicht %1"},
 };
 
-const char *const kMarkedStyle = "QLineEdit { border: 2px solid #d01010; border-radius: 2px; }";
-
 } // namespace
 
 QString integerFieldProblem(const QString &text, IntegerUse use)
@@ -46,8 +44,7 @@ void markIntegerField(QLineEdit *field, IntegerUse use)
     const auto check = [field, use] {
         const QString problem = integerFieldProblem(field->text(), use);
         field->setProperty("integerProblem", problem);
-        field->setToolTip(plainToolTip(problem)); // it quotes what was typed
-        field->setStyleSheet(problem.isEmpty() ? QString() : QLatin1String(kMarkedStyle));
+        markFieldProblem(field, problem);
     };
     QObject::connect(field, &QLineEdit::textChanged, field, check);
     check();

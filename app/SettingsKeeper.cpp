@@ -12,11 +12,15 @@
 #include "filexfer/ReceiveFileTab.h"
 #include "link/ComSettingsTab.h"
 #include "link/DebugTab.h"
+#include "link/MacroButtons.h"
 #include "link/PortList.h"
 #include "base/Errors.h"
 #include "base/KError.h"
 #include "plc/PlcConsoleTab.h"
+#include "terminal/AdcPage.h"
 #include "terminal/TerminalTab.h"
+
+static_assert(KeptSettings::kMacros == MacroButtons::kCount, "one kept pair per macro button");
 
 namespace {
 
@@ -63,6 +67,16 @@ KeptSettings collect(const TForm1 &form)
     k.rxTimeStamp = debug.CB_RX_TS->isChecked();
     k.openFolder = folderOf(form.OpenDialog1);
     k.saveFolder = folderOf(form.SaveDialog1);
+    k.txInRx = debug.CB_TX_in_RX->isChecked();
+    k.askOverwrite = com.CB_AskOverwrite->isChecked();
+    k.rxTimeStampInline = debug.CB_RX_TS_Inline->isChecked();
+    const auto ticked = form.terminal->TabSheet6->tickedChannels();
+    for (size_t i = 0; i < ticked.size(); ++i)
+        k.adcChannels |= ticked[i] ? 1 << i : 0;
+    for (int i = 0; i < KeptSettings::kMacros; ++i) {
+        k.macroCaptions[size_t(i)] = debug.Macros->macro(i).caption;
+        k.macroLines[size_t(i)] = debug.Macros->macro(i).line;
+    }
     return k;
 }
 
@@ -98,6 +112,13 @@ void apply(TForm1 &form, const KeptSettings &k)
     setBox(form.receiveFile->CB_RF_en, k.capture);
     setBox(form.plc->SPS_enable, k.console);
     setBox(form.terminal->Terminal_EN, k.terminal);
+    setBox(debug.CB_TX_in_RX, k.txInRx);
+    setBox(com.CB_AskOverwrite, k.askOverwrite);
+    setBox(debug.CB_RX_TS_Inline, k.rxTimeStampInline);
+    for (size_t i = 0; i < form.terminal->TabSheet6->ADC.size(); ++i)
+        setBox(form.terminal->TabSheet6->ADC[i], k.adcChannels & (1 << i));
+    for (int i = 0; i < KeptSettings::kMacros; ++i)
+        debug.Macros->setMacro(i, {k.macroCaptions[size_t(i)], k.macroLines[size_t(i)]});
     startIn(form.OpenDialog1, k.openFolder);
     startIn(form.SaveDialog1, k.saveFolder);
     com.CB_Remember->setChecked(true);

@@ -24,6 +24,14 @@ public:
             ok_ = false;
         return text == QLatin1String("true");
     }
+    bool flag(const char *key, bool absent)
+    {
+        return s_.contains(QLatin1String(key)) ? flag(key) : absent;
+    }
+    int number(const char *key, int low, int high, int absent)
+    {
+        return s_.contains(QLatin1String(key)) ? number(key, low, high) : absent;
+    }
     int number(const char *key, int low, int high)
     {
         bool isNumber = false;
@@ -38,6 +46,10 @@ public:
         if (!v.isValid() || v.typeId() != QMetaType::QString || v.toString().size() > kMaxText)
             ok_ = false;
         return v.toString();
+    }
+    QString text(const QString &key, const QString &absent)
+    {
+        return s_.contains(key) ? text(qPrintable(key)) : absent;
     }
     QByteArray bytes(const char *key)
     {
@@ -60,7 +72,9 @@ bool KeptSettings::operator==(const KeptSettings &o) const
            txLineEnd == o.txLineEnd && windowGeometry == o.windowGeometry && debugSplitter == o.debugSplitter &&
            consoleSplitter == o.consoleSplitter && txLog == o.txLog && rxLog == o.rxLog && capture == o.capture &&
            console == o.console && terminal == o.terminal && rxTimeStamp == o.rxTimeStamp &&
-           openFolder == o.openFolder && saveFolder == o.saveFolder;
+           openFolder == o.openFolder && saveFolder == o.saveFolder && txInRx == o.txInRx &&
+           askOverwrite == o.askOverwrite && rxTimeStampInline == o.rxTimeStampInline && adcChannels == o.adcChannels && macroCaptions == o.macroCaptions &&
+           macroLines == o.macroLines;
 }
 
 namespace SettingsStore {
@@ -102,6 +116,14 @@ std::optional<KeptSettings> read(const QString &path)
     k.rxTimeStamp = r.flag("Enable/RxTimestamp");
     k.openFolder = r.text("Folders/Open");
     k.saveFolder = r.text("Folders/Save");
+    k.txInRx = r.flag("Enable/TxInRx", false);
+    k.askOverwrite = r.flag("Files/AskBeforeReplacing", false);
+    k.rxTimeStampInline = r.flag("Enable/RxTimestampInLine", false);
+    k.adcChannels = r.number("Adc/Channels", 0, 0xFFFF, 0);
+    for (int i = 0; i < KeptSettings::kMacros; ++i) {
+        k.macroCaptions[size_t(i)] = r.text(QStringLiteral("Macros/Caption%1").arg(i + 1), {});
+        k.macroLines[size_t(i)] = r.text(QStringLiteral("Macros/Line%1").arg(i + 1), {});
+    }
     if (!r.ok())
         return std::nullopt;
     return k;
@@ -143,6 +165,14 @@ bool write(const QString &path, const KeptSettings &k, QString *reason)
     s.setValue(QStringLiteral("Enable/RxTimestamp"), flag(k.rxTimeStamp));
     s.setValue(QStringLiteral("Folders/Open"), k.openFolder);
     s.setValue(QStringLiteral("Folders/Save"), k.saveFolder);
+    s.setValue(QStringLiteral("Enable/TxInRx"), flag(k.txInRx));
+    s.setValue(QStringLiteral("Files/AskBeforeReplacing"), flag(k.askOverwrite));
+    s.setValue(QStringLiteral("Enable/RxTimestampInLine"), flag(k.rxTimeStampInline));
+    s.setValue(QStringLiteral("Adc/Channels"), k.adcChannels);
+    for (int i = 0; i < KeptSettings::kMacros; ++i) {
+        s.setValue(QStringLiteral("Macros/Caption%1").arg(i + 1), k.macroCaptions[size_t(i)]);
+        s.setValue(QStringLiteral("Macros/Line%1").arg(i + 1), k.macroLines[size_t(i)]);
+    }
     s.sync();
     if (s.status() == QSettings::NoError)
         return true;

@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <array>
 #include <optional>
 
 struct KeptSettings {
@@ -26,6 +27,13 @@ struct KeptSettings {
     bool txLog = false, rxLog = false, capture = false, console = false, terminal = false; // the "enable" boxes
     bool rxTimeStamp = false;
     QString openFolder, saveFolder;       // where the file dialogs were used last
+    // Kept since a later release: a file without them gives these defaults.
+    bool txInRx = false;                  // CB_TX_in_RX
+    bool askOverwrite = false;            // CB_AskOverwrite
+    bool rxTimeStampInline = false;       // CB_RX_TS_Inline
+    int adcChannels = 0;                  // the ticked ADC channels, bit i for channel i
+    static constexpr int kMacros = 8;
+    std::array<QString, kMacros> macroCaptions, macroLines; // Btn_Macro1 … 8; empty: as at start
 
     bool operator==(const KeptSettings &o) const;
 };
@@ -40,6 +48,7 @@ constexpr qint64 kMaxFileBytes = 256 * 1024;
 QString defaultPath();
 // The settings in the file, when it is one of ours and whole.
 std::optional<KeptSettings> read(const QString &path);
+// (Keys added after the first release may be missing; present, they must be right.)
 // Writes the file (and its folder); false with the reason when it failed.
 bool write(const QString &path, const KeptSettings &settings, QString *reason);
 // Removes the file when it is one of ours; anything else stays untouched.

@@ -7,7 +7,10 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -21,6 +24,7 @@
 #include "link/DebugTab.h"
 #include "link/PortList.h"
 #include "link/RxDispatcher.h"
+#include "link/ScriptWindow.h"
 #include "link/SerialLink.h"
 #include "base/Errors.h"
 #include "serial/TComPortN.h"
@@ -133,6 +137,7 @@ void TForm1::wireReception()
     rx_->addLineSink(*debug);
     rx_->addLineSink(*plc);
     rx_->addLineSink(*terminal);
+    rx_->addLineSink(debug->scriptWindow->lines()); // while a script runs
     // The receive log and the console's log show the same received lines:
     // one SharedLines keeps them once, each log has its own rows.
     receivedLines_ = std::make_shared<SharedLines>(StoreContext::current().spillPool());
@@ -144,7 +149,15 @@ void TForm1::wireReception()
     comSettings->onClosed = [this] { rx_->clearLine(); };
     comSettings->beforeClosing = [this] { link_->cancelSend(); }; // a running send stops first
     link_->deviceAwaited = [this] { return comSettings->waitingForDevice(); };
-    debug->onRxLineEnd = [this](RxLineEnd end) { rx_->setLineEnd(end); };
+    debug->onRxLineEnd = [this](RxLineEnd end) {
+        rx_->setLineEnd(end);
+        comSettings->ED_LZ->setText(LineEnds::rxHex(end)); // "Endekennung" tells the rule in use
+    };
+    // A device that went away and one opened in its place stand in the
+    // receive log beside the commands sent.
+    connect(ComPort, &TComPortN::Lost, debug, [this] { debug->logPortEvent(DebugTab::wentAwayText(), ComPort->Port()); });
+    connect(comSettings, &ComSettingsTab::reopenedByItself, debug,
+            [this] { debug->logPortEvent(DebugTab::reopenedText(), ComPort->Port()); });
 }
 
 void TForm1::wireInterlocks()
@@ -162,6 +175,20 @@ void TForm1::wireInterlocks()
         guarded([this] { terminal->boardMayHaveRestarted(); });
     });
     connect(comSettings, &ComSettingsTab::openedByUser, terminal, [this] { terminal->portOpenedByUser(); });
+    // "Close" and a lost device end a running toggle, with a note beside the
+    // port's state (the port tab has told its state by then).
+    const auto stopToggle = [this] {
+        if (terminal->TabSheet5->stopToggle())
+            StatusBar->setPanelText(0, StatusBar->panelText(0) + toggleStoppedNote(),
+                                    StatusBar->panelText(0) + toggleStoppedNote());
+    };
+    connect(ComPort, &TComPortN::Lost, this, stopToggle);
+    // Asking before work is lost: the shared save dialog and the program box.
+    connect(comSettings->CB_AskOverwrite, &QCheckBox::toggled, this, [this](bool on) {
+        SaveDialog1.AskBeforeReplacing = on;
+        plc->setAskBeforeDropping(on);
+    });
+    connect(comSettings->Btn_ComCLose, &QPushButton::clicked, this, stopToggle);
 }
 
 void TForm1::wireFieldMarks()
@@ -196,10 +223,30 @@ void TForm1::ensureStarted()
     // What the user asked to keep, over the defaults.
     if (!settingsPath_.isEmpty())
         guarded([this] { SettingsKeeper::restore(*this, settingsPath_); });
+    fitToScreen();
     // The port given on the command line is opened from the event loop, once
     // the window is up: a failure's message box then belongs to a shown window.
     if (!startPort_.empty())
         QMetaObject::invokeMethod(this, [this] { openStartPort(*comSettings, startPort_); }, Qt::QueuedConnection);
+}
+
+void TForm1::fitToScreen()
+{
+    // The size of a first start, or one kept on a larger screen, is cut to
+    // the screen the window opens on; then the window is moved onto it.
+    const QScreen *on = screen();
+    if (!on)
+        return;
+    const QRect room = on->availableGeometry();
+    const QSize frame = frameGeometry().size() - geometry().size();
+    const QSize fits = size().boundedTo(room.size() - frame);
+    if (fits != size())
+        resize(fits);
+    const QRect outer = frameGeometry();
+    const int x = qBound(room.left(), outer.left(), qMax(room.left(), room.right() + 1 - outer.width()));
+    const int y = qBound(room.top(), outer.top(), qMax(room.top(), room.bottom() + 1 - outer.height()));
+    if (QPoint(x, y) != outer.topLeft())
+        move(x, y);
 }
 
 bool TForm1::event(QEvent *event)

@@ -39,6 +39,9 @@ public:
     ~TForm1() override;
 
     static QString caption() { return AppInfo::caption(); }
+    // Added to the port's state in the status bar when "Close" or a lost
+    // device ended a running toggle.
+    static QString toggleStoppedNote() { return QStringLiteral(" / Toggle beendet"); }
 
     // Frame
     QLabel *Label1;
@@ -110,6 +113,7 @@ private:
     void wireInterlocks();
     void wireFieldMarks();
     void ensureStarted();
+    void fitToScreen();
 
     std::unique_ptr<SerialLink> link_;
     std::unique_ptr<RxDispatcher> rx_;

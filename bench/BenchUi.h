@@ -19,6 +19,8 @@ public:
     {
         std::fprintf(stderr, "error: %s %s\n", qPrintable(text), qPrintable(detail));
     }
+    bool editFields(const QString &, const QStringList &, QStringList &) override { return false; }
+    bool askYesNo(const QString &, const QString &) override { return true; }
     bool runFileDialog(TFileDialog &dialog) override
     {
         dialog.FileName = answer;

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include "WaitForLoad.h"
 #include "BenchUi.h"
 #include "WaitForSaves.h"
 #include "BoardTraffic.h"
@@ -48,6 +49,7 @@ static void BM_LoadAndList100MB(benchmark::State &state)
     double growth = 0;
     for (auto _ : state) {
         form.sendFile->BtnLoadClick(); // loading the same file again must fail: load it in a fresh copy
+        waitForLoad(*form.sendFile);
         form.sendFile->QFile->flush();
         form.sendFile->QFile->scrollToRow(form.sendFile->QFile->count() / 2);
         form.sendFile->QFile->repaint();

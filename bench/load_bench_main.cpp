@@ -4,7 +4,9 @@
 // Loading large files into the real main window: for each load the window's
 // longest stall (a 1 ms timer's longest gap) and the resident memory after
 // it. Send-File is given sparse files of 2 GiB and of 2 GiB less one byte
-// (refused from their size) and a file at its limit; the program box a
+// (refused from their size) and a file at its limit, from the page cache and
+// from the disk (the cache dropped first), each measured until it is listed;
+// the program box a
 // megabyte program of short lines and one with a line of a megabyte of tabs
 // (refused), then the tabs are switched to the console and back; the
 // settings are read from a file of 300 MB (not read) and written over it.
@@ -18,11 +20,14 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <functional>
+#include <unistd.h>
 
 #include "BenchProcess.h"
 #include "BenchUi.h"
 #include "StallProbe.h"
+#include "WaitForLoad.h"
 #include "app/AppContext.h"
 #include "app/SettingsStore.h"
 #include "app/TForm1.h"
@@ -45,6 +50,17 @@ void measure(const char *what, StallProbe &probe, const std::function<void()> &a
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     runFor(100); // the probe's next turn sees the gap
     std::printf("%-52s longest stall %8.1f ms, resident %7.1f MB\n", what, probe.longestMs(), statusMB("VmRSS:"));
+}
+
+// The file's pages leave the page cache: the next read comes from the disk.
+bool dropCached(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    const bool dropped = ::fdatasync(fd) == 0 && ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) == 0;
+    ::close(fd);
+    return dropped;
 }
 
 bool sparse(const QString &path, qint64 size)
@@ -93,10 +109,21 @@ int main(int argc, char *argv[])
             button->click();
         };
     };
+    // A Send-File load until the file is listed (or refused).
+    const auto loadAndList = [&](const QString &path) {
+        return [&, path] {
+            loadInto(form.sendFile->BtnLoad, path)();
+            waitForLoad(*form.sendFile);
+        };
+    };
     form.PC_Main->setCurrentWidget(form.sendFile);
-    measure("Send-File: 2 GiB, sparse", probe, loadInto(form.sendFile->BtnLoad, huge));
-    measure("Send-File: 2 GiB less one byte, sparse", probe, loadInto(form.sendFile->BtnLoad, almost));
-    measure("Send-File: a file at the limit (16 MiB)", probe, loadInto(form.sendFile->BtnLoad, limit));
+    measure("Send-File: 2 GiB, sparse", probe, loadAndList(huge));
+    measure("Send-File: 2 GiB less one byte, sparse", probe, loadAndList(almost));
+    measure("Send-File: a file at the limit (16 MiB)", probe, loadAndList(limit));
+    const QString cold = dir.filePath(QStringLiteral("limit-cold.bin"));
+    if (!written(cold, QByteArray(SendFileTab::kMaxFileSize, 'y')) || !dropCached(cold))
+        return 1;
+    measure("Send-File: the same from the disk (cache dropped)", probe, loadAndList(cold));
 
     form.PC_Main->setCurrentWidget(form.plc);
     form.plc->SPS_enable->setChecked(true);

@@ -19,6 +19,7 @@
 
 #include <cstdio>
 
+#include "WaitForLoad.h"
 #include "BenchUi.h"
 #include "TimedApplication.h"
 #include "app/AppContext.h"
@@ -58,6 +59,7 @@ int main(int argc, char *argv[])
     }
     SendFileTab &tab = *form.sendFile;
     tab.BtnLoad->click();
+    waitForLoad(tab);
     tab.CBLast->setChecked(false);
     tab.CBLast2->setChecked(false);
 

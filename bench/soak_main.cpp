@@ -25,6 +25,7 @@
 
 #include <cstdio>
 
+#include "WaitForLoad.h"
 #include "app/AppContext.h"
 #include "app/TForm1.h"
 #include "filexfer/ReceiveFileTab.h"
@@ -49,6 +50,8 @@ public:
     int boxes = 0;
     void messageBox(const QString &, const QString &text, const QString &) override { count("message", text); }
     void errorBox(const QString &, const QString &text, const QString &) override { count("error", text); }
+    bool editFields(const QString &, const QStringList &, QStringList &) override { return false; }
+    bool askYesNo(const QString &, const QString &) override { return true; }
     bool runFileDialog(TFileDialog &dialog) override
     {
         dialog.FileName = answer;
@@ -167,6 +170,7 @@ int main(int argc, char *argv[])
     soakUi.answer = sendPath;
     SendFileTab *send = form.sendFile;
     send->BtnLoad->click();
+    waitForLoad(*send);
     pick(send->CBTime, QStringLiteral("10ms"));
     check(send->CBRepeat);
     GpioPage *gpio = form.terminal->TabSheet5;

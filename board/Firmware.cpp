@@ -11,6 +11,15 @@ using namespace firmwarereplies;
 #define KESTREL_BOARD_TITLE "Kestrel demo board (simulated)"
 #endif
 
+// Which board answers VERSION: the chip's builds name their image, the
+// program's hosts set theirs.
+#ifndef KESTREL_BOARD_IDENTITY
+#define KESTREL_BOARD_IDENTITY "Kestrel board core"
+#endif
+#ifndef KESTREL_BOARD_VERSION
+#define KESTREL_BOARD_VERSION "unknown"
+#endif
+
 namespace {
 
 // The command list, as HELP prints it.
@@ -44,7 +53,12 @@ const char *const kHelp[] = {
 
 } // namespace
 
-Firmware::Firmware(BoardClock clock) : gpio_(clock), adc_(clock) {}
+Firmware::Firmware(BoardClock clock) : identity_(KESTREL_BOARD_IDENTITY), gpio_(clock), adc_(clock) {}
+
+QByteArray Firmware::versionLine() const
+{
+    return QByteArray("VERSION: ") + identity_ + " " + KESTREL_BOARD_VERSION;
+}
 
 QList<QByteArray> Firmware::helpLines()
 {
@@ -85,6 +99,7 @@ const QList<Firmware::Command> &Firmware::commands()
         {"PRINT", Match::Word, [](F &f, A a, QByteArray &o) { f.basicDirect("PRINT " + a, o); }},
         {"LET", Match::Word, [](F &f, A a, QByteArray &o) { f.basicDirect("LET " + a, o); }},
         {"HELP", Match::Exact, [](F &f, A, QByteArray &o) { f.help(o); }},
+        {"VERSION", Match::Exact, [](F &f, A, QByteArray &o) { f.version(o); }},
         {"ECHO_ON", Match::Exact, [](F &f, A, QByteArray &o) { f.echoOn(o); }},
     };
     return table;
@@ -297,6 +312,8 @@ void Firmware::echoOn(QByteArray &out)
     echo_ = true;
     say(out, "OK");
 }
+
+void Firmware::version(QByteArray &out) { say(out, versionLine()); }
 
 void Firmware::help(QByteArray &out)
 {

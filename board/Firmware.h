@@ -57,6 +57,10 @@ public:
 
     // The command list HELP prints, one line each.
     static QList<QByteArray> helpLines();
+    // Which board this is, as VERSION says ("VERSION: <identity> <version>");
+    // a build for the chip names its image, a host on the PC sets its own.
+    void setIdentity(const char *identity) { identity_ = identity; }
+    QByteArray versionLine() const;
 
     bool plcRunning() const { return plcRunning_; }
     bool echoing() const { return echo_; }
@@ -99,6 +103,7 @@ private:
     void basicDirect(const QByteArray &text, QByteArray &out);
     void terminal(const QByteArray &arg, QByteArray &out);
     void help(QByteArray &out);
+    void version(QByteArray &out);
     void echoOn(QByteArray &out);
     bool refuseWhileRunning(QByteArray &out);
     int pinOrError(const QByteArray &code, QByteArray &out);
@@ -107,6 +112,7 @@ private:
     // board keeps for itself.
     bool pinsFree(QByteArray *error);
 
+    const char *identity_;
     GpioBank gpio_;
     AdcBank adc_;
     AwlProgram awl_;

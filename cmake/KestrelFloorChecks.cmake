@@ -41,11 +41,14 @@ kestrel_include_probe(widgets "\"link/RxDispatcher.h\""  DENIED)
 kestrel_include_probe(wire    "\"widgets/TLineView.h\""  DENIED)
 kestrel_include_probe(wire    "\"store/LineStore.h\""    DENIED)
 kestrel_include_probe(wire    "\"link/SerialLink.h\""    DENIED)
+kestrel_include_probe(script  "\"widgets/TLineView.h\""  DENIED)
+kestrel_include_probe(script  "\"link/SerialLink.h\""    DENIED)
 kestrel_include_probe(board   "\"base/Clock.h\""         DENIED)
 kestrel_include_probe(base    "<QWidget>"                DENIED)
 kestrel_include_probe(serial  "<QWidget>"                DENIED)
 kestrel_include_probe(store   "<QWidget>"                DENIED)
 kestrel_include_probe(wire    "<QWidget>"                DENIED)
+kestrel_include_probe(script  "<QWidget>"                DENIED)
 # Down: compiles.
 kestrel_include_probe(serial  "\"base/Clock.h\""         ALLOWED)
 kestrel_include_probe(store   "\"base/Clock.h\""         ALLOWED)
@@ -54,13 +57,14 @@ kestrel_include_probe(widgets "\"serial/TComPortN.h\""   DENIED)
 kestrel_include_probe(link    "\"serial/TComPortN.h\""   ALLOWED)
 kestrel_include_probe(wire    "\"serial/TComPortN.h\""   ALLOWED)
 kestrel_include_probe(link    "\"wire/SendJob.h\""       ALLOWED)
+kestrel_include_probe(script  "\"wire/SendJob.h\""       ALLOWED)
 
 # No Qt Widgets in the archives of the Qt Core floors (nor of the board).
 find_program(KESTREL_NM NAMES nm llvm-nm REQUIRED)
 add_test(NAME floors_core_archives_without_widgets
          COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/check-core-floors.sh ${KESTREL_NM} $<TARGET_FILE:Qt6::Widgets>
                  $<TARGET_FILE:kestrel_base> $<TARGET_FILE:kestrel_serial> $<TARGET_FILE:kestrel_store> $<TARGET_FILE:kestrel_wire>
-                 $<TARGET_FILE:kestrel_board> -- $<TARGET_FILE:kestrel_widgets>)
+                 $<TARGET_FILE:kestrel_script> $<TARGET_FILE:kestrel_board> -- $<TARGET_FILE:kestrel_widgets>)
 
 # The error box's header only where the box is installed or shown: the
 # ground floor's reportError() and guarded() come from base/Errors.h.

@@ -1,9 +1,10 @@
 # SPDX-License-Identifier: MIT
 # Qt's headers are the bulk of every file's compile time; with KESTREL_PCH
 # they are parsed once per build. Five precompiled headers: Qt Core alone for
-# the Qt Core floors (base, store, the board), Qt Core and SerialPort for the
-# serial and wire floors, Widgets alone for the widgets floor, Widgets and
-# SerialPort for the floors above it, tools and fuzz targets, and those and
+# the Qt Core floors (base, store, the board), Qt Core, SerialPort and Network
+# (the network ports' host lookup) for the serial and wire floors, Widgets
+# alone for the widgets floor, Widgets, SerialPort and Network for the floors
+# above it, tools and fuzz targets, and those and
 # QtTest for the tests. A target
 # takes one over with kestrel_use_pch(); sharing works because the targets of
 # one host are built with the same options and Qt libraries' definitions (a

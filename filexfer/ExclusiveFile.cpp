@@ -35,7 +35,9 @@ std::unique_ptr<ExclusiveFile> ExclusiveFile::open(const QString &path)
         cannotOpen(full, errno);
     if (S_ISDIR(st.st_mode))
         cannotOpen(full, EISDIR);
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+    // A device or a pipe is no file of the user's own: others (another
+    // instance of this program too) may hold a lock on it.
+    if (S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) != 0)
         cannotOpen(full, errno);
     return file;
 }

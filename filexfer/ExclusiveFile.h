@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // A file opened for reading with exclusive access: while it is open no other
-// opener that takes the same lock, this program included, can open it. On
+// opener that takes the same lock, this program included, can open it (a
+// regular file; a device or a pipe is opened without a lock). On
 // Linux the access is a non-blocking exclusive flock on the open file, which is
 // advisory: other programs can still change, truncate or remove the file. Its
 // content and size can therefore change after opening, and every read checks

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "filexfer/FileLoad.h"
 #include "filexfer/FileSendSource.h"
 #include "filexfer/HexListView.h"
 #include "link/SerialLink.h"
@@ -123,21 +124,32 @@ void SendFileTab::BtnLoadClick()
     if (!OpenDialog1.Execute())
         return;
 
-    // Everything that can fail comes before the file loaded so far is let go:
-    // a failure leaves it loaded and the page as it was.
+    // Everything that can fail at once comes before the file loaded so far is
+    // let go: a failure leaves it loaded, the page as it was, and a load
+    // still reading goes on.
     std::unique_ptr<ExclusiveFile> file = ExclusiveFile::open(OpenDialog1.FileName);
     const qint64 size = file->size();
     if (size > kMaxFileSize)
         ::raise(tooLargeMessage(file->path()));
-    // The listing is computed from the bytes as read now; sends read the file
-    // again. A file that holds fewer bytes than its size said is a failure, so
-    // the listing never shows less than the size field.
-    QByteArray bytes(size, Qt::Uninitialized);
-    if (file->read(bytes.data(), size) < size)
-        file->raiseEndedEarly();
+    // The bytes are read off the window's thread; the listing is computed
+    // from them as read then, and sends read the file again. The file loaded
+    // before stays loaded (and sent) until they are all there; a newer load
+    // replaces a load still reading.
+    auto *load = new FileLoad(std::move(file), size,
+                              [this](std::unique_ptr<ExclusiveFile> loaded, QByteArray bytes) {
+                                  takeLoaded(std::move(loaded), std::move(bytes));
+                              },
+                              this);
+    if (loading_)
+        loading_->cancel();
+    loading_ = load;
+}
 
+void SendFileTab::takeLoaded(std::unique_ptr<ExclusiveFile> file, QByteArray bytes)
+{
+    loading_ = nullptr;
     txFileStream_ = std::move(file); // closes the file loaded before
-    txFileSize_ = int(size);
+    txFileSize_ = int(bytes.size());
     QFile->setListShown(false);
     listing_.setBytes(std::move(bytes));
     QFile->linesReset();

@@ -7,7 +7,12 @@
 // that falls due while a send runs is remembered, at most one, and sends
 // when that send has ended; a tick while the error box is open sends nothing.
 // A send that times out or that the user stops ends cyclic sending too.
+//
+// A chosen file is opened and its size checked at once; its bytes are read
+// off the window's thread (FileLoad), and it replaces the file loaded before
+// when they are all there. Loading another file meanwhile stops that load.
 
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -23,6 +28,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class FileLoad;
 class HexListView;
 class SerialLink;
 class TFileDialog;
@@ -70,10 +76,9 @@ public:
 
     void startupDefaults();
 
-    // The largest file that can be loaded. Its bytes are read at once for the
-    // listing, which takes milliseconds at this size; the size is checked
-    // before any byte is read. (A serial line at its highest rate needs three
-    // minutes to send this much.)
+    // The largest file that can be loaded. Its bytes are held for the
+    // listing; the size is checked before any byte is read. (A serial line at
+    // its highest rate needs three minutes to send this much.)
     static constexpr qint64 kMaxFileSize = qint64(16) << 20;
     static QString tooLargeMessage(const QString &path);
 
@@ -82,8 +87,12 @@ public:
     int txFileSize() const { return txFileSize_; }
     int txChunkSize() const { return txChunkSize_; }
     const HexFileListing &listing() const { return listing_; }
+    // True while a chosen file is being read; the file loaded before stays
+    // loaded until it is there.
+    bool loading() const { return !loading_.isNull(); }
 
 private:
+    void takeLoaded(std::unique_ptr<ExclusiveFile> file, QByteArray bytes);
     void sendEnded(SendJob::Outcome outcome);
 
     SerialLink &link_;
@@ -95,4 +104,5 @@ private:
     static constexpr int kTxBufferSize = 1000;
     bool lateTick_ = false; // a cyclic tick fell due while a send ran
     HexFileListing listing_;
+    QPointer<FileLoad> loading_; // the load still reading, if any
 };

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "plc/ProgramLines.h"
+#include "wire/ProgramLines.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

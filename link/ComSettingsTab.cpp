@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTime>
 #include <QVBoxLayout>
 
 #include "link/OpenFailure.h"
@@ -100,6 +101,8 @@ ComSettingsTab::ComSettingsTab(TComPortN &port, TLedCheck &portLamp, TStatusBar 
     left->addWidget(baudGroup);
     left->addWidget(ifaceGroup);
     left->addWidget(CB_Remember);
+    CB_AskOverwrite = named(new QCheckBox(QString::fromUtf8("Vor dem Überschreiben fragen")), "CB_AskOverwrite");
+    left->addWidget(CB_AskOverwrite);
     left->addStretch(1);
     auto *right = new QVBoxLayout;
     right->addWidget(infoGroup);
@@ -130,6 +133,9 @@ ComSettingsTab::ComSettingsTab(TComPortN &port, TLedCheck &portLamp, TStatusBar 
     });
     connect(reconnect_, &PortReconnect::reopened, this, [this](const QString &name) {
         markOpen(name);
+        const QString state = StatusBar.panelText(0);
+        StatusBar.setPanelText(0, state,
+                               state + QString::fromUtf8(" – ") + reopenedNote(name, Clock::current().msecsSinceMidnight()));
         CB_ComPort->showInUse(name); // "Open" opens what is in use, not the name that went away
         emit reopenedByItself();
     });
@@ -147,6 +153,12 @@ QString ComSettingsTab::waitingText(const QString &name)
 QString ComSettingsTab::waitingToolTip(const QString &name, int sinceMsecsSinceMidnight)
 {
     return QStringLiteral("Comport = %1 / ").arg(name) + WaitingLamp::toolTip(name, sinceMsecsSinceMidnight);
+}
+
+QString ComSettingsTab::reopenedNote(const QString &name, int atMsecsSinceMidnight)
+{
+    return QString::fromUtf8("%1 von selbst wieder geöffnet um %2")
+        .arg(name, QTime::fromMSecsSinceStartOfDay(atMsecsSinceMidnight).toString(QStringLiteral("HH:mm:ss")));
 }
 
 QString ComSettingsTab::severalFitText(const QString &name, int count)

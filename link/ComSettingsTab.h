@@ -45,6 +45,10 @@ public:
     // "Einstellungen merken": the settings are kept at exit and restored at
     // the next start. Unchecked at a first start.
     QCheckBox *CB_Remember;
+    // "Vor dem Überschreiben fragen": a save that would replace a file, and a
+    // target switch or "Load" that would drop program edits, ask first.
+    // Unchecked at a first start.
+    QCheckBox *CB_AskOverwrite;
     // "Definitionen (String send + receive)" group
     QLabel *Label17;
     QLineEdit *ED_EZ;
@@ -78,6 +82,8 @@ public:
     // whole story in the panel's tooltip and on the blinking port lamp.
     static QString waitingText(const QString &name);
     static QString waitingToolTip(const QString &name, int sinceMsecsSinceMidnight);
+    // The port's tooltip after the reconnector opened the device again.
+    static QString reopenedNote(const QString &name, int atMsecsSinceMidnight);
     // While several present devices fit the one that went away (none is opened).
     static QString severalFitText(const QString &name, int count);
     static QString severalFitToolTip(const QString &name, int count);

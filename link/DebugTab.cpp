@@ -13,11 +13,16 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QVBoxLayout>
+#include <utility>
 
+#include "link/ScriptWindow.h"
+#include "link/CommandEscapes.h"
+#include "link/MacroButtons.h"
 #include "link/SerialLink.h"
 #include "base/Clock.h"
 #include "widgets/Widgets.h"
 #include "widgets/Handlers.h"
+#include "store/LineStore.h"
 #include "store/LogFile.h"
 #include "widgets/TLogView.h"
 #include "widgets/UiSeam.h"
@@ -46,15 +51,16 @@ QComboBox *lineEndList(const char *name, const QStringList &items, const QString
     return list;
 }
 
-// "Zeilenende" before a list.
-QHBoxLayout *labelled(QComboBox *list)
+// A label over a list (the label's words would widen the column beside it).
+QVBoxLayout *labelled(const QString &caption, QComboBox *list)
 {
-    auto *label = textLabel(QStringLiteral("Zeilenende"));
+    auto *label = textLabel(caption);
     label->setBuddy(list);
-    auto *row = new QHBoxLayout;
-    row->addWidget(label);
-    row->addWidget(list, 1);
-    return row;
+    auto *column = new QVBoxLayout;
+    column->setSpacing(2);
+    column->addWidget(label);
+    column->addWidget(list);
+    return column;
 }
 } // namespace
 
@@ -67,18 +73,31 @@ DebugTab::DebugTab(SerialLink &link, TFileDialog &saveDialog, QWidget *parent)
     Label70->setWordWrap(true);
     auto *commandGroup = new QGroupBox(QStringLiteral("Kommando"));
     auto *commandLayout = new QVBoxLayout(commandGroup);
-    commandLayout->addWidget(Edit_TX);
+    Btn_Script = named(new QPushButton(QString::fromUtf8("Skript…")), "Btn_Script");
+    auto *fieldRow = new QHBoxLayout;
+    fieldRow->addWidget(Edit_TX, 1);
+    fieldRow->addWidget(Btn_Script);
+    commandLayout->addLayout(fieldRow);
     commandLayout->addWidget(Btn_Send);
     commandLayout->addWidget(Label70);
     CB_TxEol = lineEndList("CB_TxEol", LineEnds::txItems(), QString::fromUtf8("Zeilenende (Senden)"));
-    commandLayout->addLayout(labelled(CB_TxEol));
+    commandLayout->addLayout(labelled(QStringLiteral("Zeilenende Senden"), CB_TxEol));
+    CB_Escapes = named(new QCheckBox(QStringLiteral("\\x-Escapes")), "CB_Escapes");
+    commandLayout->addWidget(CB_Escapes);
+    Macros = new MacroButtons([this](const QString &line) { sendCommandLine(line); });
+    commandLayout->insertWidget(1, Macros); // the row under the command field
 
     CB_RX_TS = named(new QCheckBox(QStringLiteral("RX-Timestamp")), "CB_RX_TS");
     CB_RxEol = lineEndList("CB_RxEol", LineEnds::rxItems(), QString::fromUtf8("Zeilenende (Empfang)"));
     auto *settingsGroup = new QGroupBox(QStringLiteral("Settings"));
     auto *settingsLayout = new QVBoxLayout(settingsGroup);
+    CB_RX_TS_Inline = named(new QCheckBox(QStringLiteral("in der Zeile")), "CB_RX_TS_Inline");
     settingsLayout->addWidget(CB_RX_TS);
-    settingsLayout->addLayout(labelled(CB_RxEol));
+    auto *stampRow = new QHBoxLayout; // its choice under it, indented
+    stampRow->addSpacing(20);
+    stampRow->addWidget(CB_RX_TS_Inline);
+    settingsLayout->addLayout(stampRow);
+    settingsLayout->addLayout(labelled(QStringLiteral("Zeilenende Empfang"), CB_RxEol));
     CB_TX_in_RX = named(new QCheckBox(QStringLiteral("TX im Empfangs-Puffer")), "CB_TX_in_RX");
     settingsLayout->addWidget(CB_TX_in_RX);
 
@@ -115,11 +134,22 @@ DebugTab::DebugTab(SerialLink &link, TFileDialog &saveDialog, QWidget *parent)
     page->addLayout(top, 1);
     page->addWidget(Label71);
 
+    // The receive log switched off says so while it is empty.
+    const auto hint = [this] { Memo_RX->setEmptyHint(CB_RX_en->isChecked() ? QString() : emptyLogHint()); };
+    connect(CB_RX_en, &QCheckBox::toggled, Memo_RX, hint);
+    hint();
     link_.setTransmitLog(CB_TX_en, Memo_TX);
     link_.addSentLineObserver([this](const QString &text) { logSentLine(text); });
     onClick(Btn_Send, [this] { Btn_SendClick(); });
+    scriptWindow = new ScriptWindow(link_, this);
+    onClick(Btn_Script, [this] { Btn_ScriptClick(); });
     onReturn(Edit_TX, [this] { Btn_SendClick(); });
     QObject::connect(Edit_TX, &QLineEdit::textEdited, this, [this] { history_.endWalk(); });
+    const auto markEscapes = [this] {
+        markFieldProblem(Edit_TX, CB_Escapes->isChecked() ? CommandEscapes::decode(Edit_TX->text()).problem : QString());
+    };
+    QObject::connect(Edit_TX, &QLineEdit::textChanged, this, markEscapes);
+    QObject::connect(CB_Escapes, &QCheckBox::toggled, this, markEscapes);
     Edit_TX->installEventFilter(this);
     // Chosen by the user or restored from the settings, a line end takes
     // effect from the next line on.
@@ -138,8 +168,26 @@ DebugTab::DebugTab(SerialLink &link, TFileDialog &saveDialog, QWidget *parent)
 void DebugTab::Btn_SendClick()
 {
     const QString text = Edit_TX->text();
-    if (link_.sendV24(text)) // written: a failed write ends the handler here
+    if (sendCommandLine(text)) { // written: a failed write ends the handler here
         history_.add(text);
+        Edit_TX->setFocus(Qt::OtherFocusReason);
+        Edit_TX->selectAll(); // the next typing replaces it
+    }
+}
+
+bool DebugTab::sendCommandLine(const QString &typed)
+{
+    if (!CB_Escapes->isChecked())
+        return link_.sendV24(typed);
+    const CommandEscapes::Decoded line = CommandEscapes::decode(typed);
+    return line.ok() && link_.sendV24(line.text);
+}
+
+void DebugTab::Btn_ScriptClick()
+{
+    scriptWindow->show();
+    scriptWindow->raise();
+    scriptWindow->activateWindow();
 }
 
 bool DebugTab::eventFilter(QObject *watched, QEvent *event)
@@ -167,18 +215,35 @@ void DebugTab::Btn_RX_CLRClick() { Memo_RX->clear(); }
 
 void DebugTab::takeLine(const QByteArray &line, const RxArrival &arrival)
 {
+    if (CB_RX_TS->isChecked() && CB_RX_TS_Inline->isChecked()) // a line of its own, not shared
+        return appendOwnLine(arrival.msecsSinceMidnight(), line);
     if (CB_RX_TS->isChecked())
         Memo_RX->appendTimeStamp(arrival.msecsSinceMidnight());
     Memo_RX->appendStored(arrival.keptIn(Memo_RX->sharedLines(), line), line);
+}
+
+void DebugTab::appendOwnLine(int msecsSinceMidnight, const QByteArray &line)
+{
+    if (CB_RX_TS->isChecked() && CB_RX_TS_Inline->isChecked())
+        return Memo_RX->appendLatin1(LineStore::formatTimeStamp(msecsSinceMidnight) + ' ' + line);
+    if (CB_RX_TS->isChecked())
+        Memo_RX->appendTimeStamp(msecsSinceMidnight);
+    Memo_RX->appendLatin1(line);
 }
 
 void DebugTab::logSentLine(const QString &text)
 {
     if (!CB_TX_in_RX->isChecked() || !CB_RX_en->isChecked())
         return;
-    if (CB_RX_TS->isChecked())
-        Memo_RX->appendTimeStamp(Clock::current().msecsSinceMidnight());
-    Memo_RX->appendLatin1("> " + text.toLatin1());
+    appendOwnLine(Clock::current().msecsSinceMidnight(), "> " + text.toLatin1());
+}
+
+void DebugTab::logPortEvent(const QString &what, const QString &path)
+{
+    if (!CB_TX_in_RX->isChecked() || !CB_RX_en->isChecked())
+        return;
+    const int now = Clock::current().msecsSinceMidnight();
+    appendOwnLine(now, "# " + LineStore::formatTimeStamp(now) + ' ' + what.toLatin1() + ": " + path.toLatin1());
 }
 
 void DebugTab::Btn_RX_SaveClick()
@@ -222,7 +287,11 @@ void DebugTab::CB_RX_LogClick()
                 box->setChecked(false);
         }
     } uncheck{CB_RX_Log, opened};
-    if (!SaveDialog1.Execute()) {
+    // The log file is appended to: choosing an existing one replaces nothing.
+    const bool ask = std::exchange(SaveDialog1.AskBeforeReplacing, false);
+    const bool chosen = SaveDialog1.Execute();
+    SaveDialog1.AskBeforeReplacing = ask;
+    if (!chosen) {
         SaveDialog1.FileName = last;
         return;
     }

@@ -21,6 +21,8 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSplitter;
+class ScriptWindow;
+class MacroButtons;
 class SerialLink;
 class TFileDialog;
 class TLogFile;
@@ -36,8 +38,21 @@ public:
     QPushButton *Btn_Send;
     QLabel *Label70;
     QComboBox *CB_TxEol; // "Zeilenende" of the lines sent: "CR" at start, "LF", "CR LF"
+    // "Skript…" beside the command field: shows the script window.
+    QPushButton *Btn_Script;
+    ScriptWindow *scriptWindow; // "Skript", a window of its own
+    // "\x-Escapes": a command line takes \r \n \t \\ \xNN; a line with a
+    // bad escape is marked and not sent. Unticked at start.
+    QCheckBox *CB_Escapes;
+    // Btn_Macro1 … Btn_Macro8 under the command field: each sends its line
+    // through sendCommandLine.
+    MacroButtons *Macros;
     // "Settings"
     QCheckBox *CB_RX_TS;
+    // "in der Zeile": the time stamp in front of the line it belongs to
+    // ("14:28:08.010 ERROR: …"), in the log and its log file, instead of a
+    // line of its own. Unticked at start.
+    QCheckBox *CB_RX_TS_Inline;
     QComboBox *CB_RxEol; // "Zeilenende" of the lines received: "CR" at start, "LF", "CR oder LF"
     // "TX im Empfangs-Puffer": every command line sent also goes into the
     // receive log, as "> " + the text, in time order with the answers.
@@ -56,6 +71,10 @@ public:
     QLabel *Label71;
 
     void Btn_SendClick();
+    void Btn_ScriptClick();
+    // Sends a command line as the command field does (its escapes decoded
+    // while CB_Escapes is ticked); true when it went out.
+    bool sendCommandLine(const QString &typed);
     void Btn_TX_CLRClick();
     void Btn_RX_CLRClick();
     void Btn_RX_SaveClick();
@@ -77,11 +96,21 @@ public:
     // A command line went out: into the receive log while CB_TX_in_RX and
     // CB_RX_en are checked, under its time stamp while CB_RX_TS is checked.
     void logSentLine(const QString &text);
+    // The device went away, or was opened again by itself: under the same
+    // condition, a line "# <time> <what>: <path>".
+    void logPortEvent(const QString &what, const QString &path);
+    static QString wentAwayText() { return QString::fromUtf8("Gerät weg"); }
+    static QString emptyLogHint() { return QString::fromUtf8("Empfang aus: „enable“ ankreuzen"); }
+    static QString reopenedText() { return QString::fromUtf8("wieder geöffnet"); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // A line of this log's own (not a received one), with the time stamp
+    // the boxes ask for.
+    void appendOwnLine(int msecsSinceMidnight, const QByteArray &line);
+
     CommandHistory history_;
     SerialLink &link_;
     TFileDialog &SaveDialog1;

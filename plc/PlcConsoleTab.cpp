@@ -17,6 +17,7 @@
 
 #include "link/SerialLink.h"
 #include "widgets/Widgets.h"
+#include "base/AppInfo.h"
 #include "base/Files.h"
 #include "base/Prefix.h"
 #include "widgets/SnapshotSave.h"
@@ -24,10 +25,12 @@
 #include "widgets/TLedCheck.h"
 #include "widgets/TLogView.h"
 #include "widgets/UiSeam.h"
+#include "plc/AwlErrorLine.h"
+#include "plc/NumberedTextEdit.h"
 #include "plc/ProgramBox.h"
 #include "plc/ProgramFile.h"
-#include "plc/ProgramLines.h"
-#include "plc/ProgramUpload.h"
+#include "wire/ProgramLines.h"
+#include "wire/ProgramUpload.h"
 
 namespace {
 
@@ -80,9 +83,10 @@ private:
     std::vector<QWidget *> rows_;
 };
 
-QPlainTextEdit *textBox(const char *name)
+template <class Box = QPlainTextEdit>
+Box *textBox(const char *name)
 {
-    auto *box = named(new QPlainTextEdit, name);
+    auto *box = named(new Box, name);
     box->setLineWrapMode(QPlainTextEdit::NoWrap);
     box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -131,7 +135,12 @@ void PlcConsoleTab::buildControls()
     wantLinesWhileChecked(SPS_enable);
     Label20 = named(textLabel(start.hint), "Label20");
 
-    SPS_AWL = textBox("SPS_AWL");
+    SPS_AWL = textBox<NumberedTextEdit>("SPS_AWL");
+    AWL_Error = named(new QLabel, "AWL_Error");
+    AWL_Error->setTextFormat(Qt::PlainText);
+    AWL_Error->setWordWrap(true);
+    AWL_Error->setStyleSheet(QStringLiteral("color: #c00000;"));
+    AWL_Error->hide();
     Memo_AWL = textBox("Memo_AWL");
     Memo_Basic = textBox("Memo_Basic");
     Memo_Basic2 = textBox("Memo_Basic2");
@@ -184,6 +193,7 @@ void PlcConsoleTab::buildLayout()
     GroupBox19 = named(new QGroupBox(targetProfile(Target::Sps).groupCaption), "GroupBox19");
     auto *programLayout = new QVBoxLayout(GroupBox19);
     programLayout->addWidget(SPS_AWL);
+    programLayout->addWidget(AWL_Error);
 
     auto *rows = new ButtonRows;
     rows->addRow({Btn_AWL_Load, Btn_AWL_Save, Btn_AWL_Send, Btn_SPS_Stop}, {});
@@ -230,9 +240,10 @@ void PlcConsoleTab::buildLayout()
 void PlcConsoleTab::wireHandlers()
 {
     onCheckChange(SPS_enable, [this] { SPS_enableClick(); });
-    onUserSelect(RB_SPS, [this] { RB_SPSClick(); });
-    onUserSelect(RB_uBasic, [this] { RB_uBasicClick(); });
-    onUserSelect(RB_uBasic2, [this] { RB_uBasic2Click(); });
+    targetShown_ = RB_SPS;
+    onUserSelect(RB_SPS, [this] { chooseTarget(RB_SPS, &PlcConsoleTab::RB_SPSClick); });
+    onUserSelect(RB_uBasic, [this] { chooseTarget(RB_uBasic, &PlcConsoleTab::RB_uBasicClick); });
+    onUserSelect(RB_uBasic2, [this] { chooseTarget(RB_uBasic2, &PlcConsoleTab::RB_uBasic2Click); });
     onClick(Btn_AWL_Load, [this] { Btn_AWL_LoadClick(); });
     onClick(Btn_AWL_Save, [this] { Btn_AWL_SaveClick(); });
     onClick(Btn_AWL_Send, [this] { Btn_AWL_SendClick(); });
@@ -276,6 +287,23 @@ void PlcConsoleTab::SPS_enableClick()
         target->setEnabled(!on);
 }
 
+bool PlcConsoleTab::mayDropEdits() const
+{
+    if (!askBeforeDropping_ || !SPS_AWL->document()->isModified())
+        return true;
+    return ui().askYesNo(AppInfo::title(), dropQuestion());
+}
+
+void PlcConsoleTab::chooseTarget(QRadioButton *target, void (PlcConsoleTab::*show)())
+{
+    if (!mayDropEdits()) {
+        targetShown_->setChecked(true); // box and target stay as they were
+        return;
+    }
+    targetShown_ = target;
+    (this->*show)();
+}
+
 void PlcConsoleTab::RB_SPSClick() { applyProfile(Target::Sps, *Memo_AWL); }
 void PlcConsoleTab::RB_uBasicClick() { applyProfile(Target::XmcBasic, *Memo_Basic); }
 void PlcConsoleTab::RB_uBasic2Click() { applyProfile(Target::F429Basic, *Memo_Basic2); }
@@ -288,13 +316,19 @@ void PlcConsoleTab::applyProfile(Target target, const QPlainTextEdit &store)
     setPanelHeight(profile.panelHeight);
     // The edited program is replaced without a question.
     setBoxText(*SPS_AWL, ProgramLines::joinTerminated(ProgramLines::split(boxText(store))));
+    SPS_AWL->document()->setModified(false);
     Btn_SPS_Stop->setText(profile.stopCaption);
     Btn_SPS_Stop->setVisible(profile.stopVisible);
 }
 
 // --- Upload and commands ------------------------------------------------------
 
-void PlcConsoleTab::Btn_AWL_SendClick() { upload(ProgramLines::split(programText())); }
+void PlcConsoleTab::Btn_AWL_SendClick()
+{
+    SPS_AWL->markLine(0);
+    AWL_Error->hide();
+    upload(ProgramLines::split(programText()));
+}
 
 void PlcConsoleTab::sendAWL(const QString &line) { upload({line.toLatin1()}); }
 
@@ -338,6 +372,22 @@ void PlcConsoleTab::takeLine(const QByteArray &line, const RxArrival &arrival)
 {
     SPS_RX->appendStored(arrival.keptIn(SPS_RX->sharedLines(), line), line);
     command2(line);
+    showAwlAnswer(line);
+}
+
+void PlcConsoleTab::showAwlAnswer(const QByteArray &line)
+{
+    if (line.startsWith("AWL OK")) {
+        SPS_AWL->markLine(0);
+        AWL_Error->hide();
+        return;
+    }
+    if (!line.startsWith("AWL ERROR"))
+        return;
+    const std::optional<int> at = AwlErrorLine::boxLine(ProgramLines::split(programText()), line);
+    SPS_AWL->markLine(at.value_or(0));
+    AWL_Error->setText(at ? awlErrorText(*at, QString::fromLatin1(AwlErrorLine::what(line))) : QString::fromLatin1(line));
+    AWL_Error->show();
 }
 
 void PlcConsoleTab::command2(const QByteArray &line)
@@ -356,11 +406,14 @@ void PlcConsoleTab::Btn_SPS_ClrClick() { SPS_RX->clear(); }
 
 void PlcConsoleTab::Btn_AWL_LoadClick()
 {
+    if (!mayDropEdits())
+        return;
     prepareTextDialog(OpenDialog1);
     if (!OpenDialog1.Execute())
         return;
     const QByteArray bytes = ProgramFile::read(OpenDialog1.FileName); // the box is kept when it fails
     setBoxText(*SPS_AWL, ProgramLines::fromFile(bytes));
+    SPS_AWL->document()->setModified(false);
 }
 
 void PlcConsoleTab::Btn_AWL_SaveClick()
@@ -369,6 +422,7 @@ void PlcConsoleTab::Btn_AWL_SaveClick()
     if (!SaveDialog1.Execute())
         return;
     SnapshotSave::start(SaveDialog1.FileName, textSnapshot(programText()), this);
+    SPS_AWL->document()->setModified(false); // what the box holds now is being kept
 }
 
 void PlcConsoleTab::Btn_Prg_SaveClick()

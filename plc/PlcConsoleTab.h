@@ -14,6 +14,7 @@
 
 #include "link/RxSink.h"
 #include "plc/TargetProfiles.h"
+#include "plc/NumberedTextEdit.h"
 
 class QCheckBox;
 class QFrame;
@@ -42,7 +43,8 @@ public:
     QLabel *Label20;
     // Program side
     QGroupBox *GroupBox19;
-    QPlainTextEdit *SPS_AWL;
+    NumberedTextEdit *SPS_AWL; // with line numbers; the line of an AWL error marked
+    QLabel *AWL_Error;         // under it: the board's last AWL error, at the box's line
     QFrame *Panel11; // three rows of buttons; its height decides how many are seen
     QPushButton *Btn_AWL_Load;      // row 1
     QPushButton *Btn_AWL_Save;
@@ -94,7 +96,18 @@ public:
     // Reception: while SPS_enable is checked, each line goes into SPS_RX, then
     // to command2.
     void takeLine(const QByteArray &line, const RxArrival &arrival) override;
+    // An AWL answer: an error marks the box's line it names, "AWL OK" clears it.
+    void showAwlAnswer(const QByteArray &line);
     void startupDefaults();
+
+    // While on ("Vor dem Überschreiben fragen"), a target switch or "Load"
+    // that would drop edits of the program box not saved asks first.
+    void setAskBeforeDropping(bool on) { askBeforeDropping_ = on; }
+    static QString awlErrorText(int boxLine, const QString &what)
+    {
+        return QString::fromUtf8("AWL-Fehler in Zeile %1: %2").arg(boxLine).arg(what);
+    }
+    static QString dropQuestion() { return QString::fromUtf8("Änderungen verwerfen?"); }
 
     // The program box's text: Latin-1, lines separated by CR LF.
     QByteArray programText() const;
@@ -106,6 +119,10 @@ private:
     void applyProfile(Target target, const QPlainTextEdit &store);
     void upload(const QByteArrayList &lines);
     void setPanelHeight(int height);
+    // Whether the program box may be replaced: nothing unsaved, or "Ja".
+    bool mayDropEdits() const;
+    // A target the user picked: shown, or the one shown before picked again.
+    void chooseTarget(QRadioButton *target, void (PlcConsoleTab::*show)());
     // The fourteen controls that work only while the console is on, in the
     // order they are switched.
     std::array<QWidget *, 14> consoleControls() const;
@@ -113,4 +130,6 @@ private:
     SerialLink &link_;
     TFileDialog &OpenDialog1;
     TFileDialog &SaveDialog1;
+    QRadioButton *targetShown_ = nullptr;
+    bool askBeforeDropping_ = false;
 };

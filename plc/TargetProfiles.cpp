@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "plc/TargetProfiles.h"
 
-#include "plc/ProgramLines.h"
+#include "wire/ProgramLines.h"
 
 namespace {
 

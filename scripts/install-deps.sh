@@ -4,7 +4,7 @@
 # they are missing. Extra package names may be given as arguments.
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config qt6-base-dev qt6-serialport-dev qt6-translations-l10n libgl-dev libzstd-dev "$@")
+packages=(cmake g++ make pkg-config qt6-base-dev qt6-serialport-dev qt6-translations-l10n libgl-dev libzstd-dev liblua5.4-dev libxml2-utils ser2net socat "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

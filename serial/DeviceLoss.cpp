@@ -12,7 +12,8 @@
 namespace DeviceLoss {
 
 namespace {
-constexpr int kDeviceGone[] = {EIO, ENXIO, ENODEV};
+// A network port's stream: reset, broken or cut off by the network.
+constexpr int kDeviceGone[] = {EIO, ENXIO, ENODEV, ECONNRESET, EPIPE, ECONNABORTED, ENETDOWN, ENETUNREACH, EHOSTUNREACH};
 constexpr short kHangUpEvents = POLLHUP | POLLERR | POLLNVAL;
 } // namespace
 

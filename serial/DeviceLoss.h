@@ -9,7 +9,8 @@
 
 namespace DeviceLoss {
 
-// The one rule: a read or write that failed with EIO, ENXIO or ENODEV, or
+// The one rule: a read or write that failed with EIO, ENXIO or ENODEV (for
+// a network stream also a reset, broken or unreachable connection), or
 // (error 0) a read that met the end of the file or a line that reported a
 // hang-up.
 bool isGone(int error);

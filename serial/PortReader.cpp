@@ -6,13 +6,22 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "serial/PortDevice.h"
+
 QString PortReader::failedText(int code)
 {
     return QStringLiteral("ReadFile function failed (win error code: %1)").arg(code);
 }
 
+void PortReader::setDevice(PortDevice *device)
+{
+    setDescriptor(device ? device->descriptor() : -1);
+    device_ = device;
+}
+
 void PortReader::setDescriptor(int fd)
 {
+    device_ = nullptr;
     fd_ = fd;
     rx_.clear();
     head_ = 0;
@@ -40,7 +49,7 @@ int PortReader::read(bool writing, int &error)
     while (room(writing) > 0) {
         const qsizetype at = rx_.size();
         rx_.resize(at + kChunk);
-        const ssize_t n = ::read(fd_, rx_.data() + at, kChunk);
+        const ssize_t n = device_ ? device_->read(rx_.data() + at, kChunk) : ::read(fd_, rx_.data() + at, kChunk);
         error = n < 0 ? errno : 0;
         rx_.resize(at + qMax<ssize_t>(n, 0));
         if (n > 0) {

@@ -18,6 +18,8 @@
 #include <QByteArray>
 #include <QString>
 
+class PortDevice;
+
 class PortReader {
 public:
     static constexpr qint64 kSliceTargetNs = 2'000'000;
@@ -30,6 +32,8 @@ public:
 
     // The descriptor to read (-1: none); the queue starts empty.
     void setDescriptor(int fd);
+    // The device to read (nullptr: none; not owned), as setDescriptor().
+    void setDevice(PortDevice *device);
     int descriptor() const { return fd_; }
 
     // The rule: how many more bytes may be taken from the driver now.
@@ -64,6 +68,7 @@ private:
     qsizetype readAhead() const;
 
     int fd_ = -1;
+    PortDevice *device_ = nullptr; // read through it when set, else the descriptor itself
     QByteArray rx_; // received bytes not yet taken; the first head_ are taken
     qsizetype head_ = 0;
     bool offering_ = false;

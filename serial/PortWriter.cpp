@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "serial/DeviceLoss.h"
+#include "serial/PortDevice.h"
 #include "base/KError.h"
 #include "serial/PortReader.h"
 #include "serial/RxNotifications.h"
@@ -30,7 +31,19 @@ QString PortWriter::failedText(int code)
 void PortWriter::setDescriptor(int fd)
 {
     dropWatch();
+    device_ = nullptr;
     fd_ = fd;
+}
+
+void PortWriter::setDevice(PortDevice *device)
+{
+    setDescriptor(device ? device->descriptor() : -1);
+    device_ = device;
+}
+
+ssize_t PortWriter::put(const char *data, int count)
+{
+    return device_ ? device_->write(data, size_t(count)) : ::write(fd_, data, size_t(count));
 }
 
 [[noreturn]] void PortWriter::fail(int error)
@@ -51,7 +64,7 @@ void PortWriter::write(const char *data, int count)
     } ends{notifications_};
     QDeadlineTimer deadline(timeoutMs(count));
     while (count > 0) {
-        const ssize_t n = ::write(fd_, data, size_t(count));
+        const ssize_t n = put(data, count);
         if (n > 0) {
             data += n;
             count -= int(n);
@@ -114,7 +127,7 @@ int PortWriter::writeSome(const char *data, int count)
         raise(failedText(EBADF));
     int taken = 0;
     while (taken < count) {
-        const ssize_t n = ::write(fd_, data + taken, size_t(count - taken));
+        const ssize_t n = put(data + taken, count - taken);
         if (n > 0) {
             taken += int(n);
             bytesWritten_ += n;
@@ -135,6 +148,8 @@ int PortWriter::dropQueued()
 {
     if (fd_ < 0)
         return 0;
+    if (device_)
+        return device_->dropOutput();
     int queued = 0;
     if (::ioctl(fd_, TIOCOUTQ, &queued) != 0 || queued < 0)
         queued = 0;

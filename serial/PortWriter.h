@@ -17,6 +17,7 @@
 #include <QObject>
 #include <functional>
 
+class PortDevice;
 class PortReader;
 class QDeadlineTimer;
 class QSocketNotifier;
@@ -33,6 +34,8 @@ public:
 
     // The descriptor to write (-1: none).
     void setDescriptor(int fd);
+    // The device to write (nullptr: none; not owned), as setDescriptor().
+    void setDevice(PortDevice *device);
 
     // How long a write of this many bytes may take: 100 ms per byte plus
     // 1000 ms (a board reading at a slow rate still takes a large write).
@@ -66,6 +69,8 @@ private:
     std::function<void(int)> lost_;
     std::function<void()> writable_;
     int fd_ = -1;
+    PortDevice *device_ = nullptr; // written through it when set, else the descriptor itself
+    ssize_t put(const char *data, int count);
     QSocketNotifier *writeNotifier_ = nullptr; // made at the first watchWritable(true)
     qint64 bytesWritten_ = 0;
     std::function<void()> observer_;

@@ -19,10 +19,12 @@ RxNotifications::RxNotifications(PortReader &reader, std::function<void(int slic
 {
 }
 
-void RxNotifications::start()
+void RxNotifications::start(bool readAtOnce)
 {
     notifier_ = new QSocketNotifier(reader_.descriptor(), QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &RxNotifications::onReadable);
+    if (readAtOnce)
+        QMetaObject::invokeMethod(notifier_, [this] { onReadable(); }, Qt::QueuedConnection);
 }
 
 void RxNotifications::stop()
@@ -77,6 +79,10 @@ void RxNotifications::onReadable()
         // wake us up without end.
         if (DeviceLoss::lineHungUp(reader_.descriptor()))
             fail(0);
+        return;
+    }
+    if (prompt_) {
+        deliver();
         return;
     }
     if (got < kBurstBytes) {

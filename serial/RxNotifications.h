@@ -39,13 +39,18 @@ public:
     RxNotifications(PortReader &reader, std::function<void(int slice)> announce,
                     std::function<void(int error)> failed, QObject *parent);
 
-    // Watches the reader's descriptor for arrivals.
-    void start();
+    // Watches the reader's descriptor for arrivals; readAtOnce: the device
+    // already holds data, read in the next pass of the event loop.
+    void start(bool readAtOnce = false);
     // Ends the watching and forgets what was pending (the port closes).
     void stop();
     // Stops waking up for the descriptor (after a failure that would repeat
     // at every wake-up).
     void stopWatching();
+    // While on, trickling data is read and announced at every arrival, not
+    // collected per frame: for a session without a display, which answers
+    // each line at once (a script). Off at start.
+    void setPrompt(bool on) { prompt_ = on; }
 
     // While a blocking write runs: no notification; what arrives is taken by
     // the write and announced when it ends.
@@ -76,5 +81,6 @@ private:
     bool writing_ = false;    // a blocking write runs
     bool pending_ = false;    // bytes came while one of those ran
     bool held_ = false;       // the driver is not watched until the queue has room
+    bool prompt_ = false;     // every arrival announced at once
     int failure_ = -1;        // a failure met, told after the waiting bytes (-1: none)
 };

@@ -2,10 +2,10 @@
 #include "serial/TComPortN.h"
 
 #include <cerrno>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 #include "serial/DeviceLoss.h"
+#include "serial/NetWait.h"
+#include "serial/PortDevice.h"
 #include "base/Errors.h"
 #include "base/KError.h"
 #include "serial/SerialContext.h"
@@ -36,6 +36,8 @@ void TComPortN::Open()
 {
     if (fd_ >= 0)
         return;
+    if (opening_)
+        raise(QString::fromUtf8("Verbindung wird schon aufgebaut"));
     QString device = port_;
     std::function<void()> virtualClose;
     if (const VirtualPort *virt = virtualPorts().find(port_)) {
@@ -45,30 +47,34 @@ void TComPortN::Open()
     if (device.isEmpty())
         raise(QString::fromUtf8("Kein Port gewählt"));
     try {
-        fd_ = SerialDevice::open(SerialDevice::pathOf(device), baud_);
+        NetWait wait;
+        opening_ = &wait;
+        struct Done {
+            NetWait *&opening;
+            ~Done() { opening = nullptr; }
+        } done{opening_};
+        device_ = openPortDevice(device, baud_, wait);
     } catch (const KError &) {
         if (virtualClose)
             virtualClose();
         throw;
     }
+    fd_ = device_->descriptor();
     virtualClose_ = std::move(virtualClose);
-    reader_.setDescriptor(fd_);
-    writer_.setDescriptor(fd_);
-    notifications_.start();
+    reader_.setDevice(device_.get());
+    writer_.setDevice(device_.get());
+    notifications_.start(device_->holdsData());
 }
 
 void TComPortN::Close() noexcept
 {
+    if (opening_)
+        opening_->cancel();
     notifications_.stop();
-    writer_.setDescriptor(-1);
-    if (fd_ >= 0) {
-        // Give up exclusive use first: a device another process keeps open
-        // (a board simulator holding its side) would stay locked otherwise.
-        ::ioctl(fd_, TIOCNXCL);
-        ::close(fd_);
-        fd_ = -1;
-    }
-    reader_.setDescriptor(-1);
+    writer_.setDevice(nullptr);
+    device_.reset();
+    fd_ = -1;
+    reader_.setDevice(nullptr);
     if (virtualClose_) {
         auto close = std::move(virtualClose_);
         virtualClose_ = nullptr;
@@ -77,6 +83,18 @@ void TComPortN::Close() noexcept
 }
 
 void TComPortN::Write(const char *data, int count) { writer_.write(data, count); }
+
+namespace {
+bool noDevice()
+{
+    errno = EBADF;
+    return false;
+}
+} // namespace
+
+bool TComPortN::setDtr(bool on) { return device_ ? device_->setLine(PortDevice::Dtr, on) : noDevice(); }
+bool TComPortN::setRts(bool on) { return device_ ? device_->setLine(PortDevice::Rts, on) : noDevice(); }
+bool TComPortN::setBreak(bool on) { return device_ ? device_->setBreak(on) : noDevice(); }
 
 int TComPortN::WriteSome(const char *data, int count) { return writer_.writeSome(data, count); }
 

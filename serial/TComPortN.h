@@ -37,12 +37,16 @@
 #include <QObject>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 #include "serial/PortReader.h"
 #include "serial/PortWriter.h"
 #include "serial/RxNotifications.h"
 #include "serial/StandardRates.h"
 #include "serial/VirtualPorts.h"
+
+class NetWait;
+class PortDevice;
 
 class TComPortN : public QObject {
     Q_OBJECT
@@ -61,7 +65,9 @@ public:
     bool customBaudRate() const { return custom_; }
 
     // Opens the named port with all settings; on any failure throws KError and
-    // leaves the port closed. Does nothing when the port is open.
+    // leaves the port closed. Does nothing when the port is open. A network
+    // port (NetAddress.h) is connected without holding the event loop
+    // (NetWait.h); Close() meanwhile cancels the opening.
     void Open();
     // Closes an open port and ends its notifications; never throws.
     void Close() noexcept;
@@ -83,6 +89,13 @@ public:
     int dropOutput() { return writer_.dropQueued(); }
     // The component's failure text of a write, with the system's error number.
     static QString writeFailedText(int code) { return PortWriter::failedText(code); }
+
+    // The modem lines DTR and RTS and the break condition of the open port;
+    // false when the driver refuses (errno says why: a pseudo-terminal has
+    // no modem lines) or the port is closed.
+    bool setDtr(bool on);
+    bool setRts(bool on);
+    bool setBreak(bool on);
 
     // Number of received bytes waiting.
     int InputCount() const { return reader_.available(); }
@@ -118,6 +131,8 @@ public:
     static constexpr int kMinSliceBytes = PortReader::kMinSliceBytes;
     static constexpr int kMaxSliceBytes = PortReader::kMaxSliceBytes;
     static constexpr qsizetype kBacklogLimit = PortReader::kBacklogLimit;
+    // Every arrival announced at once instead of per frame (RxNotifications.h).
+    void setPromptReception(bool on) { notifications_.setPrompt(on); }
     // Caps the slice below kMaxSliceBytes (tests use small slices to see the
     // slicing whatever the machine's speed).
     void setMaxSliceBytes(int bytes) { reader_.setMaxSliceBytes(bytes); }
@@ -138,6 +153,8 @@ private:
     [[noreturn]] void loseDevice(FailureText failed, int error);
 
     int fd_ = -1;
+    std::unique_ptr<PortDevice> device_; // what fd_ belongs to
+    NetWait *opening_ = nullptr;         // while a network port is being connected
     PortReader reader_;
     RxNotifications notifications_;
     PortWriter writer_;

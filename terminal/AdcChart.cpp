@@ -76,7 +76,23 @@ bool AdcChart::anythingInSight(qint64 nowMs) const
     return false;
 }
 
-QRect AdcChart::plotArea() const { return rect().adjusted(kLeft, kTop, -kRight, -kBottom); }
+QMargins AdcChart::scaleRoom() const
+{
+    // Room for the scale's widest label at the left, a line of text under the
+    // area (the last half of "0 s" beyond its right end) and the legend above
+    // it, at whatever font the chart has.
+    const QFontMetrics fm(font());
+    return {qMax(kLeft, fm.horizontalAdvance(QStringLiteral("4095")) + 8), qMax(kTop, fm.height() + 8),
+            qMax(kRight, fm.horizontalAdvance(QStringLiteral("0 s")) / 2 + 4), qMax(kBottom, fm.height() + 4)};
+}
+
+QSize AdcChart::minimumSizeHint() const
+{
+    const QMargins room = scaleRoom();
+    return {200, room.top() + room.bottom() + 40};
+}
+
+QRect AdcChart::plotArea() const { return rect().marginsRemoved(scaleRoom()); }
 
 void AdcChart::resizeEvent(QResizeEvent *event)
 {
@@ -110,26 +126,27 @@ void AdcChart::drawBackground()
     p.setPen(palette().color(QPalette::Text));
     for (int v : {0, 2048, 4095}) {
         const int y = area.bottom() - int(v * yScale + 0.5);
-        p.drawText(QRect(0, y - fm.height() / 2, kLeft - 4, fm.height()), Qt::AlignRight | Qt::AlignVCenter,
+        p.drawText(QRect(0, y - fm.height() / 2, area.left() - 4, fm.height()), Qt::AlignRight | Qt::AlignVCenter,
                    QString::number(v));
     }
     for (int s = 0; s <= 60; s += kGridSeconds * 2) {
         const int x = area.left() + int(double(area.width() - 1) * (60 - s) / 60 + 0.5);
         const QString label = s == 0 ? QStringLiteral("0 s") : QStringLiteral("-%1 s").arg(s);
-        p.drawText(QRect(x - 30, area.bottom() + 2, 60, fm.height()), Qt::AlignHCenter | Qt::AlignTop, label);
+        const int half = fm.horizontalAdvance(label) / 2 + 2;
+        p.drawText(QRect(x - half, area.bottom() + 2, 2 * half, fm.height()), Qt::AlignHCenter | Qt::AlignTop, label);
     }
     p.setPen(palette().color(QPalette::Mid));
     p.drawRect(area.adjusted(0, 0, -1, -1));
 
     // Legend: the shown channels' names in their colours.
     p.setPen(palette().color(QPalette::Text));
-    int x = kLeft;
+    int x = area.left();
     for (int c = 0; c < kChannels; ++c) {
         if (!shown_[size_t(c)])
             continue;
         const QString name = TerminalProtocol::channelCaption(c);
         p.fillRect(x, 6, 10, 10, channelColour(c));
-        p.drawText(x + 13, 4 + fm.ascent(), name);
+        p.drawText(x + 13, 4 + fm.ascent(), name); // within the room above the area
         x += 13 + fm.horizontalAdvance(name) + 10;
     }
 }

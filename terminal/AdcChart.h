@@ -56,7 +56,12 @@ public:
     int paintCount() const { return paints_; }
 
     QSize sizeHint() const override { return {600, 220}; }
-    QSize minimumSizeHint() const override { return {200, 120}; }
+    // Small enough that the window fits a screen of 540 rows (1080 at twice
+    // the size): the scales' room and a strip of 40 rows.
+    QSize minimumSizeHint() const override;
+    // Where the lines are drawn; around it the room of the scales and the
+    // legend, made for the chart's font.
+    QRect plotArea() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -67,7 +72,7 @@ protected:
 private:
     void frame();
     bool anythingInSight(qint64 nowMs) const;
-    QRect plotArea() const;
+    QMargins scaleRoom() const;
     // The frame, grid, scales and legend, drawn again only when the size,
     // the look or the shown channels change.
     void drawBackground();

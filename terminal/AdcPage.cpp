@@ -30,6 +30,7 @@ AdcPage::AdcPage(SerialLink &link, QWidget *parent)
     // Two columns of rows: indexes 0..7 left, 8..15 right.
     auto *rows = new QGridLayout;
     rows->setHorizontalSpacing(8);
+    rows->setVerticalSpacing(2);
     for (int i = 0; i < kChannels; ++i) {
         ADC[size_t(i)] = new QCheckBox(tp::channelCaption(i));
         ADC[size_t(i)]->setObjectName(QStringLiteral("ADC_%1").arg(i));

@@ -150,8 +150,25 @@ void GpioPage::deselectModes()
     }
 }
 
-void GpioPage::GPIO_PortChange() { deselectModes(); }
-void GpioPage::GPIO_BitChange() { deselectModes(); }
+void GpioPage::GPIO_PortChange()
+{
+    deselectModes();
+    clearLevel();
+}
+
+void GpioPage::GPIO_BitChange()
+{
+    deselectModes();
+    clearLevel();
+}
+
+void GpioPage::clearLevel()
+{
+    // The level shown was the old pin's; one still waiting for its frame too.
+    display_->cancel();
+    GPIO_Val->clear();
+    setStaleLook(GPIO_Val, false);
+}
 
 void GpioPage::setPinControlsEnabled(bool enabled)
 {
@@ -188,6 +205,14 @@ void GpioPage::GPIO_ToggleClick()
     Toggle_Repeat.setEnabled(on);
     Toggle_Repeat.setPeriodic(on);
     setOthersEnabled(!on);
+}
+
+bool GpioPage::stopToggle()
+{
+    if (!GPIO_Toggle->isChecked())
+        return false;
+    GPIO_Toggle->setChecked(false); // its handler stops the timer and unlocks
+    return true;
 }
 
 void GpioPage::GPIO_RepeatTimer()

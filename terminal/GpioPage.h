@@ -72,6 +72,10 @@ public:
     void Toggle_RepeatTimer();
     void GPIO_TimeChange();
     void Toggle_TimeChange();
+    // The port closed or its device went away: a running toggle stops (as
+    // unchecking it does), so that no pin of the next board opened is driven
+    // until the user starts it again. True when it was running.
+    bool stopToggle();
     void GPIO_PortChange();
     void GPIO_BitChange();
 
@@ -93,6 +97,8 @@ private:
     void sendCommand(const char *prefix);
     void sendMode(int mode);
     void deselectModes();
+    // Another pin was picked: "Pegel" shows nothing until its level comes.
+    void clearLevel();
     // The page's controls that the cyclic read and the toggle both lock, apart
     // from the other one's switch.
     void setPinControlsEnabled(bool enabled);

@@ -283,10 +283,23 @@ void TLineView::paintEvent(QPaintEvent *)
         p.setPen(palette().color(selected ? QPalette::HighlightedText : QPalette::Text));
         p.drawText(QPointF(x, y + fm.ascent()), text);
     }
+    if (n == 0 && !emptyHint_.isEmpty()) {
+        p.setPen(palette().color(QPalette::PlaceholderText));
+        p.drawText(viewport()->rect().adjusted(kMargin, kMargin, -kMargin, -kMargin),
+                   Qt::AlignCenter | Qt::TextWordWrap, emptyHint_);
+    }
     if (failure) {
         const UnpromptedScope unprompted;
         reportError(failure->message(), failure->detail());
     }
+}
+
+void TLineView::setEmptyHint(const QString &hint)
+{
+    if (hint == emptyHint_)
+        return;
+    emptyHint_ = hint;
+    viewport()->update();
 }
 
 QString TLineView::unreadableRowText() { return QString::fromUtf8("<Zeile nicht lesbar>"); }

@@ -60,6 +60,11 @@ public:
     // Counts the resets of the source: rows known before a reset are gone.
     quint32 resetCount() const { return resets_; }
 
+    // A grey text drawn in the middle of the view while it has no rows (never
+    // a row: not selected, saved or read out); empty for none.
+    void setEmptyHint(const QString &hint);
+    QString emptyHint() const { return emptyHint_; }
+
     // Shows the find bar with the focus in its field (keeping its text).
     void openFind();
     // The find bar, once it was opened (null before).
@@ -106,6 +111,7 @@ private:
     bool movingBar_ = false; // the view moves its scroll bar itself
     qint64 anchor_ = -1;     // selection: rows anchor_..current_
     qint64 current_ = -1;
+    QString emptyHint_;
     quint32 resets_ = 0;
     TFindBar *findBar_ = nullptr;
 };

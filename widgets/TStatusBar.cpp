@@ -64,6 +64,11 @@ QString TStatusBar::shownText(int index) const
     return index >= 0 && index < panels_.size() ? panels_[index]->shownText() : QString();
 }
 
+QString TStatusBar::panelToolTip(int index) const
+{
+    return index >= 0 && index < panels_.size() ? panels_[index]->toolTip() : QString();
+}
+
 void TStatusBar::setPanelText(int index, const QString &text)
 {
     setPanelText(index, text, text); // the whole text where the panel is too narrow

@@ -18,6 +18,8 @@ public:
     int panelCount() const { return panels_.size(); }
     // The whole text of a panel.
     QString panelText(int index) const;
+    // The panel's tooltip.
+    QString panelToolTip(int index) const;
     // What the panel shows at its present width.
     QString shownText(int index) const;
     void setPanelText(int index, const QString &text);

@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "widgets/UiSeam.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFormLayout>
+#include <QLineEdit>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 
 #include "widgets/WidgetsContext.h"
 
@@ -60,13 +65,58 @@ public:
         dialog.FileName = dlg.selectedFiles().first();
         return true;
     }
+    bool askYesNo(const QString &caption, const QString &text) override
+    {
+        QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, dialogParent());
+        box.setDefaultButton(QMessageBox::No);
+        box.setTextFormat(Qt::PlainText);
+        box.button(QMessageBox::Yes)->setText(QStringLiteral("Ja"));
+        box.button(QMessageBox::No)->setText(QStringLiteral("Nein"));
+        return box.exec() == QMessageBox::Yes;
+    }
+    bool editFields(const QString &caption, const QStringList &labels, QStringList &values) override
+    {
+        QDialog dialog(dialogParent());
+        dialog.setWindowTitle(caption);
+        auto *form = new QFormLayout(&dialog);
+        QList<QLineEdit *> fields;
+        for (int i = 0; i < labels.size(); ++i) {
+            auto *field = new QLineEdit(values.value(i));
+            fields << field;
+            form->addRow(labels[i], field);
+        }
+        auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
+        buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Abbrechen"));
+        QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+        QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+        form->addRow(buttons);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        values.clear();
+        for (QLineEdit *field : fields)
+            values << field->text();
+        return true;
+    }
 };
 
 QtUi g_qtUi; // holds no state
 
 } // namespace
 
-bool TFileDialog::Execute() { return ui().runFileDialog(*this); }
+bool TFileDialog::Execute()
+{
+    if (!ui().runFileDialog(*this))
+        return false;
+    if (kind_ != Kind::Save || !AskBeforeReplacing || !QFileInfo::exists(FileName))
+        return true;
+    return ui().askYesNo(QFileDialog::tr("Save As"), replaceQuestion(FileName));
+}
+
+QString replaceQuestion(const QString &path)
+{
+    return QString::fromUtf8("Die Datei %1 existiert bereits.\nSoll sie ersetzt werden?").arg(QFileInfo(path).fileName());
+}
 
 UiSeam &qtUiSeam() { return g_qtUi; }
 

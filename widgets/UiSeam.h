@@ -20,6 +20,9 @@ public:
     QString DefaultExt;
     QString Filter;
     QString FileName;
+    // A save dialog whose chosen file exists asks whether to replace it; "Nein"
+    // is a cancel (set while "Vor dem Überschreiben fragen" is checked).
+    bool AskBeforeReplacing = false;
 
     Kind kind() const { return kind_; }
     bool Execute();
@@ -42,7 +45,15 @@ public:
     virtual void errorBox(const QString &caption, const QString &text, const QString &detail = {}) = 0;
     // Shows a file dialog; on confirm sets dialog.FileName and returns true.
     virtual bool runFileDialog(TFileDialog &dialog) = 0;
+    // The standard question with "Ja" and "Nein"; true for "Ja".
+    virtual bool askYesNo(const QString &caption, const QString &text) = 0;
+    // A small form of labelled text fields with "OK" and "Abbrechen"; on "OK"
+    // sets values (one per label, given as the fields start) and returns true.
+    virtual bool editFields(const QString &caption, const QStringList &labels, QStringList &values) = 0;
 };
+
+// The question before a save replaces the existing file at path.
+QString replaceQuestion(const QString &path);
 
 // The Qt dialogs.
 UiSeam &qtUiSeam();

@@ -35,7 +35,8 @@ inline QString plainToolTip(const QString &text)
     return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
 }
 
-// A read-only display field on a grey background.
+// A read-only display field on the window's ground (grey in a light scheme),
+// its text in the scheme's text colour, so it reads on dark desktops too.
 inline QLineEdit *greyField(const QString &name, const QString &text, int maxWidth = QWIDGETSIZE_MAX)
 {
     auto *field = new QLineEdit(text);
@@ -44,7 +45,18 @@ inline QLineEdit *greyField(const QString &name, const QString &text, int maxWid
     field->setFocusPolicy(Qt::NoFocus);
     field->setMaximumWidth(maxWidth);
     QPalette grey = field->palette();
-    grey.setColor(QPalette::Base, QColor(0xE0, 0xE0, 0xE0));
+    grey.setColor(QPalette::Base, grey.color(QPalette::Window));
+    grey.setColor(QPalette::Text, grey.color(QPalette::WindowText));
     field->setPalette(grey);
     return field;
+}
+
+// Marks a text field whose text cannot be used: a red frame and the reason
+// as its tooltip (and property "fieldProblem"); an empty problem clears it.
+inline void markFieldProblem(QLineEdit *field, const QString &problem)
+{
+    field->setProperty("fieldProblem", problem);
+    field->setToolTip(plainToolTip(problem)); // it quotes what was typed
+    field->setStyleSheet(problem.isEmpty() ? QString()
+                                           : QStringLiteral("QLineEdit { border: 2px solid #d01010; border-radius: 2px; }"));
 }

@@ -5,6 +5,16 @@ namespace LineEnds {
 
 QStringList rxItems() { return {QStringLiteral("CR"), QStringLiteral("LF"), QStringLiteral("CR oder LF")}; }
 
+QString rxHex(RxLineEnd end)
+{
+    switch (end) {
+    case RxLineEnd::Cr: return QStringLiteral("0D");
+    case RxLineEnd::Lf: return QStringLiteral("0A");
+    case RxLineEnd::CrOrLf: return QStringLiteral("0D/0A");
+    }
+    return QStringLiteral("0D");
+}
+
 QStringList txItems() { return {QStringLiteral("CR"), QStringLiteral("LF"), QStringLiteral("CR LF")}; }
 
 QByteArray txBytes(TxLineEnd end)

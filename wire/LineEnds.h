@@ -33,6 +33,8 @@ namespace LineEnds {
 QStringList rxItems();
 // "CR", "LF", "CR LF".
 QStringList txItems();
+// The bytes that end a received line, in hexadecimal ("0D", "0A", "0D/0A").
+QString rxHex(RxLineEnd end);
 // The bytes that end a sent command line.
 QByteArray txBytes(TxLineEnd end);
 // A list position as a line end; a position outside the list gives the

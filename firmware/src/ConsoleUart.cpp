@@ -74,10 +74,10 @@ std::size_t takeLine(char *buffer, std::size_t max)
 
 std::uint32_t takeLost()
 {
-    __asm volatile("cpsid i" ::: "memory");
+    Core::maskInterrupts();
     const std::uint32_t n = lost;
     lost = 0;
-    __asm volatile("cpsie i" ::: "memory");
+    Core::unmaskInterrupts();
     return n;
 }
 
@@ -96,10 +96,10 @@ void sleepUntilInput()
 {
     // With interrupts masked, a byte that arrives between the look and the
     // sleep still ends the sleep.
-    __asm volatile("cpsid i" ::: "memory");
+    Core::maskInterrupts();
     if (head == tail)
-        __asm volatile("dsb\n wfi" ::: "memory");
-    __asm volatile("cpsie i" ::: "memory");
+        Core::waitForInterrupt();
+    Core::unmaskInterrupts();
 }
 
 } // namespace ConsoleUart

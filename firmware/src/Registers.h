@@ -4,10 +4,16 @@
 
 #include <cstdint>
 
+#ifdef KESTREL_FIRMWARE_ON_HOST
+// A driver built on the PC for its tests: the registers are the test's own
+// (it defines reg()), and the core's instructions do nothing there.
+volatile std::uint32_t &reg(std::uint32_t address);
+#else
 inline volatile std::uint32_t &reg(std::uint32_t address)
 {
     return *reinterpret_cast<volatile std::uint32_t *>(address);
 }
+#endif
 
 namespace Rcc {
 constexpr std::uint32_t kBase = 0x40023800;
@@ -64,4 +70,15 @@ constexpr std::uint32_t NVIC_ISER = 0xE000E100;
 constexpr std::uint32_t SCB_AIRCR = 0xE000ED0C, SCB_CPACR = 0xE000ED88;
 constexpr std::uint32_t AIRCR_RESET = 0x05FA0004; // key and SYSRESETREQ
 inline void enableIrq(int irq) { reg(NVIC_ISER + 4u * std::uint32_t(irq / 32)) = 1u << (irq % 32); }
+#ifdef KESTREL_FIRMWARE_ON_HOST
+inline void maskInterrupts() {}
+inline void unmaskInterrupts() {}
+inline void waitForInterrupt() {}
+#else
+inline void maskInterrupts() { __asm volatile("cpsid i" ::: "memory"); }
+inline void unmaskInterrupts() { __asm volatile("cpsie i" ::: "memory"); }
+// Sleeps until an interrupt is pending; one held back by maskInterrupts()
+// ends the sleep as well.
+inline void waitForInterrupt() { __asm volatile("dsb\n wfi" ::: "memory"); }
+#endif
 } // namespace Core

@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include "app/CommandLine.h"
+#include "app/DemoBoard.h"
 
 using Pass = CommandLine::Pass;
 Q_DECLARE_METATYPE(CommandLine::Pass)
@@ -124,6 +125,45 @@ private slots:
             << "kestrel-terminal: unexpected argument 'extra'";
         QTest::newRow("argument left over by the toolkit")
             << QStringList{"--port", "p", "extra"} << Pass::Final << "kestrel-terminal: unexpected argument 'extra'";
+        // A script run.
+        QTest::newRow("--run without --port") << QStringList{"--run", "s.lua"} << Pass::BeforeToolkit
+                                              << "kestrel-terminal: --run needs --port (a device, a name of the port list, or demo)";
+        QTest::newRow("--log without --run") << QStringList{"--port", "p", "--log", "t.txt"} << Pass::BeforeToolkit
+                                             << "kestrel-terminal: --log belongs to --run";
+        for (const char *seconds : {"0", "-1", "1.5", "x", "2147484"})
+            QTest::addRow("--timeout %s", seconds)
+                << QStringList{"--run", "s.lua", "--port", "demo", "--timeout", seconds} << Pass::BeforeToolkit
+                << QStringLiteral("kestrel-terminal: --timeout takes a positive whole number of seconds, not '%1'").arg(seconds);
+    }
+
+    void aScriptRun()
+    {
+        const CommandLine line = CommandLine::parse({"kestrel-terminal", "--run", "check.lua", "--port", "demo", "--baud",
+                                                     "9600", "--junit", "r.xml", "--log", "t.txt", "--timeout", "30"},
+                                                    Pass::BeforeToolkit);
+        QCOMPARE(line.outcome, CommandLine::Outcome::Start);
+        QVERIFY(line.run);
+        QCOMPARE(line.script.file, QStringLiteral("check.lua"));
+        QCOMPARE(line.script.port, DemoBoard::portName());
+        QCOMPARE(line.script.baud, 9600);
+        QCOMPARE(line.script.junit, QStringLiteral("r.xml"));
+        QCOMPARE(line.script.log, QStringLiteral("t.txt"));
+        QCOMPARE(line.script.timeoutS, 30);
+        const CommandLine device = CommandLine::parse({"kestrel-terminal", "--run", "c.lua", "--port", "/dev/ttyACM0"},
+                                                      Pass::BeforeToolkit);
+        QCOMPARE(device.script.port, QStringLiteral("/dev/ttyACM0"));
+        QCOMPARE(device.script.timeoutS, 0);
+        QVERIFY(!CommandLine::parse({"kestrel-terminal", "--port", "demo"}, Pass::BeforeToolkit).run);
+    }
+
+    void helpNamesTheScriptFunctions()
+    {
+        const CommandLine line = CommandLine::parse({"kestrel-terminal", "--help"}, Pass::BeforeToolkit);
+        for (const char *text : {"--run <file>", "--junit <file>", "--log <file>", "--timeout <seconds>", "send(text)",
+                                 "write(bytes)", "expect(pattern [, ms])", "fail_on(pattern)", "step(name, fn)",
+                                 "check(cond, text)", "sleep(ms)", "open{port=PATH, baud=N}", "brk([ms])",
+                                 "upload(\"prog.awl\")", "send_file(\"data.bin\")", "4 --timeout passed"})
+            QVERIFY2(line.output.contains(QLatin1String(text)), text);
     }
     void refuses()
     {

@@ -43,6 +43,7 @@ void loadFile(FormFixture &f, const QTemporaryDir &dir, const QString &name, con
     file.close();
     f.ui.fileAnswers << path;
     f.form->sendFile->BtnLoad->click();
+    f.waitForLoad();
 }
 } // namespace
 

@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include "FormFixture.h"
+#include "base/AppInfo.h"
 #include "app/AppContext.h"
 #include "board/Firmware.h"
 #include "link/ComSettingsTab.h"
@@ -65,6 +66,11 @@ private slots:
         QCOMPARE(f.form->debug->Edit_TX->text(), QStringLiteral("HELP"));
         f.form->debug->Btn_Send->click();
         QTRY_COMPARE(f.form->debug->Memo_RX->lines(), helpTexts());
+        // It says which board it is.
+        FormFixture::typeInto(f.form->debug->Edit_TX, QStringLiteral("VERSION"));
+        f.form->debug->Btn_Send->click();
+        QTRY_COMPARE(f.form->debug->Memo_RX->lines().value(helpTexts().size()),
+                     QStringLiteral("VERSION: Kestrel demo board (simulated in the terminal) ") + AppInfo::version());
         QCOMPARE(f.errors(), QStringList());
     }
 

@@ -135,6 +135,7 @@ private slots:
         SendFileTab &send = *f.form->sendFile;
         f.ui.fileAnswers << file.fileName();
         send.BtnLoad->click();
+        f.waitForLoad();
         typeInto(send.Endbyte, QStringLiteral("300"));
         QVERIFY(marked(send.Endbyte));
         f.board.drain();

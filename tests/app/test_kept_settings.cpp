@@ -7,6 +7,7 @@
 
 #include <QtTest>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -14,7 +15,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QSettings>
 #include <QSplitter>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QWindow>
 #include <memory>
@@ -48,6 +54,22 @@ void dragHandle(QSplitter *splitter, int dx)
 
 // The window's tabs one by one, as a user clicks through them.
 void showTab(FormFixture &f, QWidget *tab) { f.form->PC_Main->setCurrentWidget(tab); }
+
+// The kept check boxes, by name.
+const QStringList kKeptBoxes{"CB_Reconnect", "CB_TX_en", "CB_RX_en", "CB_RX_TS", "CB_RF_en", "SPS_enable", "Terminal_EN"};
+
+// Clicks the box's tab in the tab bar, then the box's square.
+void clickBox(FormFixture &f, QCheckBox *box)
+{
+    QTabBar *bar = f.form->PC_Main->tabBar();
+    for (int i = 0; i < f.form->PC_Main->count(); ++i)
+        if (f.form->PC_Main->widget(i)->isAncestorOf(box))
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+    QStyleOptionButton option;
+    option.initFrom(box);
+    const QRect square = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+    QTest::mouseClick(box, Qt::LeftButton, {}, square.center());
+}
 
 } // namespace
 
@@ -123,6 +145,7 @@ private slots:
             debug.Btn_RX_Save->click();
             f.ui.fileAnswers << sendFile;
             f.form->sendFile->BtnLoad->click();
+            f.waitForLoad();
             f.form->receiveFile->CB_RF_en->click();
             f.form->plc->SPS_enable->click();
             f.form->terminal->Terminal_EN->click();
@@ -185,6 +208,97 @@ private slots:
         }
     }
 
+    // Each kept box checked alone comes back alone: every box keeps its own
+    // state.
+    void eachBoxIsKeptOnItsOwn_data()
+    {
+        QTest::addColumn<QString>("checked");
+        for (const QString &name : kKeptBoxes)
+            QTest::newRow(qPrintable(name)) << name;
+    }
+    void eachBoxIsKeptOnItsOwn()
+    {
+        QFETCH(QString, checked);
+        {
+            FormFixture f(FormFixture::Time::Held, AppContext::Demo::NotOffered, settingsFile());
+            clickBox(f, f.form->comSettings->CB_Remember);
+            QCheckBox *box = f.find<QCheckBox>(checked);
+            QVERIFY(box);
+            clickBox(f, box);
+            QVERIFY(box->isChecked());
+            f.form->close();
+        }
+        FormFixture f(FormFixture::Time::Held, AppContext::Demo::NotOffered, settingsFile());
+        QVERIFY(f.form->comSettings->CB_Remember->isChecked());
+        for (const QString &name : kKeptBoxes)
+            QVERIFY2(f.find<QCheckBox>(name)->isChecked() == (name == checked), qPrintable(name));
+    }
+
+    // What was added to the kept settings later: the receive log's copy of
+    // what is sent, asking before replacing, the macro buttons (their line on
+    // the wire after the restart) and the ticked ADC channels.
+    void laterAdditionsKeptAcrossTwoStarts()
+    {
+        PtyPair desk;
+        {
+            FormFixture f(FormFixture::Time::Held, AppContext::Demo::NotOffered, settingsFile());
+            DebugTab &debug = *f.form->debug;
+            f.form->comSettings->CB_Remember->click();
+            f.form->comSettings->CB_AskOverwrite->click();
+            debug.CB_TX_in_RX->click();
+            debug.CB_RX_TS_Inline->click();
+            showTab(f, &debug);
+            f.ui.formAnswers << QStringList{QStringLiteral("Lesen A00"), QStringLiteral("GPIO_RD_A00")}
+                             << QStringList{QStringLiteral("Hilfe"), QStringLiteral("HELP")};
+            FormFixture::clickAsUser(f.find<QPushButton>(QStringLiteral("Btn_Macro1")), Qt::RightButton);
+            FormFixture::clickAsUser(f.find<QPushButton>(QStringLiteral("Btn_Macro8")), Qt::RightButton);
+            QCOMPARE(f.ui.forms.size(), 2);
+            f.form->terminal->Terminal_EN->click();
+            f.find<QCheckBox>(QStringLiteral("ADC_2"))->click();
+            f.find<QCheckBox>(QStringLiteral("ADC_15"))->click();
+            f.form->close();
+        }
+        FormFixture f(FormFixture::Time::Held, AppContext::Demo::NotOffered, settingsFile());
+        DebugTab &debug = *f.form->debug;
+        QVERIFY(f.form->comSettings->CB_AskOverwrite->isChecked());
+        QVERIFY(debug.CB_TX_in_RX->isChecked());
+        QVERIFY(debug.CB_RX_TS_Inline->isChecked());
+        QStringList ticked;
+        for (QCheckBox *box : f.form->findChildren<QCheckBox *>(QRegularExpression(QStringLiteral("^ADC_\\d+$"))))
+            if (box->isChecked())
+                ticked << box->objectName();
+        ticked.sort();
+        QCOMPARE(ticked, (QStringList{QStringLiteral("ADC_15"), QStringLiteral("ADC_2")}));
+        QPushButton *first = f.find<QPushButton>(QStringLiteral("Btn_Macro1"));
+        QCOMPARE(first->text(), QStringLiteral("Lesen A00"));
+        QCOMPARE(f.find<QPushButton>(QStringLiteral("Btn_Macro8"))->text(), QStringLiteral("Hilfe"));
+        QCOMPARE(f.find<QPushButton>(QStringLiteral("Btn_Macro2"))->text(), QStringLiteral("M2"));
+        QVERIFY(f.openPortAt(desk.slavePath()));
+        desk.drain();
+        showTab(f, &debug);
+        FormFixture::clickAsUser(first);
+        QCOMPARE(desk.read(), QByteArray("GPIO_RD_A00\r"));
+    }
+
+    // A file kept before those were added is used, with their start values.
+    void aFileWithoutTheLaterAdditionsIsUsed()
+    {
+        KeptSettings k;
+        k.rxLog = true;
+        QString reason;
+        QVERIFY(SettingsStore::write(settingsFile(), k, &reason));
+        {
+            QSettings s(settingsFile(), QSettings::IniFormat);
+            for (const QString &group : {QStringLiteral("Macros"), QStringLiteral("Adc"), QStringLiteral("Files")})
+                s.remove(group);
+            s.remove(QStringLiteral("Enable/TxInRx"));
+        }
+        QCOMPARE(SettingsStore::read(settingsFile()), std::optional<KeptSettings>(k));
+        FormFixture f(FormFixture::Time::Held, AppContext::Demo::NotOffered, settingsFile());
+        QVERIFY(f.form->debug->CB_RX_en->isChecked());
+        QVERIFY(!f.form->comSettings->CB_AskOverwrite->isChecked());
+    }
+
     // What is in the settings folder before the start; each is ignored, the
     // program starts with its defaults, shows no box, and leaves the file.
     void damagedOrForeignFileIgnored_data()
@@ -235,6 +349,8 @@ private slots:
         QTest::newRow("line end") << "LineEnds/Receive" << "3";
         QTest::newRow("a flag") << "Enable/ReceiveLog" << "yes";
         QTest::newRow("remember off") << "Remember" << "false";
+        QTest::newRow("a later flag") << "Files/AskBeforeReplacing" << "1";
+        QTest::newRow("ADC channels") << "Adc/Channels" << "65536";
     }
     void valueOutOfRangeIgnoresTheFile()
     {
@@ -293,5 +409,19 @@ private slots:
     }
 };
 
-QTEST_MAIN(KeptSettingsTest)
+// A screen with room for the window sizes kept here (a kept size is cut to
+// the screen the window opens on).
+int main(int argc, char *argv[])
+{
+    QTemporaryDir dir;
+    QFile json(dir.filePath(QStringLiteral("screens.json")));
+    if (!json.open(QIODevice::WriteOnly) ||
+        json.write(R"({"screens": [{"name": "Desk", "x": 0, "y": 0, "width": 1280, "height": 1024}]})") < 0)
+        return 1;
+    json.close();
+    qputenv("QT_QPA_PLATFORM", QFile::encodeName(QStringLiteral("offscreen:configfile=") + json.fileName()));
+    QApplication app(argc, argv);
+    KeptSettingsTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_kept_settings.moc"

@@ -96,6 +96,7 @@ private slots:
         SendFileTab &tab = *f.form->sendFile;
         f.ui.fileAnswers << path;
         tab.BtnLoad->click();
+        f.waitForLoad();
         FormFixture::typeInto(tab.Endbyte, QStringLiteral("abc"));
         FormFixture::userPick(tab.CBTime, tab.CBTime->findText(QStringLiteral("10ms")));
         QCOMPARE(f.form->Timer_Repeat->Interval(), 10);

@@ -8,16 +8,20 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 
 #include "FormFixture.h"
 #include "filexfer/ReceiveFileTab.h"
 #include "link/ComSettingsTab.h"
 #include "link/DebugTab.h"
+#include "link/ScriptWindow.h"
 #include "wire/LineAssembler.h"
 #include "link/RxDispatcher.h"
 #include "link/RxSink.h"
 #include "widgets/TLedCheck.h"
+#include "widgets/SnapshotSave.h"
 #include "widgets/TLogView.h"
 #include "base/TPrecTimer.h"
 #include "plc/PlcConsoleTab.h"
@@ -41,13 +45,15 @@ class ReceptionTest : public QObject {
     Q_OBJECT
 private slots:
     // Every byte to the file receiver first; each line to the receive log,
-    // the PLC console and the terminal decoder, in this order.
+    // the PLC console, the terminal decoder and a running script, in this
+    // order.
     void tabsAreTheConsumersInTheirOrder()
     {
         FormFixture f;
         QCOMPARE(f.form->rx().byteSinks(), (std::vector<RxByteSink *>{f.form->receiveFile}));
         QCOMPARE(f.form->rx().lineSinks(),
-                 (std::vector<RxLineSink *>{f.form->debug, f.form->plc, f.form->terminal}));
+                 (std::vector<RxLineSink *>{f.form->debug, f.form->plc, f.form->terminal,
+                                            &f.form->debug->scriptWindow->lines()}));
     }
 
     void linesReachTheTabsWhoseBoxesAreChecked()
@@ -310,8 +316,14 @@ private slots:
     void cancelledSaveWritesNothing()
     {
         FormFixture f;
-        f.form->debug->Btn_RX_SaveClick(); // no answer queued: cancelled
+        QVERIFY(f.openPort());
+        f.form->debug->CB_RX_en->setChecked(true);
+        f.boardSends("a\r");
+        QTabBar *bar = f.form->PC_Main->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(f.form->PC_Main->indexOf(f.form->debug)).center());
+        QTest::mouseClick(f.form->debug->Btn_RX_Save, Qt::LeftButton); // no answer queued: cancelled
         QCOMPARE(f.ui.dialogs.size(), 1);
+        QVERIFY(f.form->findChildren<SnapshotSave *>().isEmpty());
         QVERIFY(f.errors().isEmpty());
     }
 

@@ -25,6 +25,7 @@
 #include "FileSizeLimit.h"
 #include "FormFixture.h"
 #include "FoldersWithoutRoom.h"
+#include "LockedFolder.h"
 #include "LossyLine.h"
 #include "PtyPair.h"
 #include "base/Files.h"
@@ -209,6 +210,29 @@ private slots:
         }
         if (!pipe)
             QCOMPARE(terminal.read(0, 10), QByteArray());
+    }
+
+    // The folder is made read-only after the click, before the new file
+    // takes the old one's place.
+    void aFolderMadeReadOnlyKeepsThePreviousFile_data() { everySave_data(); }
+    void aFolderMadeReadOnlyKeepsThePreviousFile()
+    {
+        QFETCH(Which, which);
+        Saving f;
+        f.fill(2000);
+        const QString path = f.dir.filePath(QStringLiteral("saved.txt"));
+        writeFile(path, "the previous file\r\n");
+        f.clickSave(which, path);
+        {
+            LockedFolder readOnly(f.dir.path());
+            if (!readOnly.failure().isEmpty())
+                QSKIP(qPrintable(readOnly.failure()));
+            f.waitForSaves();
+            QTRY_COMPARE(f.ui.errors.size(), 1);
+        }
+        QCOMPARE(f.ui.errors[0].text, QStringLiteral("Stream-Schreibfehler."));
+        QVERIFY2(f.ui.errors[0].detail.startsWith(path + QStringLiteral(": ")), qPrintable(f.ui.errors[0].detail));
+        QCOMPARE(contentOf(path), QByteArray("the previous file\r\n"));
     }
 
     // The same save with room on the disk replaces the file whole.

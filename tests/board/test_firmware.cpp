@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "BoardDriver.h"
+#include "base/AppInfo.h"
 
 using Lines = QList<QByteArray>;
 
@@ -40,6 +41,20 @@ private slots:
         QCOMPARE(d.send("PU_C0"), QByteArray());
         QCOMPARE(d.send("2\r"), QByteArray("OK\r\n"));
         QCOMPARE(d.send("\n"), QByteArray()); // the LF of a CR LF split over two reads
+    }
+
+    // VERSION names the board and the version; the list HELP gives stays as
+    // it was, on every board.
+    void versionNamesTheBoard()
+    {
+        BoardDriver d;
+        QCOMPARE(d.ask("VERSION"), (Lines{"VERSION: Kestrel board core " + AppInfo::version().toLatin1()}));
+        d.board.setIdentity("a host of its own");
+        QCOMPARE(d.ask("VERSION"), (Lines{"VERSION: a host of its own " + AppInfo::version().toLatin1()}));
+        QCOMPARE(d.ask("VERSION 2").value(0).left(25), QByteArray("ERROR: unknown command 'V"));
+        const Lines help = d.ask("HELP");
+        QCOMPARE(help, Firmware::helpLines());
+        QVERIFY(!help.join('\n').contains("VERSION"));
     }
 
     void helpListsCommands()

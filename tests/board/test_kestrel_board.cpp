@@ -5,6 +5,8 @@
 
 #include <QFileInfo>
 #include <QProcess>
+
+#include "base/AppInfo.h"
 #include <QTemporaryDir>
 
 #include <fcntl.h>
@@ -97,6 +99,9 @@ private slots:
         QCOMPARE(port.readUntil("GPIO_RD_C03=1\r\n"), QByteArray("OK\r\nGPIO_RD_C03=1\r\n"));
         port.write("HELP\r\n");
         QVERIFY(port.readUntil("HELP                 this list\r\n").startsWith("Kestrel demo board (simulated)"));
+        port.write("VERSION\r");
+        const QByteArray version = "VERSION: Kestrel board simulator (kestrel-board) " + AppInfo::version().toLatin1() + "\r\n";
+        QCOMPARE(port.readUntil(version), version);
         stop(board);
         // -v: what it received, on standard error.
         const QByteArray log = board.readAllStandardError();

@@ -4,14 +4,18 @@
 // its own; the program under test opens that pseudo-terminal as its port.
 // KESTREL_BOARD_PROGRAM names another board program that prints its path
 // the same way: tools/qemu-board, the firmware on the emulated chip.
+// KESTREL_BOARD_OVER=rfc2217 (or socket) serves the board's pseudo-terminal
+// through ser2net on loopback, and the program opens that network port.
 
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <memory>
 
 #include "FormFixture.h"
+#include "Ser2net.h"
 #include "link/ComSettingsTab.h"
 #include "link/PortList.h"
 #include "widgets/TLedCheck.h"
@@ -28,6 +32,12 @@ public:
             while (!process_.canReadLine() && waited.elapsed() < 60000 && process_.state() == QProcess::Running)
                 process_.waitForReadyRead(1000);
         path_ = QString::fromLocal8Bit(process_.readLine()).trimmed();
+        const QString over = qEnvironmentVariable("KESTREL_BOARD_OVER");
+        if (!over.isEmpty() && !path_.isEmpty()) {
+            server_ = std::make_unique<Ser2net>(path_);
+            const bool served = server_->start();
+            path_ = !served ? QString() : over == QLatin1String("socket") ? server_->rawUrl() : server_->rfc2217Url();
+        }
     }
 
     static QString program()
@@ -41,20 +51,26 @@ public:
     // --check says so with status 77), or an empty string.
     static QString unavailable()
     {
+        if (!qEnvironmentVariable("KESTREL_BOARD_OVER").isEmpty() && !Ser2net::unavailable().isEmpty())
+            return QStringLiteral("no network server: ") + Ser2net::unavailable();
         if (qEnvironmentVariable("KESTREL_BOARD_PROGRAM").isEmpty())
             return {};
         QProcess check;
         check.start(program(), {QStringLiteral("--check")});
         if (!check.waitForFinished(10000))
             return {};
-        return check.exitCode() == 77 ? QString::fromLocal8Bit(check.readAll()).trimmed() : QString();
+        return check.exitCode() == 77 ? QStringLiteral("no emulated chip: ") + QString::fromLocal8Bit(check.readAll()).trimmed()
+                                      : QString();
     }
     ~BoardProcess()
     {
+        server_.reset();
         process_.terminate();
         process_.waitForFinished(3000);
     }
     QString path() const { return path_; }
+    // The network server in between (KESTREL_BOARD_OVER), or nullptr.
+    Ser2net *server() const { return server_.get(); }
 
     // Types the path the board printed into the port list on "COM-Settings",
     // as a user does, and presses "Open".
@@ -70,4 +86,5 @@ public:
 private:
     QProcess process_;
     QString path_;
+    std::unique_ptr<Ser2net> server_;
 };

@@ -46,7 +46,7 @@ private slots:
     {
         const QString why = BoardProcess::unavailable();
         if (!why.isEmpty())
-            QSKIP(qPrintable(QStringLiteral("no emulated chip: ") + why));
+            QSKIP(qPrintable(why));
     }
 
     // Terminal, page GPIO: a pull-up pin reads 1, a pull-down pin 0, shown in "Pegel".
@@ -209,6 +209,7 @@ private slots:
         rx.CB_RF_en->setChecked(true);
         f.ui.fileAnswers << path;
         f.form->sendFile->BtnLoad->click();
+        f.waitForLoad();
         f.form->sendFile->BtnSend->click();
         // The file, then the default end byte 13.
         QTRY_COMPARE(rx.rfCapture().bytes().size(), content.size() + 1);

@@ -50,6 +50,7 @@ void load(FormFixture &f, const QString &path)
 {
     f.ui.fileAnswers << path;
     f.form->sendFile->BtnLoad->click();
+    f.waitForLoad();
 }
 
 // Where two byte strings part, for a readable failure.

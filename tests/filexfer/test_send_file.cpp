@@ -18,6 +18,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <memory>
 #include <linux/capability.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -57,6 +58,7 @@ struct SendFixture {
     {
         f.ui.fileAnswers << path;
         tab->BtnLoad->click();
+        f.waitForLoad();
     }
     // The time of one period of "Cyclic" passes: its timer ticks once, if it runs.
     void tick() { f.clock.advance(f.form->Timer_Repeat->Interval()); }
@@ -579,7 +581,23 @@ private slots:
             longName += QLatin1Char('x');
 
         QTest::newRow("a FIFO without a writer") << "fifo" << OddFile{fifo, {}, 0, 0, 0, false};
-        QTest::newRow("a device node") << "/dev/zero" << OddFile{{}, {}, 0, 0, 0, false};
+        // Device nodes of the test's own (pseudo-terminals nobody writes to),
+        // one of them locked by another opener: a device is not locked.
+        const auto node = std::make_shared<PtyPair>();
+        QTest::newRow("a device node") << node->slavePath()
+                                       << OddFile{[node](const QString &) { return QString(); }, {}, 0, 0, 0, false};
+        const auto lockedNode = std::make_shared<PtyPair>();
+        const std::shared_ptr<int> holder(new int(-1), [](int *fd) {
+            if (*fd >= 0)
+                ::close(*fd);
+            delete fd;
+        });
+        const auto holdLock = [lockedNode, holder](const QString &path) {
+            *holder = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+            return *holder >= 0 && ::flock(*holder, LOCK_EX | LOCK_NB) == 0 ? QString() : reasonOf(errno);
+        };
+        QTest::newRow("a device node locked by another opener")
+            << lockedNode->slavePath() << OddFile{holdLock, {}, 0, 0, 0, false};
         QTest::newRow("shrinks after loading")
             << "shrinks.bin" << OddFile{writeOddContent, resizeTo(1500), 0, 2500, 1500, true};
         QTest::newRow("shrinks to nothing")

@@ -26,6 +26,7 @@
 #include "wire/SendJob.h"
 #include "link/SerialLink.h"
 #include "serial/TComPortN.h"
+#include "widgets/TFindBar.h"
 #include "widgets/TLedCheck.h"
 #include "widgets/TLogView.h"
 #include "base/TPrecTimer.h"
@@ -49,6 +50,7 @@ struct Sender {
         file.close();
         f.ui.fileAnswers << path;
         tab.BtnLoad->click();
+        f.waitForLoad();
         f.form->activateWindow();
     }
     // "Cyclic" at 10 ms, and its first tick.
@@ -125,7 +127,8 @@ private slots:
         s.clickTab(1); // the user works on meanwhile
         QCOMPARE(s.f.form->PC_Main->currentIndex(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(s.f.form->Btn_CancelSend->isVisible(), 5000);
-        QVERIFY(s.lastPanel().startsWith(QStringLiteral("Senden: ")));
+        const QString firstPanel = s.lastPanel();
+        QVERIFY2(firstPanel.startsWith(QStringLiteral("Senden: ")), qPrintable(firstPanel));
         probe.setTimerType(Qt::PreciseTimer);
         probe.start(5);
         sinceTick.start();
@@ -133,8 +136,13 @@ private slots:
         QTimer::singleShot(2000, &working, &QEventLoop::quit);
         working.exec();
         probe.stop();
-        QVERIFY(ticks > 1);
         qInfo("probe timer (5 ms) during the send: %d ticks, longest gap %lld ms", ticks, longestGapMs);
+        // Generous for a loaded machine: a window that waits for the line
+        // stands still for seconds.
+        QVERIFY2(ticks > 1 && longestGapMs < 1000, qPrintable(QString::number(longestGapMs)));
+        // The panel follows the send.
+        QVERIFY2(s.lastPanel() != firstPanel, qPrintable(firstPanel));
+        QVERIFY2(s.lastPanel().startsWith(QStringLiteral("Senden: ")), qPrintable(s.lastPanel()));
 
         QTest::mouseClick(s.f.form->Btn_CancelSend, Qt::LeftButton);
         QVERIFY(!s.f.form->link().sending());
@@ -245,6 +253,35 @@ private slots:
         QTest::mouseClick(debug.Btn_Send, Qt::LeftButton);
         QCOMPARE(s.f.board.read(), QByteArray("HELP\r"));
         QCOMPARE(debug.Memo_TX->lines(), QStringList{QStringLiteral("HELP")});
+        // The next send's panel carries no note of the last one.
+        SlowReader next(s.f.board.masterFd(), 100'000);
+        s.clickTab(2);
+        QTest::mouseClick(s.tab.BtnSend, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(s.f.form->Btn_CancelSend->isVisible(), 5000);
+        QVERIFY2(s.lastPanel().startsWith(QStringLiteral("Senden: ")), qPrintable(s.lastPanel()));
+        QVERIFY2(!s.lastPanel().contains(SerialLink::refusedText(QStringLiteral("Datei"))), qPrintable(s.lastPanel()));
+        QTest::mouseClick(s.f.form->Btn_CancelSend, Qt::LeftButton);
+        next.stop();
+    }
+
+    // Escape stops a send only while one runs: after it, Escape closes the
+    // receive log's find bar again.
+    void escapeClosesTheFindBarAfterASend()
+    {
+        Sender s(20'000);
+        QVERIFY(s.f.openPort());
+        SlowReader reader(s.f.board.masterFd(), 200'000);
+        s.tab.BtnSend->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!s.f.form->link().sending(), 20000);
+        reader.stop();
+        s.clickTab(1);
+        TLogView *log = s.f.form->debug->Memo_RX;
+        QTest::mouseClick(log->viewport(), Qt::LeftButton);
+        QTest::keyClick(log, Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(log->findBar() && log->findBar()->isVisible());
+        QTRY_VERIFY(log->findBar()->field()->hasFocus());
+        QTest::keyClick(log->findBar()->field(), Qt::Key_Escape);
+        QVERIFY(log->findBar()->isHidden());
     }
 
     // Cyclic ticks that fall due while a send runs give one send, after it;

@@ -56,6 +56,7 @@ private slots:
         FormFixture f;
         f.ui.fileAnswers << path;
         f.form->sendFile->BtnLoad->click();
+        f.waitForLoad();
         FormFixture::userPick(f.form->comSettings->CB_Baud, f.form->comSettings->CB_Baud->findText(QStringLiteral("9600 bd")));
         QVERIFY(f.openPort());
         QCOMPARE(f.form->ComPort->baudRate(), 9600);

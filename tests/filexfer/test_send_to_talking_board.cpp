@@ -51,6 +51,7 @@ private slots:
         ReceiveFileTab &rx = *f.form->receiveFile;
         f.ui.fileAnswers << path;
         tab.BtnLoad->click();
+        f.waitForLoad();
         rx.CB_RF_en->click();
         QVERIFY(f.openPort());
         QVERIFY(QTest::qWaitForWindowExposed(f.form.get())); // so that painting happens at all
@@ -91,6 +92,7 @@ private slots:
         FormFixture f;
         f.ui.fileAnswers << path;
         f.form->sendFile->BtnLoad->click();
+        f.waitForLoad();
         QVERIFY(f.openPort());
         QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
         ProgressPaints paints(progressPanel(f));

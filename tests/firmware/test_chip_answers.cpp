@@ -7,11 +7,14 @@
 #include <QtTest>
 
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <csignal>
 
 #include "AnswerScripts.h"
 #include "BoardLine.h"
+#include "ChipDebugger.h"
+#include "base/AppInfo.h"
 
 namespace {
 using Steps = QList<QByteArray>;
@@ -174,10 +177,70 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!running(qemu), 10000);
     }
 
+    // A restart after a fault is reported once, as the first line after it;
+    // a later reset (the reset button) reports nothing: the restart's reason
+    // is kept in memory that a reset leaves as it was, and is forgotten once
+    // told.
+    void aRestartIsReportedOnce()
+    {
+        const QString image = qEnvironmentVariable("KESTREL_CHIP_IMAGE");
+        const quint32 restart = symbolAddress(image, "_ZN7Restart3nowENS_6ReasonE");
+        QVERIFY2(restart != 0, qPrintable(QStringLiteral("no Restart::now in ") + image));
+        QTemporaryDir dir;
+        const QString socket = dir.filePath(QStringLiteral("gdb"));
+        BoardLine chip(chipBoard(), {QStringLiteral("--image"), image, QStringLiteral("--gdb"), socket});
+        QVERIFY2(chip.error().isEmpty(), qPrintable(chip.error()));
+        QCOMPARE(chip.step("PRINT 1\r"), QByteArray("1\r\n"));
+
+        {
+            ChipDebugger debugger(socket); // the chip stops
+            debugger.callOnResume(restart, 2); // Restart::now(Reason::Fault), as a fault handler calls it
+            debugger.resume();
+            QVERIFY2(debugger.error().isEmpty(), qPrintable(debugger.error()));
+        }
+        chip.send("\r"); // a sleeping chip goes on at the next interrupt
+        const QByteArray report = "ERROR: the board restarted after a fault";
+        QCOMPARE(chip.receiveThrough(report), report + "\r\n");
+        QCOMPARE(chip.step("PRINT 2\r"), QByteArray("2\r\n"));
+
+        for (int reset = 0; reset < 2; ++reset) {
+            chip.send(QByteArray());
+            {
+                ChipDebugger debugger(socket);
+                debugger.reset();
+                debugger.resume();
+                QVERIFY2(debugger.error().isEmpty(), qPrintable(debugger.error()));
+            }
+            QTest::qWait(3000); // the firmware starts
+            const QByteArray answer = chip.step("PRINT 3\r");
+            QVERIFY2(chip.error().isEmpty(), qPrintable(chip.error()));
+            QVERIFY2(!answer.contains("restarted") && answer.endsWith("3\r\n"), qPrintable(shown(answer)));
+        }
+    }
+
     // The image for a real board, on the emulator: the pins the board needs
     // for itself are refused, and a conversion that never ends (QEMU's
     // converter never reports one) is an error answer, not a hang. The
     // levels of pins are not checked: the emulator has no GPIO.
+    void eachImageNamesItself_data()
+    {
+        QTest::addColumn<bool>("registers");
+        QTest::addColumn<QByteArray>("identity");
+        QTest::newRow("chip image") << false << QByteArray("Kestrel board firmware, chip image (kestrel-board-f405)");
+        QTest::newRow("register image") << true << QByteArray("Kestrel board firmware, register image (kestrel-board-f405-io)");
+    }
+    void eachImageNamesItself()
+    {
+        QFETCH(bool, registers);
+        QFETCH(QByteArray, identity);
+        QStringList arguments;
+        if (registers)
+            arguments << QStringLiteral("--image") << qEnvironmentVariable("KESTREL_CHIP_IO_IMAGE");
+        BoardLine chip(chipBoard(), arguments);
+        QVERIFY2(chip.error().isEmpty(), qPrintable(chip.error()));
+        QCOMPARE(chip.step("VERSION\r"), "VERSION: " + identity + " " + AppInfo::version().toLatin1() + "\r\n");
+    }
+
     void registerImageRefusesTheBoardsOwnPins()
     {
         BoardLine chip(chipBoard(), {QStringLiteral("--image"), qEnvironmentVariable("KESTREL_CHIP_IO_IMAGE")});

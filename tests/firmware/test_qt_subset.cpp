@@ -165,6 +165,15 @@ private slots:
                 QCOMPARE(text(grown), text(grownQt));
                 QCOMPARE(text(l), text(left)); // the copy that grew left the original alone
             }
+        // Copies of an array with room to spare grow apart.
+        sameForEveryInput([](const auto &input) {
+            auto a = input;
+            a.reserve(a.size() + 8);
+            auto b = a;
+            b.append('x');
+            a.append('y');
+            return std::make_pair(text(a), text(b));
+        });
         Subset shared("abc");
         Subset copy = shared;
         copy[0] = 'X';

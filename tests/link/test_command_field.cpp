@@ -107,6 +107,29 @@ private slots:
         QCOMPARE(field->text(), QStringLiteral("GPIO_RD_A00")); // the field keeps its text
     }
 
+    // After "Send" the field holds what was sent, selected and with the
+    // focus, so the next typing replaces it; the history is as before.
+    void sentTextIsSelected()
+    {
+        FormFixture f;
+        QVERIFY(f.openPort());
+        DebugTab &debug = *f.form->debug;
+        f.form->PC_Main->setCurrentWidget(&debug);
+        f.board.drain();
+        QLineEdit *field = debug.Edit_TX;
+        FormFixture::typeInto(field, QStringLiteral("GPIO_RD_A00"));
+        FormFixture::clickAsUser(debug.Btn_Send);
+        QCOMPARE(f.board.read(), QByteArray("GPIO_RD_A00\r"));
+        QTRY_VERIFY(field->hasFocus());
+        QCOMPARE(field->selectedText(), QStringLiteral("GPIO_RD_A00"));
+        QTest::keyClicks(field, QStringLiteral("HELP"));
+        QCOMPARE(field->text(), QStringLiteral("HELP"));
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(f.board.read(), QByteArray("HELP\r"));
+        QCOMPARE(field->selectedText(), QStringLiteral("HELP"));
+        QCOMPARE(debug.history().entries(), (QStringList{"HELP", "GPIO_RD_A00"}));
+    }
+
     void returnSendsNothing_data()
     {
         QTest::addColumn<bool>("portOpen");

@@ -9,6 +9,8 @@
 #include <QtTest>
 
 #include <QCheckBox>
+#include <QLabel>
+#include <QMap>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -65,6 +67,39 @@ private slots:
         QCOMPARE(debug.CB_RxEol->count(), 3);
         QCOMPARE(debug.CB_RxEol->itemText(2), QStringLiteral("CR oder LF"));
         QCOMPARE(debug.CB_TxEol->itemText(2), QStringLiteral("CR LF"));
+    }
+
+    // Each list's label says which way it works; "Endekennung" on
+    // "COM-Settings" shows the bytes that end a received line.
+    void labelsAndEndMark_data()
+    {
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<QString>("endMark");
+        QTest::newRow("LF") << "LF" << "0A";
+        QTest::newRow("CR oder LF") << "CR oder LF" << "0D/0A";
+        QTest::newRow("back to CR") << "CR" << "0D";
+    }
+    void labelsAndEndMark()
+    {
+        QFETCH(QString, choice);
+        QFETCH(QString, endMark);
+        FormFixture f;
+        DebugTab &debug = *f.form->debug;
+        QMap<QWidget *, QString> labels;
+        for (QLabel *label : debug.findChildren<QLabel *>())
+            if (label->buddy())
+                labels[label->buddy()] = label->text();
+        QCOMPARE(labels.value(debug.CB_RxEol), QStringLiteral("Zeilenende Empfang"));
+        QCOMPARE(labels.value(debug.CB_TxEol), QStringLiteral("Zeilenende Senden"));
+        QLineEdit *mark = f.find<QLineEdit>(QStringLiteral("ED_LZ"));
+        QCOMPARE(mark->text(), QStringLiteral("0D"));
+        f.form->PC_Main->setCurrentWidget(&debug);
+        if (choice == QLatin1String("CR"))
+            FormFixture::userPick(debug.CB_RxEol, debug.CB_RxEol->findText(QStringLiteral("LF")));
+        FormFixture::userPick(debug.CB_RxEol, debug.CB_RxEol->findText(choice));
+        QCOMPARE(mark->text(), endMark);
+        FormFixture::userPick(debug.CB_TxEol, debug.CB_TxEol->findText(QStringLiteral("CR LF")));
+        QCOMPARE(mark->text(), endMark); // the sent lines' end is not received
     }
 
     // A board that ends its lines with LF, read with each choice: the receive

@@ -19,6 +19,9 @@
 #include "link/ComSettingsTab.h"
 #include "link/DebugTab.h"
 #include "link/PortList.h"
+#include "base/Clock.h"
+#include "store/LineStore.h"
+#include "widgets/TLogView.h"
 #include "serial/PortInventory.h"
 #include "serial/PortReconnect.h"
 #include "widgets/TLedCheck.h"
@@ -105,6 +108,47 @@ private slots:
         QCOMPARE(f.errors(), QStringList());
     }
 
+    // With "TX im Empfangs-Puffer" the receive log tells, with time and path,
+    // when the device went away and when it was opened again; the port's
+    // tooltip names the path reopened. Without it the log gets nothing.
+    void reopenIsMarked_data()
+    {
+        QTest::addColumn<bool>("txInRx");
+        QTest::newRow("TX im Empfangs-Puffer") << true;
+        QTest::newRow("without it") << false;
+    }
+    void reopenIsMarked()
+    {
+        QFETCH(bool, txInRx);
+        FormFixture f;
+        DebugTab &debug = *f.form->debug;
+        auto first = std::make_unique<PtyPair>();
+        PtyLink link(*first);
+        f.form->comSettings->CB_Reconnect->click();
+        debug.CB_RX_en->click();
+        if (txInRx)
+            debug.CB_TX_in_RX->click();
+        QVERIFY(f.openPortAt(link.path()));
+        f.clock.advance(1000);
+        const QString gone = QString::fromLatin1(LineStore::formatTimeStamp(Clock::current().msecsSinceMidnight()));
+        first->closeMaster();
+        link.pointAway();
+        QTRY_VERIFY(!f.form->LED_Comport->Checked());
+        PtyPair second;
+        link.pointAt(second);
+        f.clock.advance(PortReconnect::kRetryMs);
+        QVERIFY(f.form->LED_Comport->Checked());
+        const QString back = QString::fromLatin1(LineStore::formatTimeStamp(Clock::current().msecsSinceMidnight()));
+        QVERIFY(gone != back);
+        const QStringList expected{QStringLiteral("# %1 %2: %3").arg(gone, DebugTab::wentAwayText(), link.path()),
+                                   QStringLiteral("# %1 %2: %3").arg(back, DebugTab::reopenedText(), link.path())};
+        QCOMPARE(debug.Memo_RX->lines(), txInRx ? expected : QStringList());
+        QVERIFY2(f.form->StatusBar->panelToolTip(0).endsWith(
+                     ComSettingsTab::reopenedNote(link.path(), Clock::current().msecsSinceMidnight())),
+                 qPrintable(f.form->StatusBar->panelToolTip(0)));
+        QCOMPARE(panel1(f), QStringLiteral("Comport = %1 / 115200 bd").arg(link.path()));
+    }
+
     // Unchecked: the hang-up is reported once and the port closed as "Close"
     // does; nothing is reopened when the device comes back, and nothing runs.
     void uncheckedReportsAndCloses()
@@ -136,19 +180,22 @@ private slots:
     // ids is left alone. Opened through a link that follows the board (as
     // /dev/serial/by-id does), the link stays the port's name; a link that does
     // not come back (some other name the user opened it by) is left for the
-    // board's new path.
+    // board's new path. The box ticked after "Open" knows the board as well.
     void findsUsbDeviceUnderNewPath_data()
     {
         QTest::addColumn<bool>("byLink");
         QTest::addColumn<bool>("linkFollows");
-        QTest::newRow("opened by its name") << false << false;
-        QTest::newRow("opened by a by-id link") << true << true;
-        QTest::newRow("opened by a link that stays away") << true << false;
+        QTest::addColumn<bool>("tickedAfterOpen");
+        QTest::newRow("opened by its name") << false << false << false;
+        QTest::newRow("opened by a by-id link") << true << true << false;
+        QTest::newRow("opened by a link that stays away") << true << false << false;
+        QTest::newRow("the box ticked after Open") << false << false << true;
     }
     void findsUsbDeviceUnderNewPath()
     {
         QFETCH(bool, byLink);
         QFETCH(bool, linkFollows);
+        QFETCH(bool, tickedAfterOpen);
         auto before = std::make_unique<PtyPair>();
         PtyPair otherBoard, after;
         PtyLink byId(*before);
@@ -157,9 +204,13 @@ private slots:
             usbPort(QStringLiteral("ttyACM2"), otherBoard.slavePath(), QStringLiteral("K2"), QStringLiteral("1-2"))};
         FormFixture f;
         portinventory::setSource([&present] { return present; });
-        f.form->comSettings->CB_Reconnect->click();
+        if (!tickedAfterOpen)
+            f.form->comSettings->CB_Reconnect->click();
         const QString opened = byLink ? byId.path() : before->slavePath();
         QVERIFY(f.openPortAt(opened));
+        if (tickedAfterOpen)
+            QTest::mouseClick(f.form->comSettings->CB_Reconnect, Qt::LeftButton);
+        QVERIFY(f.form->comSettings->CB_Reconnect->isChecked());
         before->closeMaster();
         byId.pointAway();
         present.removeFirst();
@@ -259,6 +310,41 @@ private slots:
         sendHelp(f);
         QCOMPARE(second.readExactly(5), QByteArray("HELP\r"));
         QCOMPARE(first.read(100), QByteArray());
+        QCOMPARE(f.errors(), QStringList());
+    }
+
+    // A wait that ended while it said so (by "Close") leaves nothing behind:
+    // the board opened again and lost again with two fitting devices, the
+    // waiting text says so again.
+    void severalFitIsSaidAgainInTheNextWait()
+    {
+        auto before = std::make_unique<PtyPair>();
+        PtyPair first, second, third;
+        QList<PortRecord> present{
+            usbPort(QStringLiteral("ttyACM0"), before->slavePath(), QStringLiteral("K1"), QStringLiteral("1-1"))};
+        FormFixture f;
+        portinventory::setSource([&present] { return present; });
+        ComSettingsTab &settings = *f.form->comSettings;
+        settings.CB_Reconnect->click();
+        QVERIFY(f.openPortAt(before->slavePath()));
+        before->closeMaster();
+        present = {usbPort(QStringLiteral("ttyACM1"), first.slavePath(), QStringLiteral("K1"), QStringLiteral("1-2")),
+                   usbPort(QStringLiteral("ttyACM2"), second.slavePath(), QStringLiteral("K1"), QStringLiteral("1-3"))};
+        QTRY_VERIFY(!f.form->LED_Comport->Checked());
+        f.clock.advance(2 * PortReconnect::kRetryMs);
+        QCOMPARE(panel1(f), ComSettingsTab::severalFitText(before->slavePath(), 2));
+        QTest::mouseClick(settings.Btn_ComCLose, Qt::LeftButton);
+        QCOMPARE(panel1(f), ComSettingsTab::closedText());
+
+        present.removeLast(); // the board alone again, under a new name
+        QVERIFY(f.openPortAt(first.slavePath()));
+        first.closeMaster();
+        present = {usbPort(QStringLiteral("ttyACM2"), second.slavePath(), QStringLiteral("K1"), QStringLiteral("1-3")),
+                   usbPort(QStringLiteral("ttyACM3"), third.slavePath(), QStringLiteral("K1"), QStringLiteral("1-4"))};
+        QTRY_VERIFY(!f.form->LED_Comport->Checked());
+        f.clock.advance(2 * PortReconnect::kRetryMs);
+        QVERIFY(!f.form->LED_Comport->Checked());
+        QCOMPARE(panel1(f), ComSettingsTab::severalFitText(first.slavePath(), 2));
         QCOMPARE(f.errors(), QStringList());
     }
 

@@ -10,6 +10,7 @@
 #include "PtyPair.h"
 #include "link/RxDispatcher.h"
 #include "base/KError.h"
+#include "base/SteppedClock.h"
 #include "serial/TComPortN.h"
 #include "widgets/TLedCheck.h"
 
@@ -57,6 +58,8 @@ struct ByteRecorder : RxByteSink {
 // program registers the receive log, the console and the terminal decoder.
 struct Rx {
     GroundContext context;
+    SteppedClock clock; // the watchdog ticks when the test lets its time pass
+    bool clockInstalled = (Clock::install(&clock), true);
     TComPortN port{QStringLiteral("ComPort")};
     TLedCheck lamp{QStringLiteral("LED_RxD"), QStringLiteral("RxD")};
     RxDispatcher rx{port, lamp};
@@ -70,7 +73,6 @@ struct Rx {
 
     Rx()
     {
-        watchdog.setInterval(3600 * 1000); // only the ticks the test gives count
         rx.addByteSink(capture);
         rx.addLineSink(log);
         rx.addLineSink(console);
@@ -83,6 +85,8 @@ struct Rx {
             rx.dispatch(chunk);
     }
     bool boardSends(const QByteArray &bytes) { return boardSendsTo(port, board, bytes); }
+    // The watchdog's period passes.
+    void tick() { clock.advance(watchdog.Interval()); }
 };
 
 QStringList routed(const QStringList &consumers, const QStringList &lines)
@@ -239,13 +243,19 @@ private slots:
         r.capture.want(true); // capturing, but blocks end at an end byte
         QVERIFY(r.boardSends("x"));
         r.rx.ComPortRxChar(0);
-        r.rx.Timer_RxTimer(); // the first tick switches it off
+        r.clock.advance(r.watchdog.Interval() - 1);
+        QVERIFY(r.lamp.Checked());
+        r.clock.advance(1); // the first tick switches it off
         QVERIFY(!r.lamp.Checked());
         QVERIFY(!r.watchdog.Enabled());
         QCOMPARE(r.capture.pauses, 0);
-        r.lamp.setChecked(true);
-        r.rx.Timer_RxTimer(); // a late tick of a disabled timer does nothing
-        QVERIFY(r.lamp.Checked());
+        r.clock.advance(10 * r.watchdog.Interval()); // and nothing ticks any more
+        QCOMPARE(r.capture.pauses, 0);
+        QVERIFY(r.boardSends("y")); // until data comes again
+        r.rx.ComPortRxChar(0);
+        QVERIFY(r.lamp.Checked() && r.watchdog.Enabled());
+        r.tick();
+        QVERIFY(!r.lamp.Checked());
     }
 
     void watchdogInPauseMode()
@@ -255,18 +265,20 @@ private slots:
         r.capture.pauseMode = true;
         QVERIFY(r.boardSends("burst"));
         r.rx.ComPortRxChar(0);
-        r.rx.Timer_RxTimer(); // data came since the last tick: clear the mark, go on
+        r.tick(); // data came since the last tick: clear the mark, go on
         QCOMPARE(r.rx.rxActive(), 0);
         QVERIFY(r.lamp.Checked());
         QCOMPARE(r.capture.pauses, 0);
         QVERIFY(r.boardSends("more"));
         r.rx.ComPortRxChar(0);
-        r.rx.Timer_RxTimer();
+        r.tick();
         QCOMPARE(r.capture.pauses, 0);
-        r.rx.Timer_RxTimer(); // the first tick without data ends the block
+        r.tick(); // the first tick without data ends the block
         QCOMPARE(r.capture.pauses, 1);
         QVERIFY(!r.lamp.Checked());
         QVERIFY(!r.watchdog.Enabled());
+        r.clock.advance(10 * r.watchdog.Interval());
+        QCOMPARE(r.capture.pauses, 1); // once
     }
 };
 

@@ -22,10 +22,13 @@
 
 #include "FileSizeLimit.h"
 #include "FormFixture.h"
+#include "link/ComSettingsTab.h"
 #include "PtyPair.h"
 #include "base/Files.h"
 #include "widgets/ErrorBox.h"
 #include "link/DebugTab.h"
+#include "base/Clock.h"
+#include "store/LineStore.h"
 #include "widgets/TLogView.h"
 #include "base/KError.h"
 
@@ -131,6 +134,39 @@ private slots:
         QVERIFY(c.f.ui.messages.isEmpty());
     }
 
+    // "in der Zeile": each line starts with its time stamp, in the log and in
+    // the file, received lines and the log's own ("> " + a command sent)
+    // alike; unticked, the stamp stands on a line of its own before them.
+    void stampInFrontOfTheLine_data()
+    {
+        QTest::addColumn<bool>("inLine");
+        QTest::newRow("in der Zeile") << true;
+        QTest::newRow("a line of its own") << false;
+    }
+    void stampInFrontOfTheLine()
+    {
+        QFETCH(bool, inLine);
+        LogFixture c;
+        c.tab->CB_RX_TS->click();
+        QCOMPARE(c.tab->CB_RX_TS_Inline->text(), QStringLiteral("in der Zeile"));
+        QVERIFY(!c.tab->CB_RX_TS_Inline->isChecked());
+        if (inLine)
+            c.tab->CB_RX_TS_Inline->click();
+        c.tab->CB_TX_in_RX->click();
+        c.switchOn(c.path());
+        c.f.clock.advance(1234);
+        const QString stamp = QString::fromLatin1(LineStore::formatTimeStamp(Clock::current().msecsSinceMidnight()));
+        c.tab->Btn_Send->click();
+        c.f.boardSends("ERROR: unknown command\r");
+        const QStringList expected = inLine ? QStringList{stamp + QStringLiteral(" > HELP"),
+                                                          stamp + QStringLiteral(" ERROR: unknown command")}
+                                            : QStringList{stamp, QStringLiteral("> HELP"), stamp,
+                                                          QStringLiteral("ERROR: unknown command")};
+        QCOMPARE(c.tab->Memo_RX->lines(), expected);
+        c.aSecondPasses();
+        QCOMPARE(contentOf(c.path()), saved(expected));
+    }
+
     // An existing file keeps what it holds; nobody asks to replace it.
     void appendsToAnExistingFile()
     {
@@ -139,7 +175,9 @@ private slots:
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("yesterday\r\n");
         old.close();
+        c.f.form->comSettings->CB_AskOverwrite->click(); // nothing is replaced: not asked either
         c.switchOn(c.path());
+        QVERIFY(c.f.ui.questions.isEmpty());
         c.f.boardSends("today\r");
         c.aSecondPasses();
         QCOMPARE(contentOf(c.path()), QByteArray("yesterday\r\ntoday\r\n"));

@@ -17,6 +17,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
 
 #include "FormFixture.h"
 #include "link/ComSettingsTab.h"
@@ -34,6 +36,13 @@
 
 namespace {
 QString panel1(FormFixture &f) { return f.form->StatusBar->panelText(0); }
+// The user clicks the Debug tab, then its "Send".
+void clickSend(FormFixture &f)
+{
+    QTabBar *bar = f.form->PC_Main->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(f.form->PC_Main->indexOf(f.form->debug)).center());
+    QTest::mouseClick(f.form->debug->Btn_Send, Qt::LeftButton);
+}
 
 // Another program holding a port with a lock on its descriptor alone (no
 // exclusive flag).
@@ -104,7 +113,7 @@ private slots:
         QVERIFY(f.form->ComPort->customBaudRate());
         QCOMPARE(f.form->ComPort->baudRate(), rate);
         QCOMPARE(panel1(f), QStringLiteral("Comport = %1 / %2 bd").arg(f.board.slavePath(), text));
-        f.form->debug->Btn_SendClick();
+        clickSend(f);
         QCOMPARE(f.board.read(), QByteArray("HELP\r"));
     }
 
@@ -268,7 +277,7 @@ private slots:
         QVERIFY(!f.form->LED_Comport->Checked());
         QVERIFY(!f.form->ComPort->Connected());
         QCOMPARE(panel1(f), QStringLiteral("Comport = closed"));
-        f.form->debug->Btn_SendClick();
+        clickSend(f);
         QCOMPARE(f.board.read(50), QByteArray());
     }
 
@@ -283,7 +292,7 @@ private slots:
         QCOMPARE(f.form->debug->Memo_TX->lines(), QStringList{"HELP"});
         QVERIFY(f.form->LED_TxD->Checked());
         QVERIFY(f.form->Timer_Tx->Enabled());
-        f.form->link().Timer_TxTimer(); // the off-timer's tick
+        f.clock.advance(f.form->Timer_Tx->Interval()); // the off-timer's tick
         QVERIFY(!f.form->LED_TxD->Checked());
         QVERIFY(!f.form->Timer_Tx->Enabled());
     }
@@ -293,7 +302,7 @@ private slots:
         FormFixture f;
         QVERIFY(f.openPort());
         f.form->debug->Edit_TX->setText(QString::fromUtf8("  ä ÿ "));
-        f.form->debug->Btn_SendClick();
+        clickSend(f);
         QCOMPARE(f.board.read(), QByteArray("  \xE4 \xFF \r"));
     }
 
@@ -301,7 +310,7 @@ private slots:
     {
         FormFixture f;
         QVERIFY(f.openPort());
-        f.form->debug->Btn_SendClick();
+        clickSend(f);
         QCOMPARE(f.board.read(), QByteArray("HELP\r"));
         QCOMPARE(f.form->debug->Memo_TX->count(), 0);
     }
@@ -334,17 +343,16 @@ private slots:
     {
         FormFixture f;
         QVERIFY(f.openPort());
-        f.form->debug->Btn_SendClick();
+        clickSend(f);
         QVERIFY(f.form->Timer_Tx->running());
         // A second send while lit changes nothing about the timer.
-        f.form->debug->Btn_SendClick();
-        QVERIFY(f.form->Timer_Tx->Enabled());
-        f.form->link().Timer_TxTimer();
-        QVERIFY(!f.form->LED_TxD->Checked());
-        // A late tick after the timer was switched off does nothing.
-        f.form->LED_TxD->setChecked(true);
-        f.form->link().Timer_TxTimer();
+        const int period = f.form->Timer_Tx->Interval();
+        f.clock.advance(period / 2);
+        clickSend(f);
         QVERIFY(f.form->LED_TxD->Checked());
+        f.clock.advance(period - period / 2);
+        QVERIFY(!f.form->LED_TxD->Checked());
+        QVERIFY(!f.form->Timer_Tx->Enabled());
     }
 
     // A write that finds the device gone ends the send, shows its one box and

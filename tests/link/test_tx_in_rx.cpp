@@ -88,7 +88,7 @@ private slots:
     }
 
     // A line whose write fails (the board is gone) was not sent: no copy,
-    // only the failure's box.
+    // only the failure's box (and the log's note that the device went away).
     void notForALineWhoseWriteFailed()
     {
         FormFixture f;
@@ -100,7 +100,10 @@ private slots:
         f.board.closeMaster();
         QTest::mouseClick(debug.Btn_Send, Qt::LeftButton);
         QCOMPARE(f.errors().size(), 1);
-        QCOMPARE(debug.Memo_RX->count(), 0);
+        for (const QString &line : debug.Memo_RX->lines())
+            QVERIFY2(line.startsWith(QStringLiteral("# ")) && line.endsWith(DebugTab::wentAwayText() + QStringLiteral(": ") +
+                                                                              f.board.slavePath()),
+                     qPrintable(line));
     }
 
     // Saved with the rest, and in the log file.

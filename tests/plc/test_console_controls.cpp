@@ -227,7 +227,10 @@ private slots:
         QCOMPARE(p.SPS_AWL->toPlainText(), QStringLiteral("mine"));
         p.RB_uBasic2->click();
         p.SPS_AWL->setPlainText(QStringLiteral("mine too"));
-        p.Btn_SPS_StopClick(); // "show CMD" -> 114
+        p.SPS_enable->click(); // the console on: its buttons work
+        QVERIFY(t.seen(p.Btn_SPS_Stop) && p.Btn_SPS_Stop->isEnabled());
+        QTest::mouseClick(p.Btn_SPS_Stop, Qt::LeftButton); // "show CMD" -> 114
+        p.SPS_enable->click();
         p.RB_uBasic2->click();
         QCOMPARE(p.SPS_AWL->toPlainText(), QStringLiteral("mine too"));
         QCOMPARE(p.Panel11->height(), 114);

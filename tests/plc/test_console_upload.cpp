@@ -20,7 +20,7 @@
 #include "link/SerialLink.h"
 #include "widgets/ErrorBox.h"
 #include "plc/PlcConsoleTab.h"
-#include "plc/ProgramUpload.h"
+#include "wire/ProgramUpload.h"
 
 namespace {
 // A window with the port open on the board and the console switched on.
@@ -214,13 +214,17 @@ private slots:
         Console c;
         c.plc.RB_uBasic->click();
         QVERIFY(c.ready());
-        c.plc.Btn_SPS_StopClick(); // hidden with this target: does nothing
-        QCOMPARE(c.plc.Btn_SPS_Stop->text(), QStringLiteral("Stop"));
+        c.form->PC_Main->setCurrentWidget(&c.plc);
+        c.pump(20);
+        QVERIFY(!c.plc.Btn_SPS_Stop->isVisible()); // none with this target
         QCOMPARE(c.plc.Panel11->height(), 38);
         c.plc.SPS_enable->setChecked(false);
         c.plc.RB_uBasic2->click();
         c.plc.SPS_enable->setChecked(true);
-        c.plc.Btn_SPS_Stop->click(); // the row-3 toggle
+        c.pump(20);
+        QVERIFY(c.plc.Btn_SPS_Stop->isVisible());
+        QTest::mouseClick(c.plc.Btn_SPS_Stop, Qt::LeftButton); // the row-3 toggle
+        QCOMPARE(c.plc.Panel11->height(), 114);
         QCOMPARE(c.board.read(100), QByteArray());
     }
 

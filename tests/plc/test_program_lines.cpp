@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <QtTest>
 
-#include "plc/ProgramLines.h"
+#include "wire/ProgramLines.h"
 
 class ProgramLinesTest : public QObject {
     Q_OBJECT

@@ -4,7 +4,7 @@
 
 #include <QtTest>
 
-#include "plc/ProgramUpload.h"
+#include "wire/ProgramUpload.h"
 
 class ProgramUploadTest : public QObject {
     Q_OBJECT

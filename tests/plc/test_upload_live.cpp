@@ -24,7 +24,7 @@
 #include "widgets/TLedCheck.h"
 #include "widgets/TStatusBar.h"
 #include "plc/PlcConsoleTab.h"
-#include "plc/ProgramUpload.h"
+#include "wire/ProgramUpload.h"
 
 namespace {
 

@@ -26,6 +26,11 @@ private slots:
         QTest::newRow("no such device or address") << ENXIO << true;
         QTest::newRow("no such device") << ENODEV << true;
         QTest::newRow("end of file, hang-up") << 0 << true;
+        QTest::newRow("connection reset by the server") << ECONNRESET << true;
+        QTest::newRow("broken pipe (the server closed)") << EPIPE << true;
+        QTest::newRow("connection aborted") << ECONNABORTED << true;
+        QTest::newRow("host unreachable") << EHOSTUNREACH << true;
+        QTest::newRow("network unreachable") << ENETUNREACH << true;
         QTest::newRow("try again") << EAGAIN << false;
         QTest::newRow("interrupted") << EINTR << false;
         QTest::newRow("bad descriptor") << EBADF << false;

@@ -8,7 +8,12 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <memory>
 #include <optional>
 #include <random>
@@ -140,6 +145,14 @@ qint64 allocatedBytes()
     const struct mallinfo2 m = mallinfo2();
     return qint64(m.uordblks + m.hblkhd);
 #endif
+}
+
+// Chunk `index` of the store reads back as the same chunk of `all`.
+bool holdsPatternAt(const ChunkStore &store, const QByteArray &all, int index)
+{
+    QByteArray back(int(kMiB), Qt::Uninitialized);
+    store.read(index * kMiB, back.data(), kMiB);
+    return back == all.mid(int(index * kMiB), int(kMiB));
 }
 
 // $TMPDIR for the lifetime of the object.
@@ -398,6 +411,54 @@ private slots:
         QVERIFY(kept.spilledChunkCount() > 5);
         QVERIFY(holdsPattern(kept, 3));
         QTRY_COMPARE(openFilesIn(dir.path()).size(), 1); // the cleared stores' files are closed
+    }
+
+    // A chunk dropped from the file gives its disk space back: with all
+    // moved-out chunks but one dropped, the file holds data only where that
+    // one lies, and takes about as much disk as it.
+    void droppedChunksGiveTheirDiskSpaceBack()
+    {
+        QTemporaryDir dir;
+        {
+            QFile probe(dir.filePath(QStringLiteral("probe")));
+            QVERIFY(probe.open(QIODevice::WriteOnly) && probe.write(QByteArray(8192, 'x')) == 8192 && probe.flush());
+            if (::fallocate(probe.handle(), FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 0, 4096) != 0)
+                QSKIP(qPrintable(QStringLiteral("the file system of %1 cannot give back parts of a file: %2")
+                                     .arg(dir.path(), QString::fromLocal8Bit(std::strerror(errno)))));
+            probe.remove();
+        }
+        const TempDirEnv env(dir.path());
+        SpillPool pool(kMiB);
+        ChunkStore store(pool);
+        std::mt19937 random(4);
+        QByteArray noise(int(6 * kMiB), Qt::Uninitialized); // kept as it is in the file
+        for (char &c : noise)
+            c = char(random());
+        for (qsizetype at = 0; at < noise.size(); at += 4096)
+            store.append(noise.constData() + at, 4096);
+        pool.finishMovingOut();
+        constexpr int kept = 2;
+        QVERIFY(store.spilledChunkCount() > kept + 1 && store.inFile(kept));
+        for (int i = 0; i + 1 < store.chunkCount(); ++i)
+            if (i != kept && store.inFile(i))
+                store.drop(i);
+        QCOMPARE(store.spilledChunkCount(), 1);
+        const QStringList files = openFilesIn(dir.path(), true);
+        QCOMPARE(files.size(), 1);
+        const int fd = ::open(files[0].toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(fd >= 0);
+        const off_t dataStart = ::lseek(fd, 0, SEEK_DATA);
+        const off_t dataEnd = ::lseek(fd, dataStart, SEEK_HOLE);
+        struct stat st {};
+        ::fstat(fd, &st);
+        ::close(fd);
+        const qint64 onDisk = qint64(st.st_blocks) * 512;
+        qInfo("file of %lld bytes: data at %lld..%lld, %lld bytes on the disk, %lld held", qint64(st.st_size),
+              qint64(dataStart), qint64(dataEnd), onDisk, store.fileBytes());
+        QVERIFY(dataStart >= 0 && dataEnd > dataStart);
+        QVERIFY2(dataEnd - dataStart <= store.fileBytes() + 8192, "the dropped chunks still hold data");
+        QVERIFY2(onDisk < store.fileBytes() + kMiB / 4, "the dropped chunks still take the disk");
+        QVERIFY(holdsPatternAt(store, noise, kept));
     }
 
     void lowerLimitTakesEffectAtOnce()

@@ -124,6 +124,37 @@ private slots:
         QCOMPARE(pool.bytesInMemory(), 0);
     }
 
+    // A reader that reached the end goes on where the log grew: a save reads
+    // up to where it began while new rows come in. "+x" adds x, "=x" reads
+    // the next row and finds x, "." finds no more.
+    void readerFollowsGrowth_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("the last run grows") << QStringList{"+0", "+1", "=0", "=1", ".", "+2", "=2", ".",
+                                                           "+@5", "+3", "=@5", "=3", "."};
+        QTest::newRow("the last run closes") << QStringList{"+0", "=0", "+@5", "+1", "=@5", "=1", "+7", "=7", "."};
+        QTest::newRow("read in the middle of a run")
+            << QStringList{"+@5", "+0", "=@5", "+@5", "+1", "=0", "=@5", "=1", "."};
+    }
+    void readerFollowsGrowth()
+    {
+        QFETCH(QStringList, steps);
+        SpillPool pool;
+        LineRows rows(pool);
+        LineRows::Reader reader(rows, 0);
+        for (const QString &step : steps) {
+            LineRows::Row row{};
+            if (step.startsWith(u'+'))
+                run(rows, {step.mid(1)});
+            else if (step == u'.')
+                QVERIFY2(!reader.next(&row), qPrintable(describe(row)));
+            else {
+                QVERIFY2(reader.next(&row), qPrintable(step));
+                QCOMPARE(describe(row), step.mid(1));
+            }
+        }
+    }
+
     void clearStartsAfresh()
     {
         SpillPool pool;

@@ -55,6 +55,31 @@ public:
         dialog.FileName = answer;
         return true;
     }
+    // The questions asked ("Ja"/"Nein"), and the answers for the next ones;
+    // with no answer queued a question gets "Nein".
+    QList<Box> questions;
+    QList<bool> yesAnswers;
+    bool askYesNo(const QString &caption, const QString &text) override
+    {
+        questions.append({caption, text, {}});
+        return !yesAnswers.isEmpty() && yesAnswers.takeFirst();
+    }
+    // The forms shown (caption, the values they started with) and the values
+    // the next ones are left with on "OK"; with none queued a form is cancelled.
+    struct FormUse {
+        QString caption;
+        QStringList labels, startValues;
+    };
+    QList<FormUse> forms;
+    QList<QStringList> formAnswers;
+    bool editFields(const QString &caption, const QStringList &labels, QStringList &values) override
+    {
+        forms.append({caption, labels, values});
+        if (formAnswers.isEmpty())
+            return false;
+        values = formAnswers.takeFirst();
+        return true;
+    }
     QStringList errorTexts() const
     {
         QStringList texts;

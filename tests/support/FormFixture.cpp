@@ -15,6 +15,7 @@
 #include <unistd.h>
 #include <QTest>
 
+#include "filexfer/SendFileTab.h"
 #include "link/ComSettingsTab.h"
 #include "link/PortList.h"
 #include "widgets/SnapshotSave.h"
@@ -139,6 +140,19 @@ void FormFixture::waitForSaves()
     }
     if (!form->findChildren<SnapshotSave *>().isEmpty())
         QTest::qFail("a save did not end within a minute", __FILE__, __LINE__);
+    pump(0); // what its end posted
+}
+
+void FormFixture::waitForLoad()
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (form->sendFile->loading() && clock.elapsed() < 60000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // an ended load goes
+    }
+    if (form->sendFile->loading())
+        QTest::qFail("a load did not end within a minute", __FILE__, __LINE__);
     pump(0); // what its end posted
 }
 

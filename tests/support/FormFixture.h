@@ -67,6 +67,10 @@ public:
     // is in place, or its failure is queued for the error box. A save runs in
     // steps while the window goes on.
     void waitForSaves();
+    // Lets the event loop run until the file chosen in "Send-File" is read
+    // and listed, or its failure is queued for the error box: its bytes are
+    // read while the window goes on.
+    void waitForLoad();
 
     template <class W>
     W *find(const QString &name) const

@@ -55,6 +55,37 @@ struct ChartFixture : TerminalFixture {
 class AdcChartTest : public QObject {
     Q_OBJECT
 private slots:
+    // At any font the scales' labels ("4095", "-60 s" … "0 s") and the
+    // legend ("C-05") have room around the plot area, so none is cut off.
+    void labelsHaveRoomAtAnyFont_data()
+    {
+        QTest::addColumn<int>("points");
+        QTest::newRow("small") << 7;
+        QTest::newRow("usual") << 10;
+        QTest::newRow("large") << 18;
+        QTest::newRow("very large") << 28;
+    }
+    void labelsHaveRoomAtAnyFont()
+    {
+        QFETCH(int, points);
+        ChartFixture f;
+        QVERIFY(f.onThePage());
+        QFont font = f.chart->font();
+        font.setPointSize(points);
+        f.chart->setFont(font);
+        f.form->resize(f.form->size() + QSize(200, 200)); // room for the chart to grow into
+        f.chart->resize(qMax(f.chart->width(), 600), qMax(f.chart->height(), f.chart->minimumSizeHint().height()));
+        const QFontMetrics fm(font);
+        const QRect area = f.chart->plotArea();
+        const QRect all = f.chart->rect();
+        QVERIFY2(area.left() - 4 >= fm.horizontalAdvance(QStringLiteral("4095")), qPrintable(QString::number(area.left())));
+        QVERIFY(area.top() >= fm.height() + 4); // the legend, and half of the top label
+        QVERIFY(all.bottom() - area.bottom() >= fm.height() + 2);
+        QVERIFY(all.right() - area.right() >= fm.horizontalAdvance(QStringLiteral("0 s")) / 2);
+        QVERIFY(area.height() >= 40);
+        QVERIFY(f.chart->minimumSizeHint().height() >= (area.top() - all.top()) + (all.bottom() - area.bottom()) + 40);
+    }
+
     void startsEmptyBelowTheRows()
     {
         ChartFixture f;

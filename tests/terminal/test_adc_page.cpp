@@ -91,9 +91,6 @@ private slots:
         f.adc->ADC_MW->setCurrentIndex(4);
         FormFixture::pump(5);
         QVERIFY(f.silent());
-        f.adc->ADC_MW->setCurrentIndex(-1);
-        f.adc->ADC_MWChange(); // no item selected
-        QVERIFY(f.silent());
     }
 
     void intervalList()

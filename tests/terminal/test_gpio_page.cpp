@@ -4,6 +4,9 @@
 // level answer.
 
 #include "TerminalFixture.h"
+#include "link/ComSettingsTab.h"
+#include "widgets/TLedCheck.h"
+#include "widgets/TStatusBar.h"
 
 namespace {
 // The eleven page controls that both the cyclic read and the toggle lock,
@@ -77,13 +80,15 @@ private slots:
         QCOMPARE(f.board.read(), bytes);
     }
 
-    void noSelectionGivesShorterCode()
+    // The pin lists always hold a pin (they take no typing; a code without
+    // one is the protocol's, tested there): at start it is A00.
+    void thePinListsStartAtA00()
     {
         TerminalFixture f;
         QVERIFY(f.ready());
-        f.gpio->GPIO_Port->setCurrentIndex(-1);
-        f.gpio->GPIO_HiClick();
-        QCOMPARE(f.board.read(), QByteArray("GPIO_HI_00\r"));
+        QVERIFY(!f.gpio->GPIO_Port->isEditable() && !f.gpio->GPIO_Bit->isEditable());
+        QTest::mouseClick(f.find<QAbstractButton>(QStringLiteral("GPIO_Hi")), Qt::LeftButton);
+        QCOMPARE(f.board.read(), QByteArray("GPIO_HI_A00\r"));
     }
 
     void modeIsSentOnlyForANewSelection()
@@ -133,6 +138,7 @@ private slots:
         GpioPage *g = f.gpio;
         FormFixture::userPick(g->GPIO_Port, 1);
         FormFixture::userPick(g->GPIO_Bit, 3);
+        const QString level = g->GPIO_Val->text(); // (a pin picked shows no level yet)
         g->GPIO_Toggle->setChecked(true);
         QVERIFY(f.form->Toggle_Repeat->Enabled());
         QVERIFY(f.form->Toggle_Repeat->Periodic());
@@ -143,7 +149,7 @@ private slots:
             QCOMPARE(f.board.read(), bytes);
         }
         QCOMPARE(g->toggleHigh(), 1);
-        QCOMPARE(g->GPIO_Val->text(), QString("0")); // toggling does not read
+        QCOMPARE(g->GPIO_Val->text(), level); // toggling does not read
 
         g->GPIO_Toggle->setChecked(false);
         QVERIFY(!f.form->Toggle_Repeat->Enabled());
@@ -168,6 +174,43 @@ private slots:
         f.board.drain();
         f.clock.advance(f.form->Toggle_Repeat->Interval());
         QCOMPARE(f.board.read(), QByteArray("GPIO_LO_A00\r"));
+    }
+
+    // "Close" and a device that goes away end a running toggle, with a note:
+    // the next board opened gets no byte until the user starts it again.
+    void portEndStopsToggle_data()
+    {
+        QTest::addColumn<bool>("lost");
+        QTest::newRow("Close") << false;
+        QTest::newRow("device lost") << true;
+    }
+    void portEndStopsToggle()
+    {
+        QFETCH(bool, lost);
+        TerminalFixture f;
+        QVERIFY(f.ready());
+        f.form->PC_Main->setCurrentWidget(f.tab);
+        FormFixture::clickAsUser(f.gpio->GPIO_Toggle);
+        f.clock.advance(100);
+        QCOMPARE(f.board.read(), QByteArray("GPIO_HI_A00\r"));
+        if (lost) {
+            f.board.closeMaster();
+            QTRY_VERIFY(!f.form->LED_Comport->Checked());
+            f.errors(); // the loss's box
+        } else {
+            f.form->PC_Main->setCurrentWidget(f.form->comSettings);
+            FormFixture::clickAsUser(f.form->comSettings->Btn_ComCLose);
+        }
+        QVERIFY(!f.gpio->GPIO_Toggle->isChecked());
+        QVERIFY(f.gpio->GPIO_Port->isEnabled()); // unlocked as unchecking does
+        QVERIFY2(f.form->StatusBar->panelText(0).endsWith(TForm1::toggleStoppedNote()),
+                 qPrintable(f.form->StatusBar->panelText(0)));
+
+        PtyPair next;
+        QVERIFY(f.openPortAt(next.slavePath()));
+        next.drain();
+        f.clock.advance(1000); // ten intervals
+        QCOMPARE(next.read(), QByteArray());
     }
 
     void cyclicReadSendsOneReadPerTick()
@@ -230,9 +273,6 @@ private slots:
         QCOMPARE(f.form->GPIO_Repeat->Interval(), 1000);
         FormFixture::userPick(f.gpio->Toggle_Time, 0);
         QCOMPARE(f.form->Toggle_Repeat->Interval(), 50);
-        QCOMPARE(f.form->GPIO_Repeat->Interval(), 1000);
-        f.gpio->GPIO_Time->setCurrentIndex(-1);
-        f.gpio->GPIO_TimeChange(); // no item: interval unchanged
         QCOMPARE(f.form->GPIO_Repeat->Interval(), 1000);
         QVERIFY(f.silent());
     }
@@ -317,6 +357,29 @@ private slots:
         f.boardSends("GPIO_RD_A00=01\r");
         f.gpio->flushDisplay();
         QCOMPARE(f.gpio->GPIO_Val->text(), QString("1"));
+    }
+
+    // Picking another pin clears "Pegel": the old pin's level never stands
+    // under the new pin's name.
+    void anotherPinClearsTheLevel_data()
+    {
+        QTest::addColumn<bool>("port");
+        QTest::newRow("another port") << true;
+        QTest::newRow("another bit") << false;
+    }
+    void anotherPinClearsTheLevel()
+    {
+        QFETCH(bool, port);
+        TerminalFixture f;
+        QVERIFY(f.ready());
+        f.form->PC_Main->setCurrentWidget(f.tab);
+        QComboBox *list = port ? f.gpio->GPIO_Port : f.gpio->GPIO_Bit;
+        f.boardSends("GPIO_RD_A00=1\r");
+        QTRY_COMPARE(f.gpio->GPIO_Val->text(), QString("1"));
+        FormFixture::userPick(list, 3);
+        QCOMPARE(f.gpio->GPIO_Val->text(), QString());
+        f.boardSends("GPIO_RD_A00=1\r"); // the new pin's answer shows
+        QTRY_COMPARE(f.gpio->GPIO_Val->text(), QString("1"));
     }
 };
 

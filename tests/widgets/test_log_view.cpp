@@ -328,8 +328,15 @@ private slots:
         rx.saveToFile(path);
         rx.clear(); // before the save has begun
         rx.appendLatin1("after the clear");
-        clock.advance(0);
-        QTRY_VERIFY_WITH_TIMEOUT(rx.findChildren<SnapshotSave *>().isEmpty(), 30000);
+        // The frames go on until the save has ended: a writer behind the
+        // formatting lets the save wait for a later frame.
+        QElapsedTimer waited;
+        waited.start();
+        while (!rx.findChildren<SnapshotSave *>().isEmpty() && waited.elapsed() < 60000) {
+            clock.advance(10);
+            QTest::qWait(1);
+        }
+        QVERIFY(rx.findChildren<SnapshotSave *>().isEmpty());
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QList<QByteArray> saved = file.readAll().split('\n');

@@ -166,6 +166,7 @@ int main(int argc, char *argv[])
     QObject::connect(&stopper, &QSocketNotifier::activated, &app, [] { QCoreApplication::quit(); });
 
     FirmwareHost host(fd, steadyBoardClock());
+    host.firmware().setIdentity("Kestrel board simulator (kestrel-board)");
     if (parser.isSet(verboseOption))
         host.onReceived = [](const QByteArray &bytes) {
             std::fprintf(stderr, "kestrel-board: received %d bytes: %s\n", int(bytes.size()),

@@ -10,7 +10,8 @@
 // notices a new opener only about once a second.
 //
 // --check says whether QEMU and the image are there (exit status 0), or why
-// not (exit status 77), and starts nothing.
+// not (exit status 77), and starts nothing. --gdb serves QEMU's debugger stub
+// on a Unix socket (the tests stop and reset the chip through it).
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -40,6 +41,9 @@ constexpr int kNotRunnable = 77;
 // within a second.
 constexpr int kStartTimeoutMs = 60000;
 constexpr int kProbeIntervalMs = 250;
+// The firmware answers: the confirming probe is sent again only when its
+// answer is late.
+constexpr int kConfirmIntervalMs = 1000;
 
 int signalPipe[2] = {-1, -1};
 
@@ -114,11 +118,25 @@ void writeAll(int fd, const QByteArray &bytes)
     }
 }
 
-// Sends "PRINT <n>" until the answer line "<n>" comes back, then once more
-// with n + 1 and reads through its answer, so that nothing of the start is
-// left for the program that opens the line next. Bytes sent before the
-// firmware has its USART running are lost; a line cut at its front gets an
-// error answer, which is read away too.
+// Reads and drops what comes until the line has been quiet for quietMs.
+void drainUntilQuiet(int fd, int quietMs)
+{
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, quietMs) <= 0 || !(p.revents & POLLIN))
+            return;
+        char buffer[256];
+        if (::read(fd, buffer, sizeof buffer) <= 0)
+            return;
+    }
+}
+
+// Sends "PRINT <n>" until the answer line "<n>" comes back, then "PRINT
+// <n + 1>" until its answer comes, and reads through it, so that nothing of
+// the start is left for the program that opens the line next. Bytes sent
+// before the firmware has its USART running are lost; a line cut at its
+// front gets an error answer, which is read away too. Both probes are sent
+// again until the deadline: a loaded machine may take seconds to answer.
 void awaitFirstAnswer(int fd, QProcess &qemu)
 {
     constexpr int kProbe = 7101;
@@ -127,12 +145,16 @@ void awaitFirstAnswer(int fd, QProcess &qemu)
     waited.start();
     int expected = kProbe;
     bool confirming = false;
+    int confirmingProbes = 0;
     while (waited.elapsed() < kStartTimeoutMs) {
         if (qemu.state() != QProcess::Running)
             fail(QStringLiteral("QEMU ended before the firmware answered"));
-        if (!confirming && (!sinceProbe.isValid() || sinceProbe.elapsed() >= kProbeIntervalMs)) {
-            writeAll(fd, "PRINT " + QByteArray::number(kProbe) + '\r');
+        const int interval = confirming ? kConfirmIntervalMs : kProbeIntervalMs;
+        if (!sinceProbe.isValid() || sinceProbe.elapsed() >= interval) {
+            writeAll(fd, "PRINT " + QByteArray::number(expected) + '\r');
             sinceProbe.start();
+            if (confirming)
+                ++confirmingProbes;
         }
         pollfd p{fd, POLLIN, 0};
         if (::poll(&p, 1, 50) > 0 && (p.revents & POLLIN)) {
@@ -145,12 +167,15 @@ void awaitFirstAnswer(int fd, QProcess &qemu)
         const qsizetype at = seen.indexOf(line);
         if (at < 0 || (at > 0 && seen[at - 1] != '\n'))
             continue;
-        if (confirming)
+        if (confirming) {
+            if (confirmingProbes > 1) // the answers to the other tries
+                drainUntilQuiet(fd, kConfirmIntervalMs);
             return;
+        }
         confirming = true;
         seen.clear();
         expected = kProbe + 1;
-        writeAll(fd, "PRINT " + QByteArray::number(expected) + '\r');
+        sinceProbe.invalidate(); // at once
     }
     fail(QStringLiteral("the firmware did not answer within %1 s").arg(kStartTimeoutMs / 1000));
 }
@@ -175,7 +200,10 @@ int main(int argc, char *argv[])
                                         QStringLiteral("program"), QStringLiteral("qemu-system-arm"));
     const QCommandLineOption checkOption(QStringLiteral("check"),
                                          QStringLiteral("Only say whether QEMU and the image are there."));
-    parser.addOptions({imageOption, qemuOption, checkOption});
+    const QCommandLineOption gdbOption(QStringLiteral("gdb"),
+                                       QStringLiteral("Serve QEMU's debugger stub on this Unix socket."),
+                                       QStringLiteral("socket"));
+    parser.addOptions({imageOption, qemuOption, checkOption, gdbOption});
     parser.process(app);
     if (!parser.positionalArguments().isEmpty())
         fail(QStringLiteral("unexpected argument %1 (see --help)").arg(parser.positionalArguments().first()));
@@ -197,9 +225,13 @@ int main(int argc, char *argv[])
 
     QProcess qemu;
     qemu.setProgram(qemuProgram);
-    qemu.setArguments({QStringLiteral("-M"), QStringLiteral("netduinoplus2"), QStringLiteral("-nographic"),
-                       QStringLiteral("-monitor"), QStringLiteral("none"), QStringLiteral("-serial"),
-                       QStringLiteral("pty"), QStringLiteral("-kernel"), image});
+    QStringList arguments{QStringLiteral("-M"),      QStringLiteral("netduinoplus2"), QStringLiteral("-nographic"),
+                          QStringLiteral("-monitor"), QStringLiteral("none"),          QStringLiteral("-serial"),
+                          QStringLiteral("pty"),      QStringLiteral("-kernel"),       image};
+    if (parser.isSet(gdbOption))
+        arguments << QStringLiteral("-gdb")
+                  << QStringLiteral("unix:%1,server=on,wait=off").arg(parser.value(gdbOption));
+    qemu.setArguments(arguments);
     qemu.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // QEMU ends with this program, however it ends.
     qemu.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });

@@ -49,6 +49,8 @@ public:
     QString file;
     void messageBox(const QString &, const QString &text, const QString &) override { complain(text); }
     void errorBox(const QString &, const QString &text, const QString &) override { complain(text); }
+    bool editFields(const QString &, const QStringList &, QStringList &) override { return false; }
+    bool askYesNo(const QString &, const QString &) override { return true; }
     bool runFileDialog(TFileDialog &dialog) override
     {
         dialog.FileName = file;

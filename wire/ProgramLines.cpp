@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "plc/ProgramLines.h"
+#include "wire/ProgramLines.h"
 
 namespace ProgramLines {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "plc/ProgramUpload.h"
+#include "wire/ProgramUpload.h"
 
 #include <algorithm>
 
