@@ -142,6 +142,7 @@ void TForm1::wireReception()
     // The receive log and the console's log show the same received lines:
     // one SharedLines keeps them once, each log has its own rows.
     receivedLines_ = std::make_shared<SharedLines>(StoreContext::current().spillPool());
+    receivedLines_->letOldestGo(); // past the spill pool's hard limit
     debug->Memo_RX->showLinesOf(receivedLines_);
     plc->SPS_RX->showLinesOf(receivedLines_);
 

@@ -104,7 +104,7 @@ void HexCapture::clear()
     shortLines_.clear();
     checkpoints_.clear();
     listedEnd_ = blockStart_ = shortfall_ = shortCount_ = 0;
-    origin_ = lines_ = 0;
+    origin_ = lines_ = front_ = frontByte_ = 0;
     lastShortRow_ = -1;
     maxEntries_ = 0;
 }
@@ -119,7 +119,7 @@ void HexCapture::startAt(qint64 origin)
 QByteArray HexCapture::bytes() const
 {
     QByteArray all;
-    all.reserve(size());
+    all.reserve(size() - frontByte_);
     forEachPiece([&all](const char *data, qint64 n) { all.append(data, n); });
     return all;
 }
@@ -139,8 +139,14 @@ int HexCapture::formatAt(qint64 offset, int entries, char *out) const
 
 int HexCapture::lineText(qint64 row, char *out) const
 {
-    if (row < origin_)
+    if (row < origin_ || row < front_)
         return 0;
+    const Place p = placeOf(row);
+    return formatAt(p.offset, p.entries, out);
+}
+
+HexCapture::Place HexCapture::placeOf(qint64 row) const
+{
     // The last checkpoint at or before the row (found by halving), then the
     // short lines after it that lie before the row (fewer than 64).
     qint64 low = 0, high = checkpoints_.size() / qint64(sizeof(Checkpoint)); // checkpoints below low are at or before
@@ -160,16 +166,45 @@ int HexCapture::lineText(qint64 row, char *out) const
     }
     int entries = hexlisting::kEntriesPerLine;
     for (;;) {
+        const ShortCursor before = cursor;
         const ShortLine s = nextShort(cursor);
         if (s.row < 0)
             break;
         if (s.row >= row) {
             if (s.row == row)
                 entries = s.entries;
+            cursor = before;
             break;
         }
         shortfall += hexlisting::kEntriesPerLine - s.entries;
     }
-    const qint64 offset = (row - origin_) * hexlisting::kEntriesPerLine - shortfall;
-    return formatAt(offset, entries, out);
+    return {(row - origin_) * hexlisting::kEntriesPerLine - shortfall, entries, cursor};
+}
+
+qint64 HexCapture::dropThrough(int index)
+{
+    const qint64 boundary = qint64(index + 1) << ChunkStore::kChunkBits;
+    // The first listed line that begins at or beyond the boundary.
+    qint64 low = std::max(front_, origin_), high = lines_;
+    qint64 offset = 0;
+    try {
+        while (low < high) {
+            const qint64 mid = low + (high - low) / 2;
+            if (placeOf(mid).offset < boundary)
+                low = mid + 1;
+            else
+                high = mid;
+        }
+        if (low >= lines_)
+            return 0;
+        offset = placeOf(low).offset;
+    } catch (...) { // the short lines could not be read back: all stays
+        return 0;
+    }
+    front_ = low;
+    frontByte_ = offset;
+    const int before = bytes_.droppedChunkCount();
+    for (int c = 0; c < int(frontByte_ >> ChunkStore::kChunkBits); ++c)
+        bytes_.drop(c);
+    return qint64(bytes_.droppedChunkCount() - before) * ChunkStore::kChunkSize;
 }

@@ -14,6 +14,10 @@
 // is; in a chunk store too, so they count in the memory budget and move out
 // with their chunks), so a line's bytes are found from its row without any
 // text per line. Rows and bytes are counted in 64 bits.
+//
+// Past the spill pool's hard limit the oldest bytes may go (dropThrough):
+// the capture then starts at a later line, the first that begins beyond the
+// dropped chunks; the short lines' records stay (a few bytes a block).
 
 #include <QByteArray>
 
@@ -30,6 +34,12 @@ class HexCapture : public HexLines {
         qint64 k = 0;       // the short line read next
         qint64 offset = 0;  // its record
         qint64 lastRow = 0; // of the short line before it
+    };
+    // Where a row's bytes begin, its entries, and the short lines from it on.
+    struct Place {
+        qint64 offset;
+        int entries;
+        ShortCursor next;
     };
 
 public:
@@ -63,6 +73,14 @@ public:
     // test's time. clear() starts at 0 again.
     void startAt(qint64 origin);
     qint64 origin() const { return origin_; }
+    // The first line and byte kept: 0, or later once the oldest bytes went
+    // (the lines before read as empty, and are neither saved nor listed).
+    qint64 firstLine() const override { return front_; }
+    qint64 firstByte() const { return frontByte_; }
+    // Drops the bytes before the first listed line that begins beyond chunk
+    // `index`; returns the bytes that went (0: no such line yet).
+    qint64 dropThrough(int index);
+    const ChunkStore &chunks() const { return bytes_; }
 
     qint64 size() const { return bytes_.size(); }
     // Bytes captured since the last block ended (or the capture was cleared).
@@ -75,7 +93,7 @@ public:
     template <class F>
     void forEachPiece(F f) const
     {
-        for (qint64 begin = 0, length = 0; begin < size(); begin += length) {
+        for (qint64 begin = frontByte_, length = 0; begin < size(); begin += length) {
             const char *data = bytes_.piece(begin, &length);
             f(data, length);
         }
@@ -100,6 +118,12 @@ public:
         explicit LineReader(const HexCapture &capture)
             : capture_(capture), row_(capture.origin_), cursor_(capture.firstShort())
         {
+            if (capture.front_ > row_) {
+                const Place p = capture.placeOf(capture.front_);
+                row_ = capture.front_;
+                offset_ = p.offset;
+                cursor_ = p.next;
+            }
             short_ = capture_.nextShort(cursor_);
         }
         // The row of the line next() gives next.
@@ -148,6 +172,7 @@ private:
     };
 
     int formatAt(qint64 offset, int entries, char *out) const;
+    Place placeOf(qint64 row) const;
     void listShortLine(int entries);
     ShortCursor firstShort() const { return {0, 0, origin_ - 1}; }
     // The next short line, or row -1 after the last.
@@ -158,6 +183,8 @@ private:
     qint64 listedEnd_ = 0; // bytes before this offset are in listed lines
     qint64 blockStart_ = 0;
     qint64 origin_ = 0; // the first row kept
+    qint64 front_ = 0;  // the first row listed, when the oldest bytes went
+    qint64 frontByte_ = 0;
     qint64 lines_ = 0;
     int maxEntries_ = 0;
     // The short lines in row order, a byte each for the most part: the

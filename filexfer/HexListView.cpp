@@ -16,9 +16,9 @@ HexListView::HexListView(const QString &name, const HexLines &lines, QWidget *pa
     setSource(this);
 }
 
-qint64 HexListView::count() const { return lines_->lineCount(); }
+qint64 HexListView::count() const { return lines_->lineCount() - lines_->firstLine(); }
 
-QString HexListView::line(qint64 i) const { return QString::fromLatin1(lines_->line(i)); }
+QString HexListView::line(qint64 i) const { return QString::fromLatin1(lines_->line(lines_->firstLine() + i)); }
 
 QStringList HexListView::lines() const
 {
@@ -52,10 +52,10 @@ void HexListView::flush()
     applyVisibility();
 }
 
-qint64 HexListView::rowCount() const { return lines_->lineCount(); }
+qint64 HexListView::rowCount() const { return count(); }
 
-QString HexListView::rowText(qint64 row) const { return QString::fromLatin1(lines_->line(row)); }
+QString HexListView::rowText(qint64 row) const { return line(row); }
 
 int HexListView::maxRowLength() const { return lines_->maxLineLength(); }
 
-QByteArray HexListView::rowLatin1(qint64 row) const { return lines_->line(row); }
+QByteArray HexListView::rowLatin1(qint64 row) const { return lines_->line(lines_->firstLine() + row); }

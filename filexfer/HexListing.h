@@ -30,6 +30,8 @@ public:
     virtual int lineText(qint64 i, char *out) const = 0;
     // The longest line in characters.
     virtual int maxLineLength() const = 0;
+    // The first line listed (a capture whose oldest bytes went starts later).
+    virtual qint64 firstLine() const { return 0; }
 
     QByteArray line(qint64 i) const;
 };

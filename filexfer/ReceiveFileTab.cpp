@@ -31,12 +31,12 @@ namespace {
 class ListingSnapshot : public SnapshotSave::Source {
 public:
     explicit ListingSnapshot(std::shared_ptr<const HexCapture> capture)
-        : capture_(std::move(capture)), end_(capture_->lineCount()), reader_(*capture_)
+        : capture_(std::move(capture)), end_(capture_->lineCount()), reader_(*capture_), first_(reader_.row())
     {
     }
     QString unit() const override { return QStringLiteral("Zeilen"); }
-    qint64 total() const override { return end_ - capture_->origin(); }
-    qint64 done() const override { return reader_.row() - capture_->origin(); }
+    qint64 total() const override { return end_ - first_; }
+    qint64 done() const override { return reader_.row() - first_; }
     void produce(QByteArray &out, qint64 maxBytes) override
     {
         char line[hexlisting::kMaxLineChars + 2];
@@ -52,18 +52,19 @@ private:
     std::shared_ptr<const HexCapture> capture_;
     qint64 end_; // the row after the last line at the click
     HexCapture::LineReader reader_;
+    qint64 first_; // the first line kept
 };
 
 // The bytes a capture held at the click.
 class BytesSnapshot : public SnapshotSave::Source {
 public:
     explicit BytesSnapshot(std::shared_ptr<const HexCapture> capture)
-        : capture_(std::move(capture)), size_(capture_->size())
+        : capture_(std::move(capture)), size_(capture_->size()), first_(capture_->firstByte()), done_(first_)
     {
     }
     QString unit() const override { return QStringLiteral("Bytes"); }
-    qint64 total() const override { return size_; }
-    qint64 done() const override { return done_; }
+    qint64 total() const override { return size_ - first_; }
+    qint64 done() const override { return done_ - first_; }
     void produce(QByteArray &out, qint64 maxBytes) override
     {
         while (out.size() < maxBytes && done_ < size_) {
@@ -78,7 +79,8 @@ public:
 private:
     std::shared_ptr<const HexCapture> capture_;
     qint64 size_;
-    qint64 done_ = 0;
+    qint64 first_; // the first byte kept
+    qint64 done_;
 };
 } // namespace
 
@@ -87,6 +89,7 @@ ReceiveFileTab::ReceiveFileTab(TFileDialog &saveDialog, QWidget *parent)
       rfCapture_(std::make_shared<HexCapture>(pool_))
 {
     RFile = new HexListView(QStringLiteral("RFile"), *rfCapture_);
+    letOldestGo();
     Label_RFBlock = named(textLabel(), "Label_RFBlock");
     Label_RFBlock->setAlignment(Qt::AlignCenter);
     Label_RFBlock->setWordWrap(true);
@@ -150,6 +153,20 @@ ReceiveFileTab::ReceiveFileTab(TFileDialog &saveDialog, QWidget *parent)
     connect(EndbyteR, &QLineEdit::textChanged, this, [this] { convertEndByte(); });
     onClick(Btn_CF_CLR, [this] { Btn_CF_CLRClick(); });
     onClick(BtnSave, [this] { BtnSaveClick(); });
+}
+
+ReceiveFileTab::~ReceiveFileTab() { pool_.dropsNothing(&rfCapture_->chunks()); }
+
+void ReceiveFileTab::letOldestGo()
+{
+    pool_.dropsOldest(&rfCapture_->chunks(), [this](int index) {
+        if (rfCapture_.use_count() > 1)
+            return qint64(0);
+        const qint64 dropped = rfCapture_->dropThrough(index);
+        if (dropped > 0)
+            RFile->linesReset();
+        return dropped;
+    });
 }
 
 void ReceiveFileTab::startupDefaults()
@@ -251,7 +268,9 @@ void ReceiveFileTab::Btn_CF_CLRClick()
     // hidden until the next block ends. A save still writing the capture
     // keeps what it reads.
     if (rfCapture_.use_count() > 1) {
+        pool_.dropsNothing(&rfCapture_->chunks());
         rfCapture_ = std::make_shared<HexCapture>(pool_);
+        letOldestGo();
         RFile->setLines(*rfCapture_);
     } else {
         rfCapture_->clear();

@@ -28,6 +28,7 @@ class ReceiveFileTab : public QWidget, public RxByteSink {
     Q_OBJECT
 public:
     ReceiveFileTab(TFileDialog &saveDialog, QWidget *parent = nullptr);
+    ~ReceiveFileTab() override;
 
     // "File"
     QGroupBox *GroupBox15;
@@ -69,6 +70,9 @@ public:
     int rfByteCount() const { return rfCapture_->pendingCount(); }
 
 private:
+    // Past the spill pool's hard limit the capture's oldest bytes go, unless
+    // a save still reads it: the save keeps what it writes until it ends.
+    void letOldestGo();
     void convertEndByte();
     void showBlockNote(bool listShown);
     void updateBlockNote();

@@ -226,7 +226,7 @@ void ChunkStore::clear()
     fileEnd_ = fileBytes_ = 0;
     tail_ = nullptr;
     room_ = size_ = 0;
-    spilled_ = 0;
+    spilled_ = droppedCount_ = 0;
     useCount_ = 0;
 }
 
@@ -252,4 +252,5 @@ void ChunkStore::drop(int index)
         if (c.index == index)
             c.index = -1;
     dropped_[size_t(index)] = true;
+    ++droppedCount_;
 }

@@ -104,6 +104,7 @@ public:
 
     int chunkCount() const { return int(chunks_.size()); }
     int spilledChunkCount() const { return spilled_; }
+    int droppedChunkCount() const { return droppedCount_; }
     bool inFile(int index) const { return !chunks_[size_t(index)] && !dropped_[size_t(index)]; }
     // What the moved-out chunks take in the file, and where a moved-out
     // chunk begins there.
@@ -146,6 +147,7 @@ private:
     qint64 room_ = 0;
     qint64 size_ = 0;
     int spilled_ = 0;
+    int droppedCount_ = 0;
     SpillFile file_;
     mutable std::array<Cached, kCacheSlots> cache_;
     mutable quint64 useCount_ = 0;

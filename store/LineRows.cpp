@@ -122,6 +122,41 @@ void LineRows::clear()
     tail_ = Run();
 }
 
+qint64 LineRows::firstLine() const
+{
+    Reader reader(*this, 0);
+    for (Row row{}; reader.next(&row);)
+        if (row.line >= 0)
+            return row.line;
+    return -1;
+}
+
+void LineRows::addRowsFrom(const LineRows &other, qint64 first)
+{
+    // A stamp goes with the line after it: one before the first line kept is
+    // kept with it, as is a last stamp that waits for its line.
+    bool started = false;
+    int stamp = -1;
+    Reader reader(other, 0);
+    for (Row row{}; reader.next(&row);) {
+        if (row.line < 0) {
+            if (started)
+                addTimeStamp(row.stamp);
+            else
+                stamp = row.stamp;
+        } else if (started || row.line >= first) {
+            if (!started && stamp >= 0)
+                addTimeStamp(stamp);
+            started = true;
+            addLine(row.line);
+        } else {
+            stamp = -1;
+        }
+    }
+    if (!started && stamp >= 0)
+        addTimeStamp(stamp);
+}
+
 LineRows::Row LineRows::at(qint64 row) const
 {
     Reader reader(*this, row);

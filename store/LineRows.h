@@ -30,6 +30,11 @@ public:
     // follows it.
     void addTimeStamp(int msecsSinceMidnight);
     void clear();
+    // The first store line the rows show (-1: none).
+    qint64 firstLine() const;
+    // Adds the rows of `other` that show line `first` or a later one, with
+    // their time stamps (the rows of a log whose oldest lines went).
+    void addRowsFrom(const LineRows &other, qint64 first);
 
     // What a row shows: a line of the store, or (line < 0) a time stamp.
     struct Row {

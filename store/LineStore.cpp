@@ -159,6 +159,25 @@ void LineStore::keepOnly(const std::vector<Range> &ranges)
             data_.drop(c);
 }
 
+qint64 LineStore::firstLineBeyond(int chunk) const
+{
+    const qint64 boundary = qint64(chunk + 1) << ChunkStore::kChunkBits;
+    const qint64 groups = (count_ + kGroup - 1) / kGroup;
+    qint64 low = 0, high = groups; // the first group that starts at or beyond the boundary
+    try {
+        while (low < high) {
+            const qint64 mid = low + (high - low) / 2;
+            if (groupStartOf(mid * kGroup) < boundary)
+                low = mid + 1;
+            else
+                high = mid;
+        }
+    } catch (...) { // the index could not be read back
+        return -1;
+    }
+    return low < groups ? origin_ + low * kGroup : -1;
+}
+
 void LineStore::formatTimeStamp(int ms, char out[kTimeStampLength])
 {
     const int h = ms / 3600000, m = ms / 60000 % 60, s = ms / 1000 % 60, z = ms % 1000;

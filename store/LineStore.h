@@ -75,6 +75,9 @@ public:
     // for reading its lines; lines outside the ranges must not be read any
     // more. Frees nothing when the store cannot be read.
     void keepOnly(const std::vector<Range> &ranges);
+    // The first line that reads without the chunks of lines up to chunk
+    // `chunk` (its group starts beyond them), -1 when none does yet.
+    qint64 firstLineBeyond(int chunk) const;
 
     static constexpr int kTimeStampLength = 12;
     static QByteArray formatTimeStamp(int msecsSinceMidnight);

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "store/SpillPool.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
 #include <algorithm>
+#include <new>
 
 #include "store/ChunkStore.h"
 
@@ -105,9 +108,9 @@ void SpillPool::takeInMoves()
             // The file takes chunks again: the held ones go first.
             full_.insert(full_.begin(), held_.begin(), held_.end());
             held_.clear();
-            failureTold_ = false;
+            failureTold_ = dropTold_ = false;
         } else {
-            failureTold_ = false;
+            failureTold_ = dropTold_ = false;
         }
     }
 }
@@ -130,8 +133,92 @@ void SpillPool::makeRoom(qint64 more)
                 startMoving(store, index);
         }
         if (inMemory_ + more <= limit_ || onTheirWay_ == 0 || !mover_.waitForDone())
-            return;
+            break;
     }
+    if (inMemory_ + more > hardLimit() && !held_.empty())
+        dropLater();
+}
+
+void SpillPool::dropsOldest(const ChunkStore *store, DropThrough drop)
+{
+    droppers_.emplace_back(store, std::move(drop));
+}
+
+void SpillPool::dropsNothing(const ChunkStore *store)
+{
+    droppers_.erase(std::remove_if(droppers_.begin(), droppers_.end(), [store](const auto &d) { return d.first == store; }),
+                    droppers_.end());
+}
+
+void SpillPool::dropLater()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (dropPending_ || droppers_.empty() || !app)
+        return;
+    dropPending_ = true;
+    QMetaObject::invokeMethod(
+        app,
+        [self = std::weak_ptr<SpillPool *>(self_)] {
+            if (const std::shared_ptr<SpillPool *> pool = self.lock())
+                (*pool)->dropOldest();
+        },
+        Qt::QueuedConnection);
+}
+
+void SpillPool::dropOldest()
+{
+    dropPending_ = false;
+    takeInMoves();
+    const qint64 target = hardLimit() - hardLimit() / 8;
+    // How many held chunks each store lets go, shared out in the order they
+    // are held (a chunk tried again goes to the back, so this is the order
+    // of age only roughly); each store then drops its oldest ones.
+    struct Share {
+        const ChunkStore *store;
+        DropThrough *drop;
+        std::vector<int> held; // its held chunks' indices
+        size_t count = 0;
+    };
+    std::vector<Share> shares;
+    qint64 dropped = 0;
+    try {
+        for (auto &d : droppers_)
+            shares.push_back({d.first, &d.second, {}});
+        qint64 excess = inMemory_ - target;
+        for (const auto &[store, index] : held_) {
+            const auto s = std::find_if(shares.begin(), shares.end(), [store = store](const Share &e) { return e.store == store; });
+            if (s == shares.end())
+                continue;
+            s->held.push_back(index);
+            if (excess > 0) {
+                ++s->count;
+                excess -= ChunkStore::kChunkSize;
+            }
+        }
+        for (Share &s : shares) {
+            if (s.count == 0)
+                continue;
+            std::nth_element(s.held.begin(), s.held.begin() + std::ptrdiff_t(s.count - 1), s.held.end());
+            dropped += (*s.drop)(s.held[s.count - 1]);
+        }
+    } catch (const std::bad_alloc &) { // no room to work it out now: tried again as the next chunk fills
+    }
+    if (dropped > 0)
+        tellDropped(dropped);
+}
+
+void SpillPool::tellDropped(qint64 bytes)
+{
+    if (dropTold_)
+        return;
+    dropTold_ = true;
+    const auto mb = [](qint64 n) { return QString::number((n + (qint64(1) << 19)) >> 20); };
+    if (reporter_)
+        reporter_->report(QString::fromUtf8("Speicher voll: %1 MB der ältesten empfangenen Daten verworfen.").arg(mb(bytes)),
+                          QString::fromUtf8("Empfangene Daten können nicht ausgelagert werden. Im Speicher bleiben "
+                                            "höchstens %1 MB; was darüber hinaus kommt, verdrängt die ältesten Daten, "
+                                            "bis wieder ausgelagert werden kann.")
+                              .arg(mb(hardLimit())));
 }
 
 void SpillPool::finishMovingOut()

@@ -26,10 +26,24 @@
 // the worker no more than that one chunk's compression in vain), and when one
 // goes out, all held ones follow. A chunk that no worker can take stays in memory the same way (it
 // is never written beside the worker, which may write at the same place).
+//
+// Held chunks are bounded: past the hard limit (kHardLimitFactor times the
+// limit, 512 MiB with the default budget) the oldest received data goes. The
+// stores whose owners can let their oldest data go (the received lines, the
+// capture) are registered with dropsOldest(); at the next turn of the event
+// loop (never inside an append) the pool shares out among them what must go
+// for memory to be an eighth below the hard limit (so drops come in
+// batches), by the order their chunks are held in, and each drops as many
+// of its oldest chunks. One box per episode (until a chunk
+// goes out again) says how much went. Nothing else is dropped: the bytes
+// still arriving are kept, and a store without such an owner keeps all.
 
 #include <QtGlobal>
 #include <deque>
+#include <functional>
+#include <memory>
 #include <utility>
+#include <vector>
 
 #include "store/SpillMover.h"
 
@@ -46,6 +60,18 @@ public:
 
     static constexpr int kChunksAhead = 4;
     static constexpr int kRetryAfterChunks = 8;
+    static constexpr int kHardLimitFactor = 2;
+
+    // What memory stays under while chunks cannot move out.
+    qint64 hardLimit() const { return kHardLimitFactor * limit_; }
+    // Drops the data of a store up to its full chunk `index` and everything
+    // before it (fewer where its readers need them); returns the bytes of
+    // received data that went.
+    using DropThrough = std::function<qint64(int index)>;
+    // The store's oldest data may go past the hard limit, through `drop`
+    // (until dropsNothing() for it, which its owner calls before it goes).
+    void dropsOldest(const ChunkStore *store, DropThrough drop);
+    void dropsNothing(const ChunkStore *store);
 
     // Where a failure to move chunks out is told (not owned; nullptr: nowhere).
     void setReporter(ErrorReporter *reporter) { reporter_ = reporter; }
@@ -104,12 +130,21 @@ private:
     void hold(ChunkStore *store, int index, int error);
     // Tries the oldest held chunk again.
     void retryHeld();
+    // Past the hard limit: the oldest data goes at the next turn of the
+    // event loop.
+    void dropLater();
+    void dropOldest();
+    void tellDropped(qint64 bytes);
 
     std::deque<std::pair<ChunkStore *, int>> full_; // oldest first
     std::deque<std::pair<ChunkStore *, int>> held_; // could not move out, oldest first
     ErrorReporter *reporter_ = nullptr;
     bool failureTold_ = false; // since the last chunk that went out
     int filledSinceTry_ = 0;   // chunks filled since a held one was last tried
+    std::vector<std::pair<const ChunkStore *, DropThrough>> droppers_;
+    bool dropPending_ = false;
+    bool dropTold_ = false; // since the last chunk that went out
+    std::shared_ptr<SpillPool *> self_ = std::make_shared<SpillPool *>(this); // for the drop posted
     qint64 limit_;
     qint64 inMemory_ = 0;
     qint64 spilled_ = 0;

@@ -111,10 +111,30 @@ TLogView::~TLogView() = default;
 
 void TLogView::holdLines()
 {
-    held_ = lines_->hold([this](std::vector<LineStore::Range> &keep) {
-        const std::vector<LineStore::Range> shown = rows_->lineRanges();
-        keep.insert(keep.end(), shown.begin(), shown.end());
-    });
+    held_ = lines_->hold(
+        [this](std::vector<LineStore::Range> &keep) {
+            const std::vector<LineStore::Range> shown = rows_->lineRanges();
+            keep.insert(keep.end(), shown.begin(), shown.end());
+        },
+        [this](qint64 first) { dropRowsBefore(first); });
+}
+
+void TLogView::dropRowsBefore(qint64 first)
+{
+    const qint64 shownFirst = rows_->firstLine();
+    if (shownFirst < 0 || shownFirst >= first) // (a save kept the lines: they went from the log before)
+        return;
+    // New rows: a save reading the old ones keeps them and their lines.
+    std::shared_ptr<LineRows> later;
+    try {
+        later = std::make_shared<LineRows>(pool_);
+        later->addRowsFrom(*rows_, first);
+    } catch (const std::bad_alloc &) { // the rows stay, and the lines they show
+        return;
+    }
+    rows_ = std::move(later);
+    cursor_.reset();
+    sourceReset();
 }
 
 void TLogView::showLinesOf(std::shared_ptr<SharedLines> lines)

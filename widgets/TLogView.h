@@ -82,6 +82,9 @@ private:
     void rowsAppended();
     // Registers this log's rows with its lines.
     void holdLines();
+    // The oldest lines went (past the spill pool's hard limit): the log
+    // starts at line `first`.
+    void dropRowsBefore(qint64 first);
 
     SpillPool &pool_; // of the context the log was made in
     std::shared_ptr<SharedLines> lines_;

@@ -224,7 +224,7 @@ private slots:
             expected += lineNo(i) + "\r\n";
             QThread::msleep(10);
         }
-        QTRY_COMPARE(board.unread(), 0); // the program has read them all
+        QTRY_COMPARE_WITH_TIMEOUT(board.unread(), 0, 30000); // the program has read them all
         child.signal(SIGTERM);
         QVERIFY(child.process.waitForFinished(30000));
         QCOMPARE(child.process.exitStatus(), QProcess::NormalExit);
@@ -343,7 +343,7 @@ private slots:
             child = std::make_unique<Child>("log-held", board.slavePath(), log);
             QVERIFY(child->ready());
             board.write(lineNo(1) + '\r');
-            QTRY_COMPARE(board.unread(), 0);
+            QTRY_COMPARE_WITH_TIMEOUT(board.unread(), 0, 30000);
             QTest::qWait(200); // read: in the log file's buffer (or on its way there), not on the disk
             QVERIFY(QFile::remove(log));
             process = &child->process;

@@ -6,7 +6,11 @@
 
 #include <QtTest>
 
+#include <QScopeGuard>
+#include <QTemporaryDir>
+
 #include "GroundContext.h"
+#include "base/ErrorReporter.h"
 #include "store/SharedLines.h"
 #include "store/SpillPool.h"
 
@@ -67,6 +71,53 @@ private slots:
             QCOMPARE(lines.store().count(), lines.store().origin());
         }
         QCOMPARE(pool.bytesInMemory() + pool.bytesSpilled(), before);
+    }
+
+    // Past the hard limit (a spill folder that is missing) the log lets its
+    // oldest lines go, but a running save keeps what it writes: its lines
+    // read as they were until its handle goes, and go then.
+    void aRunningSaveKeepsItsLinesPastTheHardLimit()
+    {
+        QTemporaryDir dir;
+        const QByteArray tmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", dir.filePath(QStringLiteral("spill")).toLocal8Bit());
+        const auto restore = qScopeGuard([&] { tmp.isEmpty() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", tmp); });
+        GroundContext context;
+        struct : FailureBox {
+            void show(const QString &, const QString &) override {}
+        } box; // (what the boxes say is tested with the logs)
+        context.base.errors().setBox(&box);
+        SpillPool &pool = context.store.spillPool();
+        pool.setLimit(2 * ChunkStore::kChunkSize);
+        SharedLines lines(pool);
+        lines.letOldestGo();
+        Rows log;
+        SharedLines::Handle logHeld = lines.hold(log.reader(), [&log](qint64 first) {
+            log.shown = {{first, log.shown.back().last}};
+        });
+        Rows save;
+        auto saveHeld = std::make_unique<SharedLines::Handle>(lines.hold(save.reader()));
+        const qint64 saved = fill(lines, 100000); // about 2 MiB: the save's
+        log.shown = {{0, saved}};
+        save.shown = {{0, saved}};
+        qint64 last = saved;
+        for (int mb = 0; mb < 12; ++mb) {
+            for (int i = 0; i < 60000; ++i) {
+                last = lines.store().append("ADC_RD_A07:" + QByteArray::number(last + 1));
+                log.shown.back().last = last;
+            }
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(log.shown.front().first > saved); // the log starts later
+        QVERIFY(lines.store().chunks().droppedChunkCount() > 0);
+        for (qint64 i = 0; i <= saved; i += 997)
+            QCOMPARE(lines.store().text(i), QStringLiteral("ADC_RD_A07:%1").arg(i));
+        const qint64 withSave = pool.bytesInMemory();
+
+        saveHeld.reset(); // the save ends: its lines go
+        QVERIFY2(pool.bytesInMemory() <= withSave - ChunkStore::kChunkSize,
+                 qPrintable(QStringLiteral("%1 of %2").arg(pool.bytesInMemory()).arg(withSave)));
+        QCOMPARE(lines.store().text(last), QStringLiteral("ADC_RD_A07:%1").arg(last));
     }
 
     // A routed line is stored once for all the consumers of its pass; a
