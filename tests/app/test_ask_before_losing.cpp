@@ -15,18 +15,13 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 
+#include "FileContent.h"
 #include "FormFixture.h"
 #include "SaveButtons.h"
 #include "link/ComSettingsTab.h"
 #include "widgets/UiSeam.h"
 
 namespace {
-
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no file>");
-}
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {

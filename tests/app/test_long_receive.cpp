@@ -18,6 +18,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "FileContent.h"
 #include "FormFixture.h"
 #include "filexfer/HexListView.h"
 #include "filexfer/ReceiveFileTab.h"
@@ -33,12 +34,6 @@ constexpr qint64 kLimit = 6 * ChunkStore::kChunkSize;
 constexpr int kLines = 200000;
 
 QByteArray lineNo(int i) { return "L" + QByteArray::number(i).rightJustified(6, '0') + " the board says hello"; }
-
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no file>");
-}
 
 // The user clicks on the row of a view and copies it with Ctrl+C.
 QString copyRow(TLineView *view, int rowOnScreen)

@@ -14,6 +14,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 
+#include "FileContent.h"
 #include "FailingReads.h"
 #include "FormFixture.h"
 #include "SaveButtons.h"
@@ -29,12 +30,6 @@
 namespace {
 
 constexpr qint64 kLimit = 4 * ChunkStore::kChunkSize;
-
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no file>");
-}
 
 // Every log and the capture with some megabytes received, most of them in
 // the spill file.

@@ -22,6 +22,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "FileContent.h"
 #include "FileSizeLimit.h"
 #include "FormFixture.h"
 #include "FoldersWithoutRoom.h"
@@ -38,12 +39,6 @@
 #include "plc/PlcConsoleTab.h"
 
 namespace {
-
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no file>");
-}
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {

@@ -29,6 +29,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "FileContent.h"
 #include "FormFixture.h"
 #include "app/ExitFailures.h"
 #include "link/ComSettingsTab.h"
@@ -67,12 +68,6 @@ bool blockFolder(const QString &folder)
 }
 
 QByteArray lineNo(int i) { return "line " + QByteArray::number(i).rightJustified(4, '0'); }
-
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no file>");
-}
 
 // What the board sent before the save.
 QByteArray filled()

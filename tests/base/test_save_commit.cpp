@@ -8,18 +8,13 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "FileContent.h"
 #include "LockedFolder.h"
 #include "base/Files.h"
 #include "base/KError.h"
 #include "base/SaveFile.h"
 
 namespace {
-
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no file>");
-}
 
 bool writeFile(const QString &path, const QByteArray &bytes)
 {

@@ -17,18 +17,13 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "FileContent.h"
 #include "FoldersWithoutRoom.h"
 #include "base/Files.h"
 #include "base/KError.h"
 #include "base/SaveFile.h"
 
 namespace {
-
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no file>");
-}
 
 } // namespace
 

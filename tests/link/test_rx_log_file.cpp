@@ -20,6 +20,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "FileContent.h"
 #include "FileSizeLimit.h"
 #include "FormFixture.h"
 #include "link/ComSettingsTab.h"
@@ -33,12 +34,6 @@
 #include "base/KError.h"
 
 namespace {
-
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no file>");
-}
 
 // The lines as "Save" writes them.
 QByteArray saved(const QStringList &lines)

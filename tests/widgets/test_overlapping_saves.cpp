@@ -11,18 +11,13 @@
 #include <QTemporaryDir>
 #include <optional>
 
+#include "FileContent.h"
 #include "FakeUi.h"
 #include "GroundContext.h"
 #include "widgets/SnapshotSave.h"
 #include "widgets/UiSeam.h"
 
 namespace {
-
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no file>");
-}
 
 // Runs the event loop until no save of the owners is left.
 bool savesEnd(const QList<QObject *> &owners, int timeoutMs = 60000)
