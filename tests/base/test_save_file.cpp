@@ -23,10 +23,6 @@
 #include "base/KError.h"
 #include "base/SaveFile.h"
 
-namespace {
-
-} // namespace
-
 class SaveFileTest : public QObject {
     Q_OBJECT
 private slots:
