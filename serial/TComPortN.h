@@ -27,7 +27,8 @@
 // A lost device (unplugged, hung up, a board reset that re-enumerates its USB
 // port) closes the port at once, so that nothing keeps failing; it emits
 // Lost() and reports the failure once: Write() throws it to its caller after
-// Lost(), WriteSome() returns it after Lost() (failureText());
+// Lost(), WriteSome() returns it after Lost() (failureText()), and the bytes
+// read and not yet announced then go with the port;
 // noticed while reading, it goes to the error reporter as the failure of the
 // port's own notification, and only after every byte read before it has been
 // announced (a resetting board's last words).
