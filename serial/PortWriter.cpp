@@ -12,14 +12,29 @@
 
 #include "serial/DeviceLoss.h"
 #include "serial/PortDevice.h"
-#include "base/KError.h"
 #include "serial/PortReader.h"
 #include "serial/RxNotifications.h"
 
-PortWriter::PortWriter(PortReader &reader, RxNotifications &notifications, std::function<void(int error)> lost,
-                       std::function<void()> writable, QObject *parent)
-    : QObject(parent), reader_(reader), notifications_(notifications), lost_(std::move(lost)),
-      writable_(std::move(writable))
+namespace {
+// The end of a write that met the system's error (0: the line hung up).
+WriteResult ended(int error, WriteResult::FailureText failedText = PortWriter::failedText)
+{
+    WriteResult r;
+    r.error = error;
+    if (DeviceLoss::isGone(error)) {
+        r.status = WriteResult::Status::Lost;
+        r.failedText = PortWriter::failedText; // a loss is the write's, also when reading met it
+    } else {
+        r.status = WriteResult::Status::Failed;
+        r.failedText = failedText;
+    }
+    return r;
+}
+} // namespace
+
+PortWriter::PortWriter(PortReader &reader, RxNotifications &notifications, std::function<void()> writable,
+                       QObject *parent)
+    : QObject(parent), reader_(reader), notifications_(notifications), writable_(std::move(writable))
 {
 }
 
@@ -46,28 +61,21 @@ ssize_t PortWriter::put(const char *data, int count)
     return device_ ? device_->write(data, size_t(count)) : ::write(fd_, data, size_t(count));
 }
 
-[[noreturn]] void PortWriter::fail(int error)
-{
-    if (DeviceLoss::isGone(error))
-        lost_(error);
-    raise(failedText(error != 0 ? error : EIO));
-}
-
-void PortWriter::write(const char *data, int count)
+WriteResult PortWriter::write(const char *data, int count)
 {
     if (fd_ < 0)
-        raise(failedText(EBADF));
+        return ended(EBADF);
     notifications_.writeBegins();
     struct Ends {
         RxNotifications &n;
         ~Ends() { n.writeEnds(); }
     } ends{notifications_};
     QDeadlineTimer deadline(timeoutMs(count));
-    while (count > 0) {
-        const ssize_t n = put(data, count);
+    int taken = 0;
+    while (taken < count) {
+        const ssize_t n = put(data + taken, count - taken);
         if (n > 0) {
-            data += n;
-            count -= int(n);
+            taken += int(n);
             bytesWritten_ += n;
             if (observer_)
                 observer_();
@@ -75,37 +83,45 @@ void PortWriter::write(const char *data, int count)
         }
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
-            fail(errno);
-        waitUntilWritable(deadline);
+        WriteResult r = n < 0 && errno != EAGAIN && errno != EWOULDBLOCK ? ended(errno) : waitUntilWritable(deadline);
+        if (!r.ok()) {
+            r.taken = taken;
+            return r;
+        }
     }
+    WriteResult r;
+    r.taken = taken;
+    return r;
 }
 
-void PortWriter::waitUntilWritable(const QDeadlineTimer &deadline)
+WriteResult PortWriter::waitUntilWritable(const QDeadlineTimer &deadline)
 {
     // The driver's queue is full: wait until it takes more, up to the time-out.
     for (;;) {
         const qint64 left = deadline.remainingTime();
         if (left == 0)
-            raise(failedText(ETIMEDOUT));
+            return ended(ETIMEDOUT);
         pollfd p{fd_, short(reader_.room(true) > 0 ? POLLOUT | POLLIN : POLLOUT), 0};
         const int r = ::poll(&p, 1, int(qMin<qint64>(left, kWriteWaitSliceMs)));
         if (r < 0 && errno != EINTR)
-            raise(failedText(errno));
+            return ended(errno);
         if (observer_)
             observer_();
         if (r <= 0)
             continue;
-        if (p.revents & POLLIN)
-            takeWhileWriting();
+        if (p.revents & POLLIN) {
+            const WriteResult read = takeWhileWriting();
+            if (!read.ok())
+                return read;
+        }
         if (DeviceLoss::hungUp(p.revents))
-            fail(0);
+            return ended(0);
         if (p.revents & POLLOUT)
-            return;
+            return {};
     }
 }
 
-void PortWriter::takeWhileWriting()
+WriteResult PortWriter::takeWhileWriting()
 {
     // A board that talks while a long send waits would overflow the driver's
     // small input buffer: its bytes go into the queue now, since no
@@ -115,17 +131,16 @@ void PortWriter::takeWhileWriting()
     if (got > 0)
         notifications_.arrivedWhileWriting();
     if (got >= 0)
-        return;
-    if (DeviceLoss::isGone(error))
-        lost_(error);
-    raise(PortReader::failedText(error));
+        return {};
+    return ended(error, PortReader::failedText);
 }
 
-int PortWriter::writeSome(const char *data, int count)
+WriteResult PortWriter::writeSome(const char *data, int count)
 {
     if (fd_ < 0)
-        raise(failedText(EBADF));
-    int taken = 0;
+        return ended(EBADF);
+    WriteResult r;
+    int &taken = r.taken;
     while (taken < count) {
         const ssize_t n = put(data + taken, count - taken);
         if (n > 0) {
@@ -135,13 +150,15 @@ int PortWriter::writeSome(const char *data, int count)
         }
         if (n < 0 && errno == EINTR)
             continue;
-        if (n == 0 || errno == EAGAIN || errno == EWOULDBLOCK)
-            break; // the driver's queue is full
-        if (taken > 0)
-            break; // what was taken counts; the next call meets the failure again
-        fail(errno);
+        if (n == 0 || errno == EAGAIN || errno == EWOULDBLOCK || taken > 0) {
+            // The driver's queue is full; or what was taken counts, and the
+            // next call meets the failure again.
+            r.status = WriteResult::Status::Full;
+            break;
+        }
+        return ended(errno);
     }
-    return taken;
+    return r;
 }
 
 int PortWriter::dropQueued()

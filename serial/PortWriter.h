@@ -10,12 +10,15 @@
 // leave the window alive writes without waiting instead (writeSome) and
 // watches for the moment the driver takes more.
 //
-// A failure throws "WriteFile function failed (win error code: N)"; one that
-// means the device is gone (DeviceLoss) goes to the loss handler first, which
-// closes the port and ends the handler its own way.
+// Every write returns what happened (WriteResult.h): the bytes taken, and a
+// failure as "WriteFile function failed (win error code: N)" or, when it
+// means the device is gone (DeviceLoss), as a loss, which the component
+// turns into closing the port and Lost() once the call has returned.
 
 #include <QObject>
 #include <functional>
+
+#include "serial/WriteResult.h"
 
 class PortDevice;
 class PortReader;
@@ -27,10 +30,9 @@ class PortWriter : public QObject {
 public:
     static constexpr int kWriteWaitSliceMs = 100;
 
-    // lost: the device is gone (the system's error, 0 for a hang-up); it is
-    // expected to throw. writable: the driver can take more (watchWritable).
-    PortWriter(PortReader &reader, RxNotifications &notifications, std::function<void(int error)> lost,
-               std::function<void()> writable, QObject *parent);
+    // writable: the driver can take more (watchWritable).
+    PortWriter(PortReader &reader, RxNotifications &notifications, std::function<void()> writable,
+               QObject *parent);
 
     // The descriptor to write (-1: none).
     void setDescriptor(int fd);
@@ -40,12 +42,15 @@ public:
     // How long a write of this many bytes may take: 100 ms per byte plus
     // 1000 ms (a board reading at a slow rate still takes a large write).
     static constexpr qint64 timeoutMs(qint64 bytes) { return 100 * bytes + 1000; }
-    // Writes all bytes, within timeoutMs(count).
-    void write(const char *data, int count);
-    // Writes what the driver takes now, without waiting; the count (0 when
-    // its queue is full). A failure after some bytes were taken is met by
-    // the next call.
-    int writeSome(const char *data, int count);
+    // Writes all bytes, within timeoutMs(count): Taken, or the loss or
+    // failure that ended it (the time-out fails with ETIMEDOUT; a loss
+    // noticed while reading during the write is told as the write's).
+    WriteResult write(const char *data, int count);
+    // Writes what the driver takes now, without waiting: Taken, Full with
+    // the count taken (0 when its queue is full), or a loss or failure
+    // with nothing taken; a failure after some bytes were taken is Full,
+    // and the next call meets it.
+    WriteResult writeSome(const char *data, int count);
     // While on, writable follows as soon as the driver can take more.
     void watchWritable(bool on);
     // Drops what the driver holds and has not sent yet; the count of bytes
@@ -59,14 +64,13 @@ public:
     static QString failedText(int code);
 
 private:
-    void waitUntilWritable(const QDeadlineTimer &deadline);
-    void takeWhileWriting();
-    [[noreturn]] void fail(int error);
+    // Taken: the driver can take more now; else the loss or failure met.
+    WriteResult waitUntilWritable(const QDeadlineTimer &deadline);
+    WriteResult takeWhileWriting();
     void dropWatch();
 
     PortReader &reader_;
     RxNotifications &notifications_;
-    std::function<void(int)> lost_;
     std::function<void()> writable_;
     int fd_ = -1;
     PortDevice *device_ = nullptr; // written through it when set, else the descriptor itself

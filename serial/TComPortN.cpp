@@ -19,9 +19,7 @@ TComPortN::TComPortN(const QString &name, QObject *parent)
     : QObject(parent), notifications_(
                            reader_, [this](int slice) { emit RxChar(slice); },
                            [this](int error) { readingFailed(error); }, nullptr),
-      writer_(
-          reader_, notifications_, [this](int error) { loseDevice(PortWriter::failedText, error); },
-          [this] { emit Writable(); }, nullptr)
+      writer_(reader_, notifications_, [this] { emit Writable(); }, nullptr)
 {
     setObjectName(name);
 }
@@ -82,7 +80,27 @@ void TComPortN::Close() noexcept
     }
 }
 
-void TComPortN::Write(const char *data, int count) { writer_.write(data, count); }
+void TComPortN::Write(const char *data, int count)
+{
+    const WriteResult r = writer_.write(data, count);
+    if (r.ok())
+        return;
+    if (r.lost())
+        loseDevice();
+    const QString failure = failureText(r);
+    if (failure.isEmpty())
+        throw KAbort(); // someone waits to reopen the device: nothing is shown
+    raise(failure);
+}
+
+QString TComPortN::failureText(const WriteResult &r) const
+{
+    if (r.ok())
+        return {};
+    if (!r.lost())
+        return r.failure();
+    return reportLoss_ ? DeviceLoss::message(r.failedText, r.error, port_) : QString();
+}
 
 namespace {
 bool noDevice()
@@ -96,7 +114,13 @@ bool TComPortN::setDtr(bool on) { return device_ ? device_->setLine(PortDevice::
 bool TComPortN::setRts(bool on) { return device_ ? device_->setLine(PortDevice::Rts, on) : noDevice(); }
 bool TComPortN::setBreak(bool on) { return device_ ? device_->setBreak(on) : noDevice(); }
 
-int TComPortN::WriteSome(const char *data, int count) { return writer_.writeSome(data, count); }
+WriteResult TComPortN::WriteSome(const char *data, int count)
+{
+    const WriteResult r = writer_.writeSome(data, count);
+    if (r.lost())
+        loseDevice();
+    return r;
+}
 
 int TComPortN::Read(char *buffer, int count)
 {
@@ -112,14 +136,10 @@ int TComPortN::Peek(char *buffer, int count)
     return reader_.peek(buffer, count);
 }
 
-[[noreturn]] void TComPortN::loseDevice(FailureText failed, int error)
+void TComPortN::loseDevice()
 {
-    const QString message = DeviceLoss::message(failed, error, port_);
     Close();
     emit Lost();
-    if (!reportLoss_)
-        throw KAbort();
-    raise(message);
 }
 
 void TComPortN::readingFailed(int error)
@@ -127,8 +147,12 @@ void TComPortN::readingFailed(int error)
     // Noticed by the port itself, between handlers: its own notification fails.
     UnpromptedScope notification;
     guarded([&] {
-        if (DeviceLoss::isGone(error))
-            loseDevice(PortReader::failedText, error);
+        if (DeviceLoss::isGone(error)) {
+            loseDevice();
+            if (reportLoss_) // else someone waits to reopen it: nothing is shown
+                raise(DeviceLoss::message(PortReader::failedText, error, port_));
+            return;
+        }
         // Any other failure would wake us up without end: said once, and the
         // line is not watched any more.
         notifications_.stopWatching();

@@ -17,7 +17,8 @@
 //    and the write observer;
 //  - DeviceLoss: what says that the device is gone, and the message.
 // This class opens and closes the device, holds the settings and the virtual
-// ports, and turns a loss into Lost() and the failure.
+// ports, and turns a loss its parts return into closing the port, Lost() and
+// the failure.
 //
 // Reception: every byte the driver delivers is kept until the program has
 // taken it. InputCount(), Peek() and Discard() inside a notification see only
@@ -25,7 +26,9 @@
 //
 // A lost device (unplugged, hung up, a board reset that re-enumerates its USB
 // port) closes the port at once, so that nothing keeps failing; it emits
-// Lost() and reports the failure once: a write throws it to its caller;
+// Lost() and reports the failure once: Write() throws it to its caller after
+// Lost(), WriteSome() returns it after Lost() (failureText()), and the bytes
+// read and not yet announced then go with the port;
 // noticed while reading, it goes to the error reporter as the failure of the
 // port's own notification, and only after every byte read before it has been
 // announced (a resetting board's last words).
@@ -78,9 +81,14 @@ public:
     // number; the time-out is 100 ms per byte plus 1000 ms.
     void Write(const char *data, int count);
     // Writes what the driver takes now, in order, without waiting, and
-    // returns the count (0 when its queue is full). Fails as Write() does; a
-    // failure after some bytes were taken is met by the next call.
-    int WriteSome(const char *data, int count);
+    // returns what happened (WriteResult.h): the count taken (0 when its
+    // queue is full), or the failure Write() would throw; a failure after
+    // some bytes were taken is met by the next call. A loss has closed the
+    // port and emitted Lost() when it returns.
+    WriteResult WriteSome(const char *data, int count);
+    // The failure a handler shows for a write's result (empty for a loss
+    // while loss reporting is off, and for a write that went well).
+    QString failureText(const WriteResult &result) const;
     // While on, Writable() follows as soon as the driver can take more. Off
     // at Open() and by Close().
     void watchWritable(bool on) { writer_.watchWritable(on); }
@@ -108,7 +116,8 @@ public:
     void Discard(int count) { reader_.discard(count); }
 
     // While off (someone waits to reopen a lost device), a write that finds
-    // the device gone ends its handler with KAbort, and a loss noticed while
+    // the device gone ends its handler with KAbort (failureText() is empty),
+    // and a loss noticed while
     // reading is not reported: nothing is shown. On at start.
     void setReportLoss(bool on) { reportLoss_ = on; }
 
@@ -149,8 +158,8 @@ signals:
 private:
     // Reading met a failure (0: the line hung up), between handlers.
     void readingFailed(int error);
-    using FailureText = QString (*)(int code);
-    [[noreturn]] void loseDevice(FailureText failed, int error);
+    // The device is gone: closes the port and emits Lost().
+    void loseDevice();
 
     int fd_ = -1;
     std::unique_ptr<PortDevice> device_; // what fd_ belongs to

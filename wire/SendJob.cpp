@@ -67,23 +67,33 @@ void SendJob::step()
         unprompted.emplace();
     bool failed = false;
     guarded([&] {
+        WriteResult last;
         try {
-            writeSteps();
+            last = writeSteps();
         } catch (...) {
-            if (running()) {
-                failed = true;
-                throw; // to the error box
+            failed = true; // the source failed: its box
+            throw;
+        }
+        if (last.lost()) {
+            // The port has closed and said Lost(), which cut the send with
+            // its box (portLost()), or leaves the box to the port's failure.
+            if (lossToldByPort_) {
+                const QString failure = port_.failureText(last);
+                if (!failure.isEmpty())
+                    raise(failure);
             }
-            if (outcome_ == Outcome::Cut && lossToldByPort_)
-                throw; // the port's failure is the one box
-            // else the loss of the device ended it, with its own box
+            return;
+        }
+        if (!last.ok()) {
+            failed = true;
+            raise(port_.failureText(last));
         }
     });
     if (failed)
         end(Outcome::Failed);
 }
 
-void SendJob::writeSteps()
+WriteResult SendJob::writeSteps()
 {
     const qint64 before = taken_;
     qint64 budget = kStepBytes;
@@ -94,7 +104,7 @@ void SendJob::writeSteps()
                 if (taken_ != before)
                     emit progressed(taken_, total_);
                 end(Outcome::Finished);
-                return;
+                return {};
             }
             at_ = 0;
             total_ = source_->total();
@@ -106,11 +116,13 @@ void SendJob::writeSteps()
         if (budget <= 0)
             break;
         const qsizetype wanted = qMin<qsizetype>(budget, chunk_.bytes.size() - at_);
-        const int n = port_.WriteSome(chunk_.bytes.constData() + at_, int(wanted));
-        at_ += n;
-        taken_ += n;
-        budget -= n;
-        if (n < wanted) {
+        const WriteResult r = port_.WriteSome(chunk_.bytes.constData() + at_, int(wanted));
+        if (!r.ok())
+            return r; // nothing of it was taken
+        at_ += r.taken;
+        taken_ += r.taken;
+        budget -= r.taken;
+        if (r.status == WriteResult::Status::Full) {
             full = true;
             break;
         }
@@ -118,6 +130,7 @@ void SendJob::writeSteps()
     if (taken_ != before)
         emit progressed(taken_, total_);
     waitForDriver(full);
+    return {};
 }
 
 void SendJob::waitForDriver(bool full)

@@ -38,6 +38,7 @@
 #include <memory>
 
 #include "serial/PortWriter.h"
+#include "serial/WriteResult.h"
 
 class Clock;
 class ClockTimer;
@@ -108,7 +109,8 @@ signals:
 
 private:
     void step();
-    void writeSteps();
+    // The write that ended the steps when it failed or met a loss.
+    WriteResult writeSteps();
     // full: the driver took less than it was offered.
     void waitForDriver(bool full);
     void portLost();

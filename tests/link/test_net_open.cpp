@@ -202,7 +202,7 @@ private slots:
         took.start();
         while (sent < data.size() && took.elapsed() < 60000) {
             // The server reads only while the test waits: the socket fills.
-            const int n = port.WriteSome(data.constData() + sent, int(data.size()) - sent);
+            const int n = port.WriteSome(data.constData() + sent, int(data.size()) - sent).taken;
             sent += n;
             if (n == 0) {
                 ++fullQueues;

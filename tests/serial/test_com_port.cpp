@@ -273,6 +273,40 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(KAbort, port.Write("HELP\r", 5));
         QCOMPARE(lost.count(), 2);
     }
+
+    // A write without waiting to a device that is gone returns the loss: the
+    // port has closed and said Lost() once by then, and the failure a handler
+    // shows is the write's, or none while someone waits to reopen it.
+    void writeSomeToLostDeviceReturnsTheLoss_data()
+    {
+        QTest::addColumn<bool>("reportLoss");
+        QTest::newRow("reported") << true;
+        QTest::newRow("waited for") << false;
+    }
+    void writeSomeToLostDeviceReturnsTheLoss()
+    {
+        QFETCH(bool, reportLoss);
+        PtyPair board;
+        TComPortN port(QStringLiteral("ComPort"));
+        port.setPort(board.slavePath());
+        port.Open();
+        port.setReportLoss(reportLoss);
+        QSignalSpy lost(&port, &TComPortN::Lost);
+        board.closeMaster();
+        const WriteResult r = port.WriteSome("HELP\r", 5);
+        QCOMPARE(r.status, WriteResult::Status::Lost);
+        QCOMPARE(r.taken, 0);
+        QCOMPARE(lost.count(), 1);
+        QVERIFY(!port.Connected());
+        const QString failure = port.failureText(r);
+        if (!reportLoss) {
+            QCOMPARE(failure, QString());
+            return;
+        }
+        QVERIFY2(failure.startsWith(QStringLiteral("WriteFile function failed (win error code: 5)\n%1: ")
+                                        .arg(board.slavePath())),
+                 qPrintable(failure));
+    }
 };
 
 QTEST_MAIN(ComPortTest)

@@ -23,7 +23,6 @@
 #include "GroundContext.h"
 #include "LineBytes.h"
 #include "PtyPair.h"
-#include "base/KError.h"
 #include "serial/PortReader.h"
 #include "serial/PortWriter.h"
 #include "serial/RxNotifications.h"
@@ -37,15 +36,9 @@ struct Sending {
     PtyPair board;
     PortReader reader;
     QList<int> announced;
-    QList<int> losses;
     int writable = 0;
     RxNotifications notifications{reader, [this](int slice) { take(slice); }, [](int) {}, nullptr};
-    PortWriter writer{reader, notifications,
-                      [this](int error) {
-                          losses << error;
-                          throw KAbort();
-                      },
-                      [this] { ++writable; }, nullptr};
+    PortWriter writer{reader, notifications, [this] { ++writable; }, nullptr};
     QByteArray received;
 
     Sending()
@@ -174,14 +167,14 @@ private slots:
         Sending s;
         const QByteArray sent = printableLineBytes(1 << 20);
         int taken = 0;
-        for (int n; (n = s.writer.writeSome(sent.constData() + taken, int(sent.size()) - taken)) > 0;)
+        for (int n; (n = s.writer.writeSome(sent.constData() + taken, int(sent.size()) - taken).taken) > 0;)
             taken += n;
         QVERIFY(taken > 0 && taken < sent.size());
         QCOMPARE(s.writer.bytesWritten(), qint64(taken));
         s.writer.watchWritable(true);
         QCOMPARE(s.board.readExactly(taken), sent.left(taken));
         QTRY_COMPARE(s.writable, 1);
-        const int more = s.writer.writeSome(sent.constData() + taken, int(sent.size()) - taken);
+        const int more = s.writer.writeSome(sent.constData() + taken, int(sent.size()) - taken).taken;
         QVERIFY(more > 0);
         QCOMPARE(s.board.readExactly(more), sent.mid(taken, more));
     }
@@ -206,15 +199,18 @@ private slots:
         const QString failure = PortWriter::failedText(EFBIG);
         FileSizeLimit limit(4096);
         if (waiting) {
-            QVERIFY_THROWS_EXCEPTION(KError, s.writer.write(sent.constData(), int(sent.size())));
+            const WriteResult r = s.writer.write(sent.constData(), int(sent.size()));
+            QCOMPARE(r.status, WriteResult::Status::Failed);
+            QCOMPARE(r.taken, 4096);
+            QCOMPARE(r.failure(), failure);
         } else {
-            QCOMPARE(s.writer.writeSome(sent.constData(), int(sent.size())), 4096);
-            try {
-                s.writer.writeSome(sent.constData() + 4096, int(sent.size()) - 4096);
-                QFAIL("the failure after the part was not met");
-            } catch (const KError &e) {
-                QCOMPARE(e.message(), failure);
-            }
+            const WriteResult part = s.writer.writeSome(sent.constData(), int(sent.size()));
+            QCOMPARE(part.taken, 4096);
+            QCOMPARE(part.status, WriteResult::Status::Full);
+            const WriteResult r = s.writer.writeSome(sent.constData() + 4096, int(sent.size()) - 4096);
+            QCOMPARE(r.status, WriteResult::Status::Failed); // the failure after the part is met
+            QCOMPARE(r.taken, 0);
+            QCOMPARE(r.failure(), failure);
         }
         QCOMPARE(s.writer.bytesWritten(), qint64(4096));
         s.writer.setDescriptor(s.reader.descriptor());
@@ -228,7 +224,7 @@ private slots:
         const QByteArray filler(4096, '#');
         for (const int size : {4096, 64, 1})
             for (int quiet = 0; quiet < 3;) {
-                if (s.writer.writeSome(filler.constData(), size) > 0) {
+                if (s.writer.writeSome(filler.constData(), size).taken > 0) {
                     quiet = 0;
                 } else {
                     ++quiet;
@@ -238,17 +234,15 @@ private slots:
         Watchdog watchdog(3);
         QElapsedTimer took;
         took.start();
-        try {
-            s.writer.write("x", 1);
-            QFAIL("a byte was taken by a full driver");
-        } catch (const KError &e) {
-            QCOMPARE(e.message(), PortWriter::failedText(ETIMEDOUT));
-        }
+        const WriteResult r = s.writer.write("x", 1);
+        QCOMPARE(r.status, WriteResult::Status::Failed); // no byte was taken by a full driver
+        QCOMPARE(r.taken, 0);
+        QCOMPARE(r.failure(), PortWriter::failedText(ETIMEDOUT));
         QVERIFY(took.elapsed() >= PortWriter::timeoutMs(1) - 50);
     }
 
-    // The board leaves while a write waits for it: the loss handler hears of
-    // it (and ends the write its own way).
+    // The board leaves while a write waits for it: the write ends as a loss,
+    // told as the write's.
     void aBoardThatLeavesDuringAWriteIsALoss()
     {
         Sending s;
@@ -257,16 +251,11 @@ private slots:
             ::usleep(50000);
             s.board.closeMaster();
         });
-        bool aborted = false;
-        try {
-            s.writer.write(sent.constData(), int(sent.size()));
-        } catch (const KAbort &) {
-            aborted = true;
-        }
+        const WriteResult r = s.writer.write(sent.constData(), int(sent.size()));
         leave.join();
-        QVERIFY(aborted);
-        QCOMPARE(s.losses.size(), 1);
-        QVERIFY2(s.losses.first() == 0 || s.losses.first() == EIO, qPrintable(QString::number(s.losses.first())));
+        QCOMPARE(r.status, WriteResult::Status::Lost);
+        QVERIFY2(r.error == 0 || r.error == EIO, qPrintable(QString::number(r.error)));
+        QVERIFY(r.failedText == &PortWriter::failedText); // told as the write's
     }
 };
 

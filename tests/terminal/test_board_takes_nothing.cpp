@@ -34,7 +34,7 @@ void fillLine(TComPortN &port, int boardFd)
         for (int quiet = 0; quiet < 3;) {
             int held = 0;
             ::ioctl(boardFd, FIONREAD, &held);
-            if (port.WriteSome(filler.constData(), size) > 0) {
+            if (port.WriteSome(filler.constData(), size).taken > 0) {
                 quiet = 0;
             } else if (held >= 4095) {
                 ++quiet;

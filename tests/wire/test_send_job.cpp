@@ -1,19 +1,25 @@
 // SPDX-License-Identifier: MIT
 // A send on a real pseudo-terminal whose board drains the line as fast as it
 // can: every step writes at most kStepBytes before the event loop gets its
-// turn again, and the bytes arrive whole and in order.
+// turn again, and the bytes arrive whole and in order. A write that fails
+// fails the send with the write's box; one that finds the device gone cuts
+// it, with the send's box or the port's.
 
 #include <QtTest>
 
 #include <atomic>
+#include <cerrno>
 #include <poll.h>
 #include <thread>
 #include <unistd.h>
 
+#include "FakeUi.h"
 #include "GroundContext.h"
 #include "NoisyBytes.h"
 #include "PtyPair.h"
+#include "base/Errors.h"
 #include "serial/TComPortN.h"
+#include "widgets/UiSeam.h"
 #include "wire/SendJob.h"
 
 namespace {
@@ -103,6 +109,49 @@ private slots:
         qInfo("%d steps, the largest %lld bytes", steps, largest);
         QVERIFY2(largest <= SendJob::kStepBytes, qPrintable(QString::number(largest)));
         QVERIFY(reader.join() == sent);
+    }
+
+    // The write's result ends the send: a failure (the port is closed) fails
+    // it with the write's box; a loss (the board hung up) cuts it, with the
+    // box that says how far it got or, for command lines, the port's.
+    void aWriteThatDoesNotGoWellEndsTheSend_data()
+    {
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<bool>("toldByPort");
+        QTest::addColumn<int>("outcome");
+        QTest::newRow("failed: the port is closed") << false << false << int(SendJob::Outcome::Failed);
+        QTest::newRow("lost: the send's box") << true << false << int(SendJob::Outcome::Cut);
+        QTest::newRow("lost: the port's box") << true << true << int(SendJob::Outcome::Cut);
+    }
+    void aWriteThatDoesNotGoWellEndsTheSend()
+    {
+        QFETCH(bool, open);
+        QFETCH(bool, toldByPort);
+        QFETCH(int, outcome);
+        GroundContext context;
+        FakeUi fake;
+        setUi(&fake);
+        PtyPair board;
+        TComPortN port(QStringLiteral("ComPort"));
+        port.setPort(board.slavePath());
+        if (open)
+            port.Open();
+        board.closeMaster();
+        SendJob job(port, std::make_unique<MemorySource>(QByteArray("HELP\r"), 5), {});
+        job.setLossToldByPort(toldByPort);
+        QList<SendJob::Outcome> ended;
+        connect(&job, &SendJob::ended, this, [&](SendJob::Outcome o) { ended << o; });
+        job.start();
+        QCOMPARE(ended, QList<SendJob::Outcome>{SendJob::Outcome(outcome)});
+        QCOMPARE(job.taken(), qint64(0));
+        QVERIFY(!port.Connected());
+        const QString box = !open        ? TComPortN::writeFailedText(EBADF)
+                            : !toldByPort ? SendJob::cutText(board.slavePath(), 0, 5)
+                                          : TComPortN::writeFailedText(EIO) + QStringLiteral("\n%1: ").arg(board.slavePath());
+        QCOMPARE(suppressedErrorCount(), 0); // one failure, not a second behind the box
+        QTRY_COMPARE(fake.errors.size(), 1); // the box is shown from the event loop
+        const QString text = fake.errors[0].text;
+        QVERIFY2(text.startsWith(box), qPrintable(text)); // the port's box goes on with the system's reason
     }
 };
 
