@@ -137,7 +137,7 @@ private slots:
         if (open)
             port.Open();
         board.closeMaster();
-        SendJob job(port, std::make_unique<MemorySource>(QByteArray("HELP\r"), 5), {});
+        SendJob job(context.base.clock(), port, std::make_unique<MemorySource>(QByteArray("HELP\r"), 5), {});
         job.setLossToldByPort(toldByPort);
         QList<SendJob::Outcome> ended;
         connect(&job, &SendJob::ended, this, [&](SendJob::Outcome o) { ended << o; });
