@@ -8,12 +8,11 @@
 // through ser2net on loopback, and the program opens that network port.
 
 #include <QComboBox>
-#include <QElapsedTimer>
-#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <memory>
 
+#include "BoardProgram.h"
 #include "FormFixture.h"
 #include "Ser2net.h"
 #include "link/ComSettingsTab.h"
@@ -22,16 +21,8 @@
 
 class BoardProcess {
 public:
-    BoardProcess()
+    BoardProcess() : path_(board_.path())
     {
-        process_.start(program(), QStringList{});
-        // The emulator may take a while to boot on a loaded machine.
-        QElapsedTimer waited;
-        waited.start();
-        if (process_.waitForStarted(10000))
-            while (!process_.canReadLine() && waited.elapsed() < 60000 && process_.state() == QProcess::Running)
-                process_.waitForReadyRead(1000);
-        path_ = QString::fromLocal8Bit(process_.readLine()).trimmed();
         const QString over = qEnvironmentVariable("KESTREL_BOARD_OVER");
         if (!over.isEmpty() && !path_.isEmpty()) {
             server_ = std::make_unique<Ser2net>(path_);
@@ -40,34 +31,17 @@ public:
         }
     }
 
-    static QString program()
-    {
-        const QString chosen = qEnvironmentVariable("KESTREL_BOARD_PROGRAM");
-        return chosen.isEmpty()
-                   ? qEnvironmentVariable("KESTREL_BUILD_DIR") + QStringLiteral("/tools/kestrel-board/kestrel-board")
-                   : chosen;
-    }
-    // Why the board program cannot run here (a board program that knows
-    // --check says so with status 77), or an empty string.
+    static QString program() { return BoardProgram::program(); }
+    // Why the board program or the network server in between cannot run
+    // here, or an empty string.
     static QString unavailable()
     {
         if (!qEnvironmentVariable("KESTREL_BOARD_OVER").isEmpty() && !Ser2net::unavailable().isEmpty())
             return QStringLiteral("no network server: ") + Ser2net::unavailable();
-        if (qEnvironmentVariable("KESTREL_BOARD_PROGRAM").isEmpty())
-            return {};
-        QProcess check;
-        check.start(program(), {QStringLiteral("--check")});
-        if (!check.waitForFinished(10000))
-            return {};
-        return check.exitCode() == 77 ? QStringLiteral("no emulated chip: ") + QString::fromLocal8Bit(check.readAll()).trimmed()
-                                      : QString();
+        const QString chip = BoardProgram::unavailable();
+        return chip.isEmpty() ? QString() : QStringLiteral("no emulated chip: ") + chip;
     }
-    ~BoardProcess()
-    {
-        server_.reset();
-        process_.terminate();
-        process_.waitForFinished(3000);
-    }
+    ~BoardProcess() { server_.reset(); } // before the board it serves
     QString path() const { return path_; }
     // The network server in between (KESTREL_BOARD_OVER), or nullptr.
     Ser2net *server() const { return server_.get(); }
@@ -84,7 +58,7 @@ public:
     }
 
 private:
-    QProcess process_;
+    BoardProgram board_;
     QString path_;
     std::unique_ptr<Ser2net> server_;
 };
