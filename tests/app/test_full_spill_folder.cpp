@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "TempDirEnv.h"
 #include "FormFixture.h"
 #include "filexfer/HexListView.h"
 #include "filexfer/ReceiveFileTab.h"
@@ -22,19 +23,6 @@
 namespace {
 
 constexpr qint64 kMiB = qint64(1) << 20;
-
-// $TMPDIR for the lifetime of the object.
-struct TempDirEnv {
-    QByteArray before = qgetenv("TMPDIR");
-    explicit TempDirEnv(const QString &dir) { qputenv("TMPDIR", dir.toLocal8Bit()); }
-    ~TempDirEnv()
-    {
-        if (before.isEmpty())
-            qunsetenv("TMPDIR");
-        else
-            qputenv("TMPDIR", before);
-    }
-};
 
 // Board answers "ADC_RD_A07:<n>" from line `first` on, about a MiB of them.
 QByteArray answers(qint64 first, qint64 *next)

@@ -31,6 +31,7 @@
 #include <malloc.h>
 #endif
 
+#include "TempDirEnv.h"
 #include "FileSizeLimit.h"
 #include "base/BaseContext.h"
 #include "base/ErrorReporter.h"
@@ -154,19 +155,6 @@ bool holdsPatternAt(const ChunkStore &store, const QByteArray &all, int index)
     store.read(index * kMiB, back.data(), kMiB);
     return back == all.mid(int(index * kMiB), int(kMiB));
 }
-
-// $TMPDIR for the lifetime of the object.
-struct TempDirEnv {
-    QByteArray before = qgetenv("TMPDIR");
-    explicit TempDirEnv(const QString &dir) { qputenv("TMPDIR", dir.toLocal8Bit()); }
-    ~TempDirEnv()
-    {
-        if (before.isEmpty())
-            qunsetenv("TMPDIR");
-        else
-            qputenv("TMPDIR", before);
-    }
-};
 
 // The boxes the error reporter shows.
 struct RecordingBox : FailureBox {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "TempDirEnv.h"
 #include "FileSizeLimit.h"
 #include "GroundContext.h"
 #include "base/ErrorReporter.h"
@@ -21,19 +22,6 @@
 namespace {
 
 constexpr qint64 kMiB = qint64(1) << 20;
-
-// $TMPDIR for the lifetime of the object.
-struct TempDirEnv {
-    QByteArray before = qgetenv("TMPDIR");
-    explicit TempDirEnv(const QString &dir) { qputenv("TMPDIR", dir.toLocal8Bit()); }
-    ~TempDirEnv()
-    {
-        if (before.isEmpty())
-            qunsetenv("TMPDIR");
-        else
-            qputenv("TMPDIR", before);
-    }
-};
 
 struct RecordingBox : FailureBox {
     QStringList shown;
