@@ -14,6 +14,8 @@
 
 #include <QtTest>
 
+#include <QElapsedTimer>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -154,6 +156,17 @@ int runChild(int argc, char **argv)
     return f.ui.errors.isEmpty() ? status : 5;
 }
 
+// Whether the program reads everything written to the board within 30 s,
+// measured on the steady clock (a loaded machine may take its time).
+bool readAll(const PtyPair &board)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (board.unread() != 0 && waited.elapsed() < 30000)
+        QTest::qWait(20);
+    return board.unread() == 0;
+}
+
 class Child {
 public:
     Child(const QByteArray &mode, const QString &port, const QString &log, const QString &settings = {})
@@ -219,7 +232,7 @@ private slots:
             expected += lineNo(i) + "\r\n";
             QThread::msleep(10);
         }
-        QTRY_COMPARE_WITH_TIMEOUT(board.unread(), 0, 30000); // the program has read them all
+        QVERIFY(readAll(board)); // the program has read them all
         child.signal(SIGTERM);
         QVERIFY(child.process.waitForFinished(30000));
         QCOMPARE(child.process.exitStatus(), QProcess::NormalExit);
@@ -338,7 +351,7 @@ private slots:
             child = std::make_unique<Child>("log-held", board.slavePath(), log);
             QVERIFY(child->ready());
             board.write(lineNo(1) + '\r');
-            QTRY_COMPARE_WITH_TIMEOUT(board.unread(), 0, 30000);
+            QVERIFY(readAll(board));
             QTest::qWait(200); // read: in the log file's buffer (or on its way there), not on the disk
             QVERIFY(QFile::remove(log));
             process = &child->process;
